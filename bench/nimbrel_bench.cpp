@@ -1,0 +1,90 @@
+// Timings of the calculation layer. Each BM_Solve/<mode> stands beside BM_Floor/<mode>: the bare
+// cost of the long double logarithms and exponentials that the mode's chain cannot avoid, on the
+// same inputs. A saturation pressure costs one logl and one expl, a dew point one logl.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "calc/solver.hpp"
+
+namespace {
+
+using nimbrel::KnownConditionMode;
+
+struct Inputs {
+  std::vector<double> first, second;
+};
+
+// Physical inputs around each mode's sample values, varied so that no branch or cache line is
+// always the same.
+Inputs MakeInputs(int mode) {
+  struct Range {
+    double lo1, hi1, lo2, hi2;
+  };
+  constexpr std::array<Range, 8> ranges = {{{10, 90, 2, 20},    // enthalpy, ratio
+                                            {-20, 40, 0.1, 0.9},  // dry bulb, fraction
+                                            {25, 35, 20, 24},     // dry bulb, wet bulb
+                                            {0, 40, 1, 20},       // dry bulb, ratio
+                                            {-30, 160, 0, 0},     // enthalpy
+                                            {15, 35, -10, 14},    // dry bulb, dew point
+                                            {5, 40, 0.2, 0.9},    // saturation ratio, fraction
+                                            {-10, 20, 15, 40}}};  // dew point, saturation ratio
+  const Range r = ranges[static_cast<std::size_t>(mode)];
+  std::mt19937_64 rng(12345u + static_cast<unsigned>(mode));
+  std::uniform_real_distribution<double> a(r.lo1, r.hi1), b(r.lo2, r.hi2);
+  Inputs in;
+  for (int i = 0; i < 1024; ++i) {
+    in.first.push_back(a(rng));
+    in.second.push_back(b(rng));
+  }
+  return in;
+}
+
+// logl and expl calls that each mode's chain makes: (logarithms, exponentials).
+constexpr std::array<std::array<int, 2>, 8> kTranscendentals = {
+    {{2, 1}, {2, 1}, {3, 2}, {2, 1}, {0, 0}, {2, 2}, {2, 0}, {2, 1}}};
+
+void BM_Solve(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  const Inputs in = MakeInputs(mode);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    auto s = nimbrel::SolveKnownCondition(static_cast<KnownConditionMode>(mode), in.first[i],
+                                          in.second[i], 101325.0);
+    benchmark::DoNotOptimize(s);
+    i = (i + 1) & 1023;
+  }
+}
+
+void BM_Floor(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  const Inputs in = MakeInputs(mode);
+  const int logs = kTranscendentals[static_cast<std::size_t>(mode)][0];
+  const int exps = kTranscendentals[static_cast<std::size_t>(mode)][1];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const long double x = in.first[i];
+    const long double y = in.second[i];
+    for (int k = 0; k < logs; ++k) {
+      long double v = std::log(std::fabs(k == 0 ? x : y) + 273.15L + k);
+      benchmark::DoNotOptimize(v);
+    }
+    for (int k = 0; k < exps; ++k) {
+      long double v = std::exp((k == 0 ? x : y) * 0.01L + 7.5L);
+      benchmark::DoNotOptimize(v);
+    }
+    i = (i + 1) & 1023;
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Solve)->DenseRange(0, 7);
+BENCHMARK(BM_Floor)->DenseRange(0, 7);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,43 @@
+#pragma once
+// The known-condition solver: from the one or two values the user knows (the mode says which)
+// and the total pressure, the complete state of the moist air. Each mode is a fixed chain of the
+// relations of psychro/psychro.hpp; every step's result is rounded to a double before a later step
+// uses it.
+
+namespace nimbrel {
+
+// Which values are known; the index of the mode list. First known value / second known value.
+enum KnownConditionMode : int {
+  EnthalpyHumidityRatio = 0,   // enthalpy kJ/kg, humidity ratio g/kg
+  DryBulbRelHumidity = 1,      // dry bulb °C, relative humidity (fraction, or percent above 1)
+  DryBulbWetBulb = 2,          // dry bulb °C, wet bulb °C
+  DryBulbHumidityRatio = 3,    // dry bulb °C, humidity ratio g/kg
+  EnthalpyOnly = 4,            // enthalpy kJ/kg; no second value
+  DryBulbDewPoint = 5,         // dry bulb °C, dew point °C
+  SatHumidityRelHumidity = 6,  // saturation humidity ratio g/kg, relative humidity (percent rule)
+  DewPointSatHumidity = 7,     // dew point °C, saturation humidity ratio g/kg
+};
+
+// One state of moist air. Fields a mode does not fill hold 0 and are never shown.
+struct MoistAirState {
+  double Enthalpy = 0;           // kJ per kg dry air
+  double HumidityRatio = 0;      // g per kg dry air
+  double SatHumidityRatio = 0;   // g per kg dry air, at the dry-bulb temperature (modes 6 and 7)
+  double DryBulbTemp = 0;        // °C
+  double WetBulbTemp = 0;        // °C (100.0 when the enthalpy lies outside the wet-bulb table)
+  double DewPointTemp = 0;       // °C
+  double RelativeHumidity = 0;   // fraction, 1 = saturated
+  double VapourPressure = 0;     // Pa
+  double SatVapourPressure = 0;  // Pa, at the dry-bulb temperature
+  double SpecVolume = 0;         // m³ per kg dry air
+};
+
+// Solves `mode` for its known values `first` and `second` (units as in KnownConditionMode;
+// `second` is ignored in mode 4) at total pressure p (Pa). In modes 1 and 6 a relative humidity
+// above 1 is read as a percentage and divided by 100; 1 and below are fractions. No range is
+// checked: unphysical values give whatever the relations yield. A floating-point fault in any
+// step throws EInvalidOp, EZeroDivide or EOverflow and no state is returned. `mode` must lie in
+// 0..7.
+MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double second, double p);
+
+}  // namespace nimbrel

@@ -1,0 +1,81 @@
+#include "calc/errors.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace nimbrel {
+namespace {
+
+TEST(Errors, FloatingPointFaultsCarryTheirMessagesAndSitUnderEMathError) {
+  struct Row {
+    const char* name;
+    std::function<void()> raise;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"invalid", [] { throw EInvalidOp(); }, "Invalid floating point operation"},
+      {"zero divide", [] { throw EZeroDivide(); }, "Floating point division by zero"},
+      {"overflow", [] { throw EOverflow(); }, "Floating point overflow"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      row.raise();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const EMathError& e) {
+      EXPECT_STREQ(e.what(), row.message);
+      EXPECT_NE(dynamic_cast<const EExternal*>(&e), nullptr);
+      EXPECT_NE(dynamic_cast<const Exception*>(&e), nullptr);
+    }
+  }
+}
+
+TEST(Errors, ConvertErrorInsertsTheTextLiterally) {
+  struct Row {
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"plain", "abc"},
+      {"empty", ""},
+      {"format directives", "%s%n%d%%"},
+      {"quotes and blanks", " 'x' \"y\" "},
+      {"embedded NUL", std::string("1\0002", 3)},
+      {"very long paste", std::string(100000, '9') + "x"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const EConvertError e = EConvertError::NotAFloat(row.text);
+    EXPECT_EQ(e.Message(), "'" + row.text + "' is not a valid floating point value");
+    const Exception& asRoot = e;
+    EXPECT_EQ(dynamic_cast<const EExternal*>(&asRoot), nullptr);
+  }
+}
+
+TEST(Errors, ErrorBoxAppendsAFullStopAfterCharactersAboveIt) {
+  struct Row {
+    const char* message;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {"'abc' is not a valid floating point value", "'abc' is not a valid floating point value."},
+      {"Floating point division by zero", "Floating point division by zero."},
+      {"ends in a dot.", "ends in a dot."},
+      {"ends in a slash/", "ends in a slash/."},  // '/' sorts right after '.'
+      {"ends in a hyphen-", "ends in a hyphen-"},
+      {"ends in a blank ", "ends in a blank "},
+      {"ends in a bang!", "ends in a bang!"},
+      {"中文", "中文."},
+      {"", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message);
+    EXPECT_EQ(ErrorBoxText(Exception(row.message)), row.shown);
+  }
+  EXPECT_EQ(ErrorBoxText(EOverflow()), "Floating point overflow.");
+}
+
+}  // namespace
+}  // namespace nimbrel

@@ -1,0 +1,238 @@
+#include "calc/solver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cfenv>
+#include <cstring>
+#include <vector>
+
+#include "calc/errors.hpp"
+#include "psychro/psychro.hpp"
+
+namespace nimbrel {
+namespace {
+
+constexpr double kStandardPa = 101325;
+
+bool SameBits(const MoistAirState& a, const MoistAirState& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One expected field, to the decimals the report shows.
+struct Field {
+  const char* name;
+  double MoistAirState::*member;
+  double expected;
+  double halfUnit;
+};
+
+struct Example {
+  const char* name;
+  KnownConditionMode mode;
+  double first, second;
+  std::vector<Field> fields;
+};
+
+TEST(SolveKnownCondition, ReproducesTheWorkedExamples) {
+  const Example examples[] = {
+      {"mode 1 sample, 23 °C and 0.6",
+       DryBulbRelHumidity,
+       23,
+       0.6,
+       {{"SatVapourPressure", &MoistAirState::SatVapourPressure, 2810.44, 0.005},
+        {"VapourPressure", &MoistAirState::VapourPressure, 1686.27, 0.005},
+        {"HumidityRatio", &MoistAirState::HumidityRatio, 10.53, 0.005},
+        {"Enthalpy", &MoistAirState::Enthalpy, 49.99, 0.005},
+        {"SpecVolume", &MoistAirState::SpecVolume, 0.853, 0.0005},
+        {"WetBulbTemp", &MoistAirState::WetBulbTemp, 17.67, 0.005},
+        {"DewPointTemp", &MoistAirState::DewPointTemp, 14.66, 0.005},
+        {"RelativeHumidity", &MoistAirState::RelativeHumidity, 0.6, 0}}},
+      {"mode 2 sample, 25 °C and 23.6 °C",
+       DryBulbWetBulb,
+       25,
+       23.6,
+       {{"SatVapourPressure", &MoistAirState::SatVapourPressure, 3169.22, 0.005},
+        {"HumidityRatio", &MoistAirState::HumidityRatio, 17.83, 0.005},
+        {"Enthalpy", &MoistAirState::Enthalpy, 70.64, 0.005},
+        {"SpecVolume", &MoistAirState::SpecVolume, 0.869, 0.0005},
+        {"RelativeHumidity", &MoistAirState::RelativeHumidity, 0.8908, 0.00005},
+        {"VapourPressure", &MoistAirState::VapourPressure, 2823.23, 0.005},
+        {"DewPointTemp", &MoistAirState::DewPointTemp, 22.96, 0.005}}},
+      {"mode 6 at 69 % is read as a percentage",
+       SatHumidityRelHumidity,
+       10,
+       69,
+       {{"RelativeHumidity", &MoistAirState::RelativeHumidity, 0.69, 0},
+        {"HumidityRatio", &MoistAirState::HumidityRatio, 6.9, 1e-12}}},
+      {"mode 6 at 1.5 is 1.5 %",
+       SatHumidityRelHumidity,
+       10,
+       1.5,
+       {{"RelativeHumidity", &MoistAirState::RelativeHumidity, 0.015, 0}}},
+      {"mode 4 outside the table",
+       EnthalpyOnly,
+       500,
+       0,
+       {{"WetBulbTemp", &MoistAirState::WetBulbTemp, 100, 0}}},
+  };
+  for (const auto& ex : examples) {
+    SCOPED_TRACE(ex.name);
+    const MoistAirState s = SolveKnownCondition(ex.mode, ex.first, ex.second, kStandardPa);
+    for (const auto& f : ex.fields) {
+      SCOPED_TRACE(f.name);
+      EXPECT_NEAR(s.*f.member, f.expected, f.halfUnit);
+    }
+  }
+}
+
+TEST(SolveKnownCondition, PercentRuleInModesOneAndSix) {
+  // A relative humidity above 1 is a percentage; 1 and below are fractions, in both modes that
+  // take one. The two spellings of the same humidity give the same bits.
+  for (auto mode : {DryBulbRelHumidity, SatHumidityRelHumidity}) {
+    SCOPED_TRACE(mode);
+    const double first = mode == DryBulbRelHumidity ? 23 : 10;
+    EXPECT_TRUE(SameBits(SolveKnownCondition(mode, first, 60, kStandardPa),
+                         SolveKnownCondition(mode, first, 0.6, kStandardPa)));
+    EXPECT_EQ(SolveKnownCondition(mode, first, 1, kStandardPa).RelativeHumidity, 1.0);
+    EXPECT_EQ(SolveKnownCondition(mode, first, 0.999, kStandardPa).RelativeHumidity, 0.999);
+  }
+  // At 100 % the vapour pressure is the saturation pressure (mode 1) ...
+  const MoistAirState m1 = SolveKnownCondition(DryBulbRelHumidity, 23, 100, kStandardPa);
+  EXPECT_EQ(m1.VapourPressure, m1.SatVapourPressure);
+  EXPECT_GT(m1.HumidityRatio, 0.0);
+  // ... and in mode 6 saturated air has its dry bulb at its dew point.
+  const MoistAirState m6 = SolveKnownCondition(SatHumidityRelHumidity, 10, 1, kStandardPa);
+  EXPECT_EQ(m6.SatVapourPressure, m6.VapourPressure);
+  EXPECT_EQ(m6.DryBulbTemp, m6.DewPointTemp);
+}
+
+TEST(SolveKnownCondition, HumidityRatioIsExactlyAThousandTimesW) {
+  struct Row {
+    const char* name;
+    KnownConditionMode mode;
+    double first, second;
+    double w;  // kg/kg, from the mode's own relation
+  };
+  const double p = 95000;
+  const double ps23 = SaturationPressure(23);
+  const long double pw = SaturationPressure(18.5);
+  const long double dw = static_cast<double>(621.98L * pw / (p - pw));
+  const double w2 = static_cast<double>((((2501.0L - 2.381L * 18.5) * 0.001L) * dw - (25 - 18.5L)) /
+                                        ((1.805L * 25 + 2501.0L) - 4.186L * 18.5));
+  const double ps22 = SaturationPressure(22);
+  const double rh5 = Quotient(SaturationPressure(12.3), ps22);
+  const double ps7 = VapourPressureFromRatio(p, 15);
+  const double rh7 = Quotient(SaturationPressure(9), ps7);
+  const Row rows[] = {
+      {"mode 1", DryBulbRelHumidity, 23, 0.47, HumidityRatioFromRH(ps23, 0.47, p)},
+      {"mode 2", DryBulbWetBulb, 25, 18.5, w2},
+      {"mode 5", DryBulbDewPoint, 22, 12.3, HumidityRatioFromRH(ps22, rh5, p)},
+      {"mode 7", DewPointSatHumidity, 9, 15, HumidityRatioFromRH(ps7, rh7, p)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const MoistAirState s = SolveKnownCondition(row.mode, row.first, row.second, p);
+    EXPECT_EQ(s.HumidityRatio, static_cast<double>(1000.0L * row.w));
+  }
+}
+
+TEST(SolveKnownCondition, SaturatedStatesCloseUp) {
+  // Equal dry bulb and dew point: both pressures come from one relation on one value.
+  const MoistAirState m5 = SolveKnownCondition(DryBulbDewPoint, 21.7, 21.7, kStandardPa);
+  EXPECT_EQ(m5.RelativeHumidity, 1.0);
+  // Equal dry and wet bulb: the psychrometric equation gives the saturation ratio at that
+  // temperature (1.805 − 4.186 = −2.381), within rounding.
+  const double pw = SaturationPressure(24);
+  const MoistAirState m2 = SolveKnownCondition(DryBulbWetBulb, 24, 24, kStandardPa);
+  EXPECT_NEAR(m2.HumidityRatio, 621.98 * pw / (kStandardPa - pw), 1e-12);
+  EXPECT_NEAR(m2.RelativeHumidity, 1.0, 0.01);
+}
+
+TEST(SolveKnownCondition, EnthalpyOnlyFillsEnthalpyAndWetBulb) {
+  const MoistAirState s = SolveKnownCondition(EnthalpyOnly, 42, 1e308, 0);
+  EXPECT_EQ(s.Enthalpy, 42.0);
+  EXPECT_NEAR(s.WetBulbTemp, 14.959, 0.0005);
+  MoistAirState expected;
+  expected.Enthalpy = s.Enthalpy;
+  expected.WetBulbTemp = s.WetBulbTemp;
+  EXPECT_TRUE(SameBits(s, expected));
+}
+
+TEST(SolveKnownCondition, EveryModeGivesFiniteFieldsOnItsSampleValues) {
+  const struct {
+    KnownConditionMode mode;
+    double first, second;
+  } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743}, {DryBulbRelHumidity, 23, 0.6},
+                 {DryBulbWetBulb, 25, 23.6},            {DryBulbHumidityRatio, 25, 10},
+                 {EnthalpyOnly, 42, 0},                 {DryBulbDewPoint, 22, 21},
+                 {SatHumidityRelHumidity, 10, 0.69},    {DewPointSatHumidity, 19, 15}};
+  for (const auto& s : samples) {
+    SCOPED_TRACE(s.mode);
+    const MoistAirState state = SolveKnownCondition(s.mode, s.first, s.second, kStandardPa);
+    for (double v : {state.Enthalpy, state.HumidityRatio, state.SatHumidityRatio, state.DryBulbTemp,
+                     state.WetBulbTemp, state.DewPointTemp, state.RelativeHumidity,
+                     state.VapourPressure, state.SatVapourPressure, state.SpecVolume}) {
+      EXPECT_TRUE(std::isfinite(v));
+    }
+    if (s.mode != EnthalpyOnly) {
+      // A state at its own dew point would be saturated: these samples are not.
+      EXPECT_LT(state.DewPointTemp, state.DryBulbTemp + 0.2);
+      EXPECT_GT(state.SpecVolume, 0.75);
+      EXPECT_LT(state.SpecVolume, 0.9);
+    }
+  }
+}
+
+struct FaultCase {
+  const char* name;
+  KnownConditionMode mode;
+  double first, second, p;
+  enum Kind { kInvalid, kZeroDivide, kOverflow } kind;
+};
+
+TEST(SolveKnownCondition, FaultsEndTheCalculationWithTheirKind) {
+  const double pwAt30 = SaturationPressure(30);
+  const FaultCase cases[] = {
+      {"mode 6 at 0 % divides 0 by 0", SatHumidityRelHumidity, 10, 0, kStandardPa,
+       FaultCase::kInvalid},
+      {"mode 2 at the wet bulb's own pressure", DryBulbWetBulb, 35, 30, pwAt30,
+       FaultCase::kZeroDivide},
+      {"mode 3 at zero pressure", DryBulbHumidityRatio, 25, 10, 0, FaultCase::kZeroDivide},
+      {"mode 0 at zero pressure: 0 Pa vapour, then the volume", EnthalpyHumidityRatio, 9.44,
+       3.7743, 0, FaultCase::kZeroDivide},
+      {"mode 1 below absolute zero", DryBulbRelHumidity, -300, 0.5, kStandardPa,
+       FaultCase::kInvalid},
+      {"mode 7 with no saturation ratio: ln 0 for the dry bulb", DewPointSatHumidity, 19, 0,
+       kStandardPa, FaultCase::kZeroDivide},
+      {"mode 3 at 1e300 °C: the ice form gives 0 Pa to divide by", DryBulbHumidityRatio, 1e300,
+       10, kStandardPa, FaultCase::kZeroDivide},
+      {"mode 3 with a huge ratio overflows the enthalpy", DryBulbHumidityRatio, 20, 1e308,
+       kStandardPa, FaultCase::kOverflow},
+      {"mode 1 with a huge humidity overflows the vapour pressure", DryBulbRelHumidity, 20,
+       1e308, 1e308, FaultCase::kOverflow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto solve = [&] { SolveKnownCondition(c.mode, c.first, c.second, c.p); };
+    switch (c.kind) {
+      case FaultCase::kInvalid: EXPECT_THROW(solve(), EInvalidOp); break;
+      case FaultCase::kZeroDivide: EXPECT_THROW(solve(), EZeroDivide); break;
+      case FaultCase::kOverflow: EXPECT_THROW(solve(), EOverflow); break;
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT & ~FE_UNDERFLOW), 0);
+  }
+}
+
+TEST(SolveKnownCondition, AFaultLeavesNothingBehind) {
+  const MoistAirState before = SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa);
+  EXPECT_THROW(SolveKnownCondition(SatHumidityRelHumidity, 10, 0, kStandardPa), EInvalidOp);
+  EXPECT_TRUE(SameBits(SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa), before));
+  EXPECT_THROW(SolveKnownCondition(DryBulbHumidityRatio, 25, 10, 0), EZeroDivide);
+  EXPECT_TRUE(SameBits(SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa), before));
+  EXPECT_THROW(SolveKnownCondition(DryBulbHumidityRatio, 20, 1e308, kStandardPa), EOverflow);
+  EXPECT_TRUE(SameBits(SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa), before));
+}
+
+}  // namespace
+}  // namespace nimbrel

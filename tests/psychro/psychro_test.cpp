@@ -1,0 +1,164 @@
+#include "psychro/psychro.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <functional>
+
+#include "calc/errors.hpp"
+
+namespace nimbrel {
+namespace {
+
+// A reference value given to a number of decimals: the result must round to it.
+struct Case {
+  const char* name;
+  std::function<double()> compute;
+  double expected;
+  double halfUnit;  // half a unit in the last given digit
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.compute(), c.expected, c.halfUnit);
+  }
+}
+
+TEST(SaturationPressure, ChoosesTheFormByTemperatureAndMatchesReferenceValues) {
+  ExpectCases({
+      {"0 °C takes the water form", [] { return SaturationPressure(0); }, 611.21, 0.005},
+      {"just below 0 °C takes the ice form", [] { return SaturationPressure(-0.001); }, 611.10,
+       0.005},
+      {"100 °C takes the water form", [] { return SaturationPressure(100); }, 101418.72, 0.005},
+      {"just above 100 °C takes the ice form", [] { return SaturationPressure(100.001); },
+       244356.50, 0.005},
+      {"20 °C", [] { return SaturationPressure(20); }, 2338.80, 0.005},
+      {"-20 °C", [] { return SaturationPressure(-20); }, 103.26, 0.005},
+      {"triple point, water form", [] { return SaturationPressure(0.01); }, 611.657, 0.0005},
+  });
+}
+
+TEST(SaturationPressure, AbsoluteZeroIsTheEdgeOfTheDomain) {
+  // T is then a tiny positive double, and the exponential underflows silently to 0.
+  EXPECT_EQ(SaturationPressure(-273.15), 0.0);
+  EXPECT_THROW(SaturationPressure(-274), EInvalidOp);
+  EXPECT_THROW(SaturationPressure(-1e308), EInvalidOp);
+  // Far above 100 °C the ice form falls back towards 0 instead of overflowing.
+  EXPECT_EQ(SaturationPressure(1e308), 0.0);
+  EXPECT_TRUE(std::isfinite(SaturationPressure(1099)));
+}
+
+TEST(DewPointFromPressure, SplitsAt611Point7AndIsNoExactInverse) {
+  ExpectCases({
+      {"611.7 Pa takes the frost-point piece", [] { return DewPointFromPressure(611.7); }, -0.10,
+       0.005},
+      {"611.71 Pa takes the dew-point piece", [] { return DewPointFromPressure(611.71); }, 0.15,
+       0.005},
+      {"saturation pressure at 20 °C", [] { return DewPointFromPressure(2338.80); }, 19.86, 0.005},
+  });
+  EXPECT_NEAR(DewPointFromPressure(611.7), -0.097, 0.0005);
+  // Every positive pressure, however small, has a finite dew point.
+  EXPECT_TRUE(std::isfinite(DewPointFromPressure(4.9e-324)));
+}
+
+TEST(DewPointFromPressure, LogarithmFaults) {
+  EXPECT_THROW(DewPointFromPressure(0), EZeroDivide);
+  EXPECT_THROW(DewPointFromPressure(-0.0), EZeroDivide);
+  EXPECT_THROW(DewPointFromPressure(-1), EInvalidOp);
+}
+
+TEST(MoistAirRelations, ReferenceValues) {
+  ExpectCases({
+      {"humidity ratio at 50 %", [] { return HumidityRatioFromRH(2338.80, 0.5, 101325); },
+       0.0072624, 0.00000005},
+      {"relative humidity back", [] { return RelativeHumidityFromRatio(2338.80, 0.0072624, 101325); },
+       0.5, 0.000005},
+      {"enthalpy", [] { return EnthalpyFromRatio(20, 0.0072624); }, 38.62, 0.005},
+      {"dry bulb from enthalpy", [] { return DryBulbFromEnthalpy(50, 10); }, 24.31, 0.005},
+      {"enthalpy round trip",
+       [] { return EnthalpyFromRatio(DryBulbFromEnthalpy(50, 10), 0.010); }, 50, 1e-9},
+      {"vapour pressure", [] { return VapourPressureFromRatio(101325, 10); }, 1603.29, 0.005},
+      {"specific volume, moist", [] { return SpecificVolume(101325, 20, 10); }, 0.8439, 0.00005},
+      {"specific volume, dry", [] { return SpecificVolume(101325, 20, 0); }, 0.8305, 0.00005},
+      {"quotient is first over second", [] { return Quotient(1603.29, 2338.80); }, 0.6855,
+       0.00005},
+      {"product", [] { return Product(2810.44, 0.6); }, 1686.264, 0.0005},
+  });
+}
+
+TEST(MoistAirRelations, FaultsNameTheirKind) {
+  const double p = 101325;
+  EXPECT_THROW(HumidityRatioFromRH(p, 1, p), EZeroDivide);
+  EXPECT_THROW(HumidityRatioFromRH(0, 1, 0), EInvalidOp);
+  EXPECT_LT(HumidityRatioFromRH(2 * p, 1, p), 0.0);  // vapour above p: negative, no fault
+  EXPECT_THROW(RelativeHumidityFromRatio(0, 0.01, p), EZeroDivide);
+  EXPECT_THROW(RelativeHumidityFromRatio(0, 0, p), EInvalidOp);
+  EXPECT_THROW(SpecificVolume(0, 20, 10), EZeroDivide);
+  EXPECT_THROW(Quotient(1, 0), EZeroDivide);
+  EXPECT_THROW(Quotient(0, 0), EInvalidOp);
+  EXPECT_THROW(Product(1e300, 1e300), EOverflow);
+  EXPECT_THROW(EnthalpyFromRatio(1e300, 1e300), EOverflow);
+  // The extended format holds what a double cannot, but the stored result still overflows.
+  EXPECT_THROW(Quotient(1e300, 1e-300), EOverflow);
+  // Underflow is silent and gives 0 or a subnormal.
+  EXPECT_EQ(Product(1e-300, 1e-300), 0.0);
+}
+
+TEST(MoistAirRelations, FaultLeavesTheUnitClean) {
+  EXPECT_THROW(Quotient(0, 0), EInvalidOp);
+  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+  EXPECT_THROW(DewPointFromPressure(0), EZeroDivide);
+  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+}
+
+TEST(WetBulbFromEnthalpy, InterpolatesInTheTable) {
+  ExpectCases({
+      {"0 °C entry", [] { return WetBulbFromEnthalpy(9.473); }, 0, 0},
+      {"20 °C entry", [] { return WetBulbFromEnthalpy(57.555); }, 20, 0},
+      {"between 17 and 18", [] { return WetBulbFromEnthalpy(50); }, 17.673, 0.0005},
+      {"between 14 and 15", [] { return WetBulbFromEnthalpy(42); }, 14.959, 0.0005},
+      {"first entry", [] { return WetBulbFromEnthalpy(-40.037); }, -40, 0},
+      {"just below the last entry", [] { return WetBulbFromEnthalpy(175.264); }, 40.9999,
+       0.00005},
+      {"below the table", [] { return WetBulbFromEnthalpy(-40.04); }, 100, 0},
+      {"the last entry is outside", [] { return WetBulbFromEnthalpy(175.265); }, 100, 0},
+      {"far above", [] { return WetBulbFromEnthalpy(200); }, 100, 0},
+  });
+}
+
+TEST(WetBulbFromEnthalpy, IntervalsAreClosedBelowAndOpenAbove) {
+  const auto& table = WetBulbEnthalpyTable;
+  for (std::size_t i = 0; i + 1 < table.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double atEntry = static_cast<double>(i) - 40;
+    EXPECT_EQ(WetBulbFromEnthalpy(table[i]), atEntry);
+    const double justBelow = std::nextafter(table[i], -1e9);
+    const double below = WetBulbFromEnthalpy(justBelow);
+    if (i == 0) {
+      EXPECT_EQ(below, 100.0);
+    } else {
+      // Just below an entry the previous interval interpolates to within rounding of its top.
+      EXPECT_LE(below, atEntry);
+      EXPECT_GT(below, atEntry - 1);
+      EXPECT_LT(WetBulbFromEnthalpy(table[i] - 1e-6), atEntry);
+    }
+  }
+}
+
+TEST(WetBulbEnthalpyTable, RisesStrictlyByTheStatedSteps) {
+  const auto& table = WetBulbEnthalpyTable;
+  for (std::size_t i = 0; i + 1 < table.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(table[i + 1] - table[i], 1.030 - 1e-9);
+    EXPECT_LE(table[i + 1] - table[i], 8.582 + 1e-9);
+  }
+  EXPECT_EQ(table[0], -40.037);
+  EXPECT_EQ(table[36], 2.728);  // -4 °C
+  EXPECT_EQ(table[40], 9.473);  // 0 °C
+  EXPECT_EQ(table[81], 175.265);
+}
+
+}  // namespace
+}  // namespace nimbrel
