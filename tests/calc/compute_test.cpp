@@ -1,0 +1,117 @@
+#include "calc/compute.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calc/errors.hpp"
+#include "calc/number_text.hpp"
+
+namespace nimbrel {
+namespace {
+
+constexpr double kStandardPa = 101325;
+const std::string kRule = "====================================";
+
+TEST(ComputeReport, SampleValuesOfModesOneAndTwo) {
+  const ComputeResult m1 = ComputeReport(1, "23", "0.6", kStandardPa);
+  EXPECT_TRUE(m1.changes);
+  EXPECT_TRUE(m1.turnsGreen);
+  const std::array<std::string, 15> expected1 = {
+      "已知条件:", kRule, "干球温度  :  23.00  [℃]", "相对湿度  :  60.00 [%]                 ",
+      "  ", "计算所得其它参数:", kRule, "比    容  :  0.853  [M**3/Kg]",
+      "焓    值  :  49.99  [Kj/Kg]", "湿球温度  :  17.67  [℃]                   ",
+      "露点温度  :  14.66  [℃]                       ", "含 湿 量  :  10.53  [ g/Kg]",
+      "水蒸气分压力    :  1686.27  [Pa]            ", "饱和水蒸气分压力:  2810.44  [Pa]", " "};
+  EXPECT_EQ(m1.lines, expected1);
+
+  const ComputeResult m2 = ComputeReport(2, "25", "23.6", kStandardPa);
+  const std::array<std::string, 15> expected2 = {
+      "已知条件:", kRule, "干球温度  :  25.00  [℃]", "湿球温度  :  23.60  [℃]                   ",
+      "  ", "计算所得其它参数:", kRule, "比   容   :  0.869  [M**3/Kg]",
+      "相对湿度  :  89.08 [%]                 ", "含湿量    :  17.83  [ g/Kg]",
+      "露点温度  :  22.96  [℃]                       ", "焓 值     :  70.64  [Kj/Kg]",
+      "水蒸气分压力     : 2823.23  [Pa]            ", "饱和水蒸气分压力 : 3169.22  [Pa]", " "};
+  EXPECT_EQ(m2.lines, expected2);
+}
+
+TEST(ComputeReport, EchoesKnownValuesAfterConversion) {
+  EXPECT_EQ(ComputeReport(0, "9.44", "3.7743", kStandardPa).lines[2], "焓  值:  9.44  [Kj/Kg]");
+  EXPECT_EQ(ComputeReport(0, "9.44", "3.7743", kStandardPa).lines[3], "含湿量:  3.77  [ g/Kg]");
+  // Mode 6 reads 69 as a percentage: both spellings give one report.
+  const ComputeResult percent = ComputeReport(6, "10", "69", kStandardPa);
+  EXPECT_EQ(percent.lines, ComputeReport(6, "10", "0.69", kStandardPa).lines);
+  EXPECT_EQ(percent.lines[3], "相对湿度  :  69.00 [%]                 ");
+  // So does mode 1, where a percentage typed under the percent prompt used to be taken as a
+  // fraction of 60 and give a negative humidity ratio.
+  EXPECT_EQ(ComputeReport(1, "23", "60", kStandardPa).lines,
+            ComputeReport(1, "23", "0.6", kStandardPa).lines);
+  // "-0" is negative zero, written without its sign.
+  EXPECT_EQ(ComputeReport(4, "-0", "", kStandardPa).lines[2], "焓 值:  0.00  [Kj/Kg]");
+}
+
+TEST(ComputeReport, EnthalpyOnlyReadsOneFieldAndKeepsTheColour) {
+  const ComputeResult r = ComputeReport(4, "42", "not a number", kStandardPa);
+  EXPECT_TRUE(r.changes);
+  EXPECT_FALSE(r.turnsGreen);
+  EXPECT_EQ(r.lines[6], "湿球温度:  14.96  [℃]                   ");
+}
+
+TEST(ComputeReport, ModeIndexOutsideTheListChangesNothing) {
+  for (int index : {-1, 8, 1000}) {
+    EXPECT_FALSE(ComputeReport(index, "1", "2", kStandardPa).changes) << index;
+  }
+}
+
+TEST(ComputeReport, ConvertsInTheModesOrderAndStopsAtTheFirstBadText) {
+  struct Row {
+    const char* name;
+    int mode;
+    const char* edit1;
+    const char* edit2;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"first field first", 0, "abc", "xyz", "'abc' is not a valid floating point value"},
+      {"second field when the first is good", 3, "25", "", "'' is not a valid floating point value"},
+      {"mode 7 reads the second field first", 7, "abc", "xyz",
+       "'xyz' is not a valid floating point value"},
+      {"mode 7 then the first", 7, " 1 9", "15", "' 1 9' is not a valid floating point value"},
+      {"blanks are kept in the message", 1, " 2 3 ", "0.6",
+       "' 2 3 ' is not a valid floating point value"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      ComputeReport(row.mode, row.edit1, row.edit2, kStandardPa);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), row.message);
+    }
+  }
+  // A number beyond the double range overflows as it is stored, before the next field is read.
+  EXPECT_THROW(ComputeReport(0, "1e500", "abc", kStandardPa), EOverflow);
+  EXPECT_THROW(ComputeReport(7, "abc", "-1e400000", kStandardPa), EConvertError);
+  EXPECT_THROW(ComputeReport(7, "abc", "1e500", kStandardPa), EOverflow);
+}
+
+TEST(ComputeReport, SolverFaultsPassThrough) {
+  EXPECT_THROW(ComputeReport(6, "10", "0", kStandardPa), EInvalidOp);
+  EXPECT_THROW(ComputeReport(3, "25", "10", 0), EZeroDivide);
+  // After a fault the same command on good input gives the same report as before it.
+  const auto before = ComputeReport(2, "25", "23.6", kStandardPa).lines;
+  EXPECT_THROW(ComputeReport(6, "10", "0", kStandardPa), EInvalidOp);
+  EXPECT_EQ(ComputeReport(2, "25", "23.6", kStandardPa).lines, before);
+}
+
+TEST(ComputeReport, WritesAndReadsTheDecimalComma) {
+  SetDecimalMark(',');
+  const ComputeResult r = ComputeReport(0, "9,44", "3,7743", kStandardPa);
+  EXPECT_THROW(ComputeReport(0, "9.44", "3,7743", kStandardPa), EConvertError);
+  SetDecimalMark('.');
+  EXPECT_EQ(r.lines[2], "焓  值:  9,44  [Kj/Kg]");
+  EXPECT_EQ(r.lines[7], "比    容 : 0,779  [M**3/Kg]");
+}
+
+}  // namespace
+}  // namespace nimbrel
