@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "calc/compute.hpp"
+#include "calc/number_text.hpp"
 #include "calc/solver.hpp"
 
 namespace {
@@ -82,9 +84,39 @@ void BM_Floor(benchmark::State& state) {
   }
 }
 
+// Entry texts as a user types them.
+void BM_ParseNumberText(benchmark::State& state) {
+  const char* texts[] = {"9.44", "3.7743", "23", "0.6", "101.325", "-12.5e1"};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::ParseNumberText(texts[i]));
+    i = (i + 1) % std::size(texts);
+  }
+}
+
+// One report number: precision 8, 2 decimals.
+void BM_FormatFixed(benchmark::State& state) {
+  const Inputs in = MakeInputs(1);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::FormatFixed(in.first[i] * 100.0, 8, 2));
+    i = (i + 1) & 1023;
+  }
+}
+
+// The whole command of mode 1: two texts in, fifteen lines out.
+void BM_ComputeReport(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::ComputeReport(1, "23", "0.6", 101325.0));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Solve)->DenseRange(0, 7);
 BENCHMARK(BM_Floor)->DenseRange(0, 7);
+BENCHMARK(BM_ParseNumberText);
+BENCHMARK(BM_FormatFixed);
+BENCHMARK(BM_ComputeReport);
 
 BENCHMARK_MAIN();

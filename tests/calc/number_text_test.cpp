@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -223,6 +224,23 @@ TEST(DecimalMark, ReadsTheUsersLocaleWithoutChangingTheProcesses) {
   ::setenv("LC_ALL", "no_SUCH.locale", 1);
   ReadDecimalMarkFromSystem();
   EXPECT_EQ(DecimalMark(), '.');
+
+  // A German locale, compiled into a folder of the test's own: its decimal point is a comma.
+  const std::string dir = ::testing::TempDir() + "nimbrel_locales";
+  const std::string build = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
+                            "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(build.c_str()) == 0) {
+    ::setenv("LOCPATH", dir.c_str(), 1);
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    ReadDecimalMarkFromSystem();
+    EXPECT_EQ(DecimalMark(), ',');
+    ::unsetenv("LOCPATH");
+  } else {
+    ADD_FAILURE() << "localedef could not build de_DE.UTF-8";
+  }
+  // The process's own locale was never touched.
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+
   if (previous != nullptr) {
     ::setenv("LC_ALL", saved.c_str(), 1);
   } else {
