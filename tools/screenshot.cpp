@@ -1,0 +1,80 @@
+// nimbrel-screenshot: builds Nimbrel's main window (offscreen unless a display is asked for),
+// plays a short script of steps and writes pictures of the window.
+//
+//   nimbrel-screenshot STEP...
+//     mode=N        select mode N with a click on its item
+//     edit1=TEXT    type TEXT into the first field (replacing it)
+//     edit2=TEXT    type TEXT into the second field
+//     click=NAME    click the control NAME (Button1 computes, Button3 the pressure, ...)
+//     shot=FILE     write the window as a PNG file
+//
+// Example: nimbrel-screenshot mode=1 edit1=23 edit2=0.6 click=Button1 shot=docs/report.png
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "calc/errors.hpp"
+#include "calc/fp_fault.hpp"
+#include "calc/number_text.hpp"
+#include "ui/about.hpp"
+#include "ui/air.hpp"
+#include "ui/toolkit/application.hpp"
+
+namespace {
+
+void TypeInto(nimbrel::TEdit& edit, const std::string& text) {
+  QTest::mouseClick(&edit, Qt::LeftButton);
+  edit.selectAll();
+  QTest::keyClick(&edit, Qt::Key_Delete);
+  QTest::keyClicks(&edit, QString::fromStdString(text));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  nimbrel::ApplyArithmeticSetting();
+  nimbrel::ReadDecimalMarkFromSystem();
+  int qtArgc = 1;
+  QApplication qtApplication(qtArgc, argv);
+  nimbrel::TApplication application;
+  application.SetTitle("Nimbrel");
+  application.SetOnException([](const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", nimbrel::ErrorBoxText(e).c_str());
+  });
+  nimbrel::TForm1& form = application.CreateForm<nimbrel::TForm1>();
+  nimbrel::Form1 = &form;
+  form.Show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string step = argv[i];
+    const auto eq = step.find('=');
+    const std::string key = step.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : step.substr(eq + 1);
+    if (key == "mode") {
+      QTest::mouseClick(form.RadioGroup1->Item(std::atoi(value.c_str())), Qt::LeftButton);
+    } else if (key == "edit1") {
+      TypeInto(*form.Edit1, value);
+    } else if (key == "edit2") {
+      TypeInto(*form.Edit2, value);
+    } else if (key == "click") {
+      QTest::mouseClick(&form.Find<QWidget>(value), Qt::LeftButton);
+    } else if (key == "shot") {
+      QApplication::processEvents();
+      if (!form.grab().save(QString::fromStdString(value))) {
+        std::fprintf(stderr, "cannot write %s\n", value.c_str());
+        return 1;
+      }
+    } else {
+      std::fprintf(stderr, "unknown step: %s\n", step.c_str());
+      return 2;
+    }
+    QApplication::processEvents();
+  }
+  return 0;
+}

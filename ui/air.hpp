@@ -1,0 +1,73 @@
+#pragma once
+// Nimbrel's window layer: the main window TForm1 with its seventeen controls and eight handlers,
+// and the atmospheric pressure that every calculation uses. The calculations themselves live in
+// calc/; the handlers only read the controls, call into calc/ and write the results back.
+
+#include <string>
+
+#include "calc/compute.hpp"
+#include "ui/toolkit/controls.hpp"
+#include "ui/toolkit/form.hpp"
+
+namespace nimbrel {
+
+// The total pressure of every calculation, Pa: 101325 from start-up, written only by the pressure
+// entry (Button3Click, Button3Exit), kept while the program runs and never saved.
+extern double AtmosphericPressure;
+
+// The prompt Label1 shows while Edit1 holds the pressure, in kPa. A pressure entry is in
+// progress exactly while Label1's caption is this text.
+inline constexpr const char* kPressurePrompt = "大气压(kPa)";
+
+class TForm1 : public TForm {
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  TPanel* Panel1;
+  TStatusBar* StatusBar1;
+  TPanel* Panel2;
+  TPanel* Panel3;
+  TRadioGroup* RadioGroup1;
+  TPanel* Panel4;
+  TPanel* Panel5;
+  TPanel* Panel6;
+  TEdit* Edit1;
+  TEdit* Edit2;
+  TLabel* Label1;
+  TLabel* Label2;
+  TMemo* Memo1;
+  TButton* Button1;
+  TButton* Button2;
+  TButton* Button3;
+  TBitBtn* BitBtn1;
+
+  // The exit button: closes the window, which ends the program.
+  void Button2Click();
+  // Turns Edit1 into the pressure field: the pressure prompt, the pressure in kPa, Edit2 hidden;
+  // then takes the field's value back at once.
+  void Button3Click();
+  // Opens one more About box.
+  void BitBtn1Click();
+  // A new mode: its prompts and sample values, Edit2 hidden in the one-value mode.
+  void RadioGroup1Click();
+  // Edit1 lost the focus: during a pressure entry its value becomes the pressure (value × 1000
+  // Pa). A text that is not a number, or a pressure beyond the double range, keeps the old one.
+  void Button3Exit();
+  // The compute command: the selected mode, the entry texts and the pressure to the report.
+  void Button1Click();
+  // A click in an entry field selects its whole text, so typing replaces the value.
+  void Edit1Click();
+  void Edit2Click();
+
+  // The panel's colour, then its lines 0 to 14, from one finished calculation.
+  void WriteResultReport(const ComputeResult& result);
+
+ protected:
+  // A change of the system's settings: the decimal mark follows the user's locale again.
+  void changeEvent(QEvent* event) override;
+};
+
+// The main window, once start-up has created it.
+extern TForm1* Form1;
+
+}  // namespace nimbrel
