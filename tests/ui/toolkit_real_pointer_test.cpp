@@ -126,10 +126,11 @@ void ToolkitRealPointerTest::FailingExitShowsItsBoxAfterTheReleaseAndLeavesNoBut
   // The click that caused the failed exit is dropped; the button is not left down.
   QCOMPARE(clicks, 0);
   QVERIFY(!button.isDown());
-  QVERIFY(button.hasFocus());
+  // The window comes back to the front when the box closes; under X that takes a round trip.
+  QTRY_VERIFY(form.isActiveWindow());
+  QTRY_VERIFY(button.hasFocus());
 
   // The next real click is an ordinary one.
-  QTRY_VERIFY(form.isActiveWindow());
   QVERIFY(RealClick(button));
   QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, 10000);
   QVERIFY(!button.isDown());

@@ -1,0 +1,64 @@
+// The program's whole life for the leak check: the start-up of the real program, then, from the
+// event loop, a calculation in every mode, twenty About boxes opened and closed, a pressure entry,
+// and the exit button. Built with the sanitizers, LeakSanitizer reports at exit whatever was
+// never released.
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "calc/errors.hpp"
+#include "calc/fp_fault.hpp"
+#include "calc/number_text.hpp"
+#include "ui/about.hpp"
+#include "ui/air.hpp"
+#include "ui/toolkit/application.hpp"
+
+namespace {
+
+void Play(nimbrel::TForm1& form) {
+  // Focus changes, and so the pressure commit, need the window active.
+  if (!QTest::qWaitForWindowActive(&form)) std::puts("the main window never became active");
+  for (int mode = 0; mode < 8; ++mode) {
+    QTest::mouseClick(form.RadioGroup1->Item(mode), Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+  }
+  // One that fails, so an error object goes through the hook too.
+  QTest::mouseClick(form.Edit1, Qt::LeftButton);
+  QTest::keyClicks(form.Edit1, "abc");
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  for (int i = 0; i < 20; ++i) {
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(nimbrel::AboutBox->OKButton, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QTest::mouseClick(form.Button3, Qt::LeftButton);
+  QTest::mouseClick(form.Edit1, Qt::LeftButton);
+  QTest::keyClicks(form.Edit1, "95");
+  QTest::keyClick(form.Edit1, Qt::Key_Tab);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+  nimbrel::ApplyArithmeticSetting();
+  nimbrel::ReadDecimalMarkFromSystem();
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication qtApplication(qtArgc, qtArgv);
+  nimbrel::TApplication application;
+  application.SetTitle("Nimbrel");
+  int errors = 0;
+  application.SetOnException([&errors](const std::exception&) { ++errors; });
+  nimbrel::Form1 = &application.CreateForm<nimbrel::TForm1>();
+  nimbrel::AboutBox = &application.CreateForm<nimbrel::TAboutBox>();
+  QTimer::singleShot(0, [] { Play(*nimbrel::Form1); });
+  const int code = application.Run();
+  std::printf("event loop ended with %d after %d error(s); pressure %.0f Pa\n", code, errors,
+              nimbrel::AtmosphericPressure);
+  return code == 0 && errors == 1 && nimbrel::AtmosphericPressure == 95000.0 ? 0 : 1;
+}

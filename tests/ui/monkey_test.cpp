@@ -1,0 +1,209 @@
+// A monkey at the main window: seeded random clicks on the modes, the buttons and the fields,
+// random text typed and pasted (non-numbers, huge exponents, full-width digits, format
+// directives, commas, long pastes), Tab and Enter, About boxes opened and closed. After every
+// event the window must still hold what the program promises:
+//   - the result panel has exactly fifteen lines;
+//   - the pressure changed only by a commit of the pressure entry, to the value that was in the
+//     field;
+//   - an event that ended in an error left the panel exactly as it was, colour included;
+//   - every error text is one of the program's five forms.
+// Errors are captured through the application's hook instead of being shown.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc/errors.hpp"
+#include "calc/number_text.hpp"
+#include "ui/about.hpp"
+#include "ui/air.hpp"
+#include "ui/toolkit/application.hpp"
+
+namespace nimbrel {
+namespace {
+
+// Pieces of text a user might type or paste.
+const std::vector<std::string> kPieces = {
+    "0",  "1",    "2",       "5",      "9",     "23",     "0.6",   "101.325", ".",    ",",
+    "e",  "E",    "+",       "-",      " ",     "1e500",  "1e4999", "1e5000", "1e-400", "-0",
+    "１", "２３", "%n",      "%s",     "%d%%",  "'",      "\"",    "abc",     "INF",  "NAN",
+    "0x10", "９.４", "60",   "100",    "1e308", "-273.15", "611.7", "e-5",    "1.5",  "℃"};
+
+bool IsOneOfTheErrorForms(const std::string& text) {
+  static const QRegularExpression convert(
+      QStringLiteral("\\A'.*' is not a valid floating point value\\.\\z"),
+      QRegularExpression::DotMatchesEverythingOption);
+  return text == "Floating point division by zero." ||
+         text == "Invalid floating point operation." || text == "Floating point overflow." ||
+         convert.match(QString::fromStdString(text)).hasMatch();
+}
+
+std::vector<std::string> Lines(const TMemo& memo) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < memo.LineCount(); ++i) lines.push_back(memo.Line(i));
+  return lines;
+}
+
+// What the pressure becomes when `text` is committed, or the old pressure when it cannot be.
+double Committed(const std::string& text, double old) {
+  try {
+    return StoreAsDouble(ParseNumberText(text) * 1000.0L);
+  } catch (const Exception&) {
+    return old;
+  }
+}
+
+}  // namespace
+
+class MonkeyTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TApplication> application_;
+  std::vector<std::string> errors_;
+
+ private slots:
+  void initTestCase() {
+    application_ = std::make_unique<TApplication>();
+    application_->SetOnException(
+        [this](const std::exception& e) { errors_.push_back(ErrorBoxText(e)); });
+  }
+
+  void cleanupTestCase() { application_.reset(); }
+
+  void keepsItsPromises_data() {
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("events");
+    for (unsigned seed : {1u, 2u, 3u, 20261216u}) {
+      QTest::newRow(std::to_string(seed).c_str()) << seed << 5000;
+    }
+  }
+
+  void keepsItsPromises() {
+    QFETCH(unsigned, seed);
+    QFETCH(int, events);
+    AtmosphericPressure = 101325.0;
+    SetDecimalMark('.');
+    TForm1 form;
+    Form1 = &form;
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const auto randomText = [&] {
+      std::string text;
+      for (int n = pick(5); n >= 0; --n) text += kPieces[static_cast<std::size_t>(pick(static_cast<int>(kPieces.size())))];
+      return text;
+    };
+
+    int errorsSeen = 0;
+    for (int event = 0; event < events; ++event) {
+      const std::vector<std::string> linesBefore = Lines(*form.Memo1);
+      const QColor colourBefore = form.Memo1->FontColor();
+      const double pressureBefore = AtmosphericPressure;
+      const std::string edit1Before = form.Edit1->Text();
+      const bool entryBefore = form.Label1->Caption() == kPressurePrompt;
+      const std::size_t errorsBefore = errors_.size();
+
+      const int action = pick(14);
+      TEdit* edit = pick(2) == 0 ? form.Edit1 : form.Edit2;
+      switch (action) {
+        case 0:
+        case 1:
+          QTest::mouseClick(form.RadioGroup1->Item(pick(8)), Qt::LeftButton);
+          break;
+        case 2:
+        case 3:
+        case 4:
+          if (edit->isVisible()) {
+            QTest::mouseClick(edit, Qt::LeftButton);
+            const QString text = QString::fromStdString(randomText());
+            bool ascii = true;
+            for (QChar c : text) ascii = ascii && c.unicode() < 128;
+            if (ascii) {
+              QTest::keyClicks(edit, text);
+            } else {
+              // Key events carry Latin-1 only: full-width digits and ℃ arrive by paste.
+              QApplication::clipboard()->setText(text);
+              QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            }
+          }
+          break;
+        case 5:
+          if (edit->isVisible()) {
+            // A long paste: the whole clipboard replaces the selection.
+            QTest::mouseClick(edit, Qt::LeftButton);
+            const std::string piece = randomText();
+            std::string paste;
+            for (int n = 1 + pick(3000); n > 0 && paste.size() < 100000; --n) paste += piece;
+            QApplication::clipboard()->setText(QString::fromStdString(paste));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+          }
+          break;
+        case 6:
+        case 7: {
+          QWidget* focus = QApplication::focusWidget();
+          QTest::keyClick(focus != nullptr ? focus : &form, Qt::Key_Tab);
+          break;
+        }
+        case 8:
+        case 9:
+          QTest::mouseClick(form.Button1, Qt::LeftButton);
+          break;
+        case 10:
+          QTest::mouseClick(form.Button3, Qt::LeftButton);
+          break;
+        case 11:
+          QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+          break;
+        case 12:
+          if (AboutBox != nullptr) QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+          break;
+        default:
+          // Enter on whatever has the focus: a button presses, an edit ignores it.
+          if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Return);
+          break;
+      }
+      // Let deferred error reports and released boxes go through before checking.
+      QApplication::processEvents();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+      QCOMPARE(form.Memo1->LineCount(), 15);
+      if (AtmosphericPressure != pressureBefore) {
+        const bool entryAfter = form.Label1->Caption() == kPressurePrompt;
+        QVERIFY2(entryBefore || entryAfter, "the pressure changed outside a pressure entry");
+        const double fromField = Committed(edit1Before, pressureBefore);
+        const double fromButton = Committed(FormatGeneral(pressureBefore / 1000.0L, 15), pressureBefore);
+        QVERIFY2(AtmosphericPressure == fromField || AtmosphericPressure == fromButton,
+                 "the pressure is not a committed field value");
+      }
+      if (errors_.size() != errorsBefore) {
+        errorsSeen += static_cast<int>(errors_.size() - errorsBefore);
+        for (std::size_t i = errorsBefore; i < errors_.size(); ++i) {
+          QVERIFY2(IsOneOfTheErrorForms(errors_[i]), errors_[i].c_str());
+        }
+        QVERIFY2(Lines(*form.Memo1) == linesBefore, "an error changed the panel");
+        QCOMPARE(form.Memo1->FontColor(), colourBefore);
+      }
+    }
+    qInfo("seed %u: %d events, %d errors", seed, events, errorsSeen);
+    // Close what is still open before the next seed.
+    while (AboutBox != nullptr) {
+      AboutBox->Close();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Form1 = nullptr;
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_MAIN(nimbrel::MonkeyTest)
+#include "monkey_test.moc"
