@@ -26,6 +26,15 @@ double HumidityRatioFromWetBulb(double t, double tw, double p) {
                      ((1.805L * t + 2501.0L) - 4.186L * tw));
 }
 
+// The common end of the chains that find the humidity ratio w (kg/kg) at the dry bulb: enthalpy,
+// specific volume, wet bulb and the ratio in g/kg, in that order.
+void CompleteFromRatio(MoistAirState& s, double w, double p) {
+  s.Enthalpy = EnthalpyFromRatio(s.DryBulbTemp, w);
+  s.SpecVolume = SpecificVolume(p, s.DryBulbTemp, GramsPerKg(w));
+  s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
+  s.HumidityRatio = GramsPerKg(w);
+}
+
 }  // namespace
 
 MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double second, double p) {
@@ -94,11 +103,7 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
       s.VapourPressure = SaturationPressure(s.DewPointTemp);
       s.SatVapourPressure = SaturationPressure(s.DryBulbTemp);
       s.RelativeHumidity = Quotient(s.VapourPressure, s.SatVapourPressure);
-      const double w = HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p);
-      s.Enthalpy = EnthalpyFromRatio(s.DryBulbTemp, w);
-      s.SpecVolume = SpecificVolume(p, s.DryBulbTemp, GramsPerKg(w));
-      s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
-      s.HumidityRatio = GramsPerKg(w);
+      CompleteFromRatio(s, HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p), p);
       break;
     }
 
@@ -124,11 +129,7 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
       s.DryBulbTemp = DewPointFromPressure(s.SatVapourPressure);
       s.VapourPressure = SaturationPressure(s.DewPointTemp);
       s.RelativeHumidity = Quotient(s.VapourPressure, s.SatVapourPressure);
-      const double w = HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p);
-      s.Enthalpy = EnthalpyFromRatio(s.DryBulbTemp, w);
-      s.SpecVolume = SpecificVolume(p, s.DryBulbTemp, GramsPerKg(w));
-      s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
-      s.HumidityRatio = GramsPerKg(w);
+      CompleteFromRatio(s, HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p), p);
       break;
     }
   }
