@@ -31,8 +31,8 @@ ComputeResult ComputeReport(int modeIndex, std::string_view edit1, std::string_v
       second = EntryValue(edit2);
       break;
   }
-  const MoistAirState state = SolveKnownCondition(mode, first, second, pressure);
-  result.lines = ReportLines(mode, state);
+  result.state = SolveKnownCondition(mode, first, second, pressure);
+  result.lines = ReportLines(mode, result.state);
   result.turnsGreen = ReportTurnsGreen(mode);
   result.changes = true;
   return result;

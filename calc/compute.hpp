@@ -14,6 +14,7 @@ struct ComputeResult {
   bool changes = false;     // false: the mode index was not a mode, nothing is to change
   bool turnsGreen = false;  // the panel's text turns green (every mode but 4)
   std::array<std::string, kReportLineCount> lines;
+  MoistAirState state;      // the state the lines show (in mode 4 only enthalpy and wet bulb)
 };
 
 // Converts the entry texts that `modeIndex` reads (edit1 then edit2; mode 7 edit2 first; mode 4

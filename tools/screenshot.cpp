@@ -7,6 +7,7 @@
 //     edit2=TEXT    type TEXT into the second field
 //     click=NAME    click the control NAME (Button1 computes, Button3 the pressure, ...)
 //     shot=FILE     write the window as a PNG file
+//     chart=FILE    open the chart window with F2 and write it as a PNG file
 //
 // Example: nimbrel-screenshot mode=1 edit1=23 edit2=0.6 click=Button1 shot=docs/report.png
 
@@ -67,6 +68,19 @@ int main(int argc, char** argv) {
     } else if (key == "shot") {
       QApplication::processEvents();
       if (!form.grab().save(QString::fromStdString(value))) {
+        std::fprintf(stderr, "cannot write %s\n", value.c_str());
+        return 1;
+      }
+    } else if (key == "chart") {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus != nullptr ? focus : &form, Qt::Key_F2);
+      nimbrel::TChartWindow* chart = form.ChartWindow();
+      if (chart == nullptr || !QTest::qWaitForWindowExposed(chart)) {
+        std::fprintf(stderr, "the chart window did not open\n");
+        return 1;
+      }
+      QApplication::processEvents();
+      if (!chart->grab().save(QString::fromStdString(value))) {
         std::fprintf(stderr, "cannot write %s\n", value.c_str());
         return 1;
       }

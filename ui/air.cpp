@@ -1,6 +1,10 @@
 #include "ui/air.hpp"
 
 #include <QEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -163,6 +167,14 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   Edit1->SetOnClick([this] { Edit1Click(); });
   Edit1->SetOnExit([this] { Button3Exit(); });
   Edit2->SetOnClick([this] { Edit2Click(); });
+
+  // The chart: F2 anywhere in the window, and the result panel's context menu.
+  auto* chartKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  connect(chartKey, &QShortcut::activated, this, [this] { Dispatch([this] { ShowChart(); }); });
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    Dispatch([this, position] { ShowMemoMenu(position); });
+  });
 }
 
 void TForm1::Button2Click() { Close(); }
@@ -174,6 +186,7 @@ void TForm1::Button3Click() {
   Edit2->SetVisible(false);
   // Reading back what was just written: the pressure becomes exactly what the field shows.
   CommitPressure(*Edit1);
+  ChartStates.SetPressure(AtmosphericPressure);
 }
 
 void TForm1::BitBtn1Click() { ShowNewAboutBox(); }
@@ -190,13 +203,18 @@ void TForm1::RadioGroup1Click() {
 }
 
 void TForm1::Button3Exit() {
-  if (Label1->Caption() == kPressurePrompt) CommitPressure(*Edit1);
+  if (Label1->Caption() != kPressurePrompt) return;
+  CommitPressure(*Edit1);
+  ChartStates.SetPressure(AtmosphericPressure);
 }
 
 void TForm1::Button1Click() {
   const ComputeResult result =
       ComputeReport(RadioGroup1->ItemIndex(), Edit1->Text(), Edit2->Text(), AtmosphericPressure);
-  if (result.changes) WriteResultReport(result);
+  if (!result.changes) return;
+  WriteResultReport(result);
+  // Mode 4 finds the wet bulb alone: no state to plot.
+  if (RadioGroup1->ItemIndex() != EnthalpyOnly) ChartStates.Add(result.state);
 }
 
 void TForm1::Edit1Click() { Edit1->SelectAll(); }
@@ -208,6 +226,31 @@ void TForm1::WriteResultReport(const ComputeResult& result) {
   for (int i = 0; i < kReportLineCount; ++i) {
     Memo1->SetLine(i, result.lines[static_cast<std::size_t>(i)]);
   }
+}
+
+void TForm1::ShowChart() {
+  if (!chartWindow_) {
+    chartWindow_ = std::make_unique<TChartWindow>(ChartStates);
+    // Beside the main window where the screen has room, so neither hides the other.
+    const QRect screenRect = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    chartWindow_->move(
+        std::max(screenRect.left(),
+                 std::min(frame.right() + 8, screenRect.right() - chartWindow_->width())),
+        std::max(screenRect.top(), frame.top()));
+  }
+  chartWindow_->setWindowState(chartWindow_->windowState() & ~Qt::WindowMinimized);
+  chartWindow_->Show();
+}
+
+void TForm1::ShowMemoMenu(const QPoint& position) {
+  QMenu* menu = Memo1->createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addSeparator();
+  QAction* chart = menu->addAction("焓湿图");
+  connect(chart, &QAction::triggered, this, [this] { Dispatch([this] { ShowChart(); }); });
+  // The memo scrolls, so the position comes in its viewport's coordinates.
+  menu->popup(Memo1->viewport()->mapToGlobal(position));
 }
 
 void TForm1::changeEvent(QEvent* event) {

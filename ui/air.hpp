@@ -3,9 +3,11 @@
 // and the atmospheric pressure that every calculation uses. The calculations themselves live in
 // calc/; the handlers only read the controls, call into calc/ and write the results back.
 
+#include <memory>
 #include <string>
 
 #include "calc/compute.hpp"
+#include "ui/chart.hpp"
 #include "ui/toolkit/controls.hpp"
 #include "ui/toolkit/form.hpp"
 
@@ -62,9 +64,25 @@ class TForm1 : public TForm {
   // The panel's colour, then its lines 0 to 14, from one finished calculation.
   void WriteResultReport(const ComputeResult& result);
 
+  // Every state a calculation of this run produced (all modes but 4) and the pressure the chart
+  // is drawn at.
+  ChartHistory ChartStates{AtmosphericPressure};
+  // Opens the chart window, or brings the open one to the front: F2, or "焓湿图" at the end of
+  // the result panel's context menu.
+  void ShowChart();
+  // The chart window, or nullptr until it is first opened. Closing it only hides it.
+  TChartWindow* ChartWindow() const { return chartWindow_.get(); }
+
  protected:
   // A change of the system's settings: the decimal mark follows the user's locale again.
   void changeEvent(QEvent* event) override;
+
+ private:
+  // The result panel's standard context menu, with the chart added at its end.
+  void ShowMemoMenu(const QPoint& position);
+
+  // Declared after ChartStates, so it goes first: it listens to the history while it lives.
+  std::unique_ptr<TChartWindow> chartWindow_;
 };
 
 // The main window, once start-up has created it.

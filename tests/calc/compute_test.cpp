@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "calc/errors.hpp"
@@ -48,6 +49,13 @@ TEST(ComputeReport, EchoesKnownValuesAfterConversion) {
             ComputeReport(1, "23", "0.6", kStandardPa).lines);
   // "-0" is negative zero, written without its sign.
   EXPECT_EQ(ComputeReport(4, "-0", "", kStandardPa).lines[2], "焓 值:  0.00  [Kj/Kg]");
+}
+
+TEST(ComputeReport, CarriesTheStateItsLinesShow) {
+  const ComputeResult r = ComputeReport(7, "19", "15", kStandardPa);
+  const MoistAirState s = SolveKnownCondition(DewPointSatHumidity, 19, 15, kStandardPa);
+  EXPECT_EQ(std::memcmp(&r.state, &s, sizeof s), 0);
+  EXPECT_EQ(r.lines, ReportLines(DewPointSatHumidity, s));
 }
 
 TEST(ComputeReport, EnthalpyOnlyReadsOneFieldAndKeepsTheColour) {

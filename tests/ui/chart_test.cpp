@@ -1,0 +1,548 @@
+// The h–d chart: its mapping from (d, h) to the plane and back, the lines it draws, and the chart
+// window driven through the main window with real events (F2, the result panel's menu, the
+// compute and pressure controls), offscreen.
+
+#include "ui/chart.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolTip>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/errors.hpp"
+#include "calc/number_text.hpp"
+#include "psychro/psychro.hpp"
+#include "ui/air.hpp"
+#include "ui/toolkit/application.hpp"
+
+namespace nimbrel {
+namespace {
+
+double Distance(const QPointF& a, const QPointF& b) {
+  return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// The distance (pixels) from `point` to the curve as drawn: its points mapped and joined.
+double DistanceToCurve(const ChartMapping& m, const ChartCurve& curve, const QPointF& point) {
+  double best = 1e300;
+  for (std::size_t i = 1; i < curve.points.size(); ++i) {
+    const QPointF a = m.ToPlane(curve.points[i - 1]);
+    const QPointF b = m.ToPlane(curve.points[i]);
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    double f = length2 > 0 ? QPointF::dotProduct(point - a, ab) / length2 : 0;
+    f = std::clamp(f, 0.0, 1.0);
+    best = std::min(best, Distance(point, a + ab * f));
+  }
+  return best;
+}
+
+const ChartCurve& CurveWithValue(const std::vector<ChartCurve>& curves, double value) {
+  for (const ChartCurve& c : curves) {
+    if (std::fabs(c.value - value) < 1e-9) return c;
+  }
+  throw std::invalid_argument("no curve for " + std::to_string(value));
+}
+
+// The skewed enthalpy that sets a point's height on the chart.
+double Skewed(const RatioEnthalpy& p) { return p.enthalpy - ChartMapping::kSkew * p.ratio; }
+
+}  // namespace
+
+class ChartTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<TForm1> form_;
+  std::vector<std::string> errors_;
+
+  TForm1& F() { return *form_; }
+
+  void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+  void SelectMode(int mode) {
+    if (F().RadioGroup1->ItemIndex() != mode) Click(F().RadioGroup1->Item(mode));
+  }
+
+  void Type(TEdit* edit, const std::string& text) {
+    Click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(text));
+  }
+
+  // The user comes back to the main window from the chart: a click there activates it, so its
+  // focus changes (and the pressure field's exit) happen as on screen.
+  void ActivateMainWindow() {
+    F().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void Compute(int mode, const std::string& first, const std::string& second) {
+    ActivateMainWindow();
+    SelectMode(mode);
+    Type(F().Edit1, first);
+    if (F().Edit2->isVisible()) Type(F().Edit2, second);
+    Click(F().Button1);
+  }
+
+  // The pressure entry as the user makes it: 大气压, a value in kPa, Tab.
+  void EnterPressure(const std::string& kPa) {
+    ActivateMainWindow();
+    Click(F().Button3);
+    Type(F().Edit1, kPa);
+    QTest::keyClick(F().Edit1, Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+
+  TChartWindow& OpenChartWithF2() {
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                           : static_cast<QWidget*>(form_.get()),
+                    Qt::Key_F2);
+    TChartWindow* chart = F().ChartWindow();
+    if (chart == nullptr) throw std::runtime_error("F2 opened no chart window");
+    if (!QTest::qWaitForWindowExposed(chart)) throw std::runtime_error("the chart is not shown");
+    return *chart;
+  }
+
+  QImage Picture(TChartWindow& chart) {
+    QApplication::processEvents();
+    return chart.grab().toImage();
+  }
+
+  // The colour drawn at `point` of the chart's picture.
+  QColor PixelAt(TChartWindow& chart, const QPointF& point) {
+    const QImage image = Picture(chart);
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(std::lround(point.x() * ratio)),
+                            static_cast<int>(std::lround(point.y() * ratio)));
+  }
+
+  static bool IsNewestStateRed(const QColor& c) {
+    return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+  }
+
+  // The popup menu a context-menu event on `target` at `position` opened.
+  QMenu* ContextMenuOf(QWidget* target, const QPoint& position) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, position, target->mapToGlobal(position));
+    QApplication::sendEvent(target, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  }
+
+  void ChooseFromMenu(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+      }
+    }
+    QFAIL(qPrintable("no menu item " + text));
+  }
+
+ private slots:
+  void initTestCase() {
+    application_ = std::make_unique<TApplication>();
+    application_->SetTitle("Nimbrel");
+    application_->SetOnException(
+        [this](const std::exception& e) { errors_.push_back(ErrorBoxText(e)); });
+  }
+
+  void init() {
+    AtmosphericPressure = 101325.0;
+    SetDecimalMark('.');
+    errors_.clear();
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    F().Show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void cleanup() {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup != nullptr) popup->close();
+    form_.reset();
+    Form1 = nullptr;
+  }
+
+  void cleanupTestCase() { application_.reset(); }
+
+  // ------------------------------------------------------------------ the mapping, no widget
+
+  void theMappingRoundTripsToThePixel_data() {
+    QTest::addColumn<QRectF>("area");
+    QTest::newRow("landscape window") << QRectF(46, 30, 640, 490);
+    QTest::newRow("tall and narrow") << QRectF(10, 20, 300, 900);
+    QTest::newRow("wide and low") << QRectF(0, 0, 1500, 200);
+    QTest::newRow("odd offsets") << QRectF(13.5, 7.25, 777, 555);
+  }
+
+  void theMappingRoundTripsToThePixel() {
+    QFETCH(QRectF, area);
+    const ChartMapping m(area);
+    const QRectF plot = m.PlotRect();
+    // The frame fits the area, centred, its width whole pixels.
+    QVERIFY(area.contains(plot) || plot.width() == 1);
+    QCOMPARE(plot.width(), std::floor(plot.width()));
+    QVERIFY(std::fabs((plot.left() - area.left()) - (area.right() - plot.right())) <= 1.0);
+    QVERIFY(std::fabs((plot.top() - area.top()) - (area.bottom() - plot.bottom())) <= 1.0);
+    QVERIFY(plot.width() >= area.width() - 1 || plot.height() >= area.height() - 1);
+    // Every whole pixel of the frame, to (d, h) and back, lands on itself.
+    for (int x = static_cast<int>(plot.left()); x <= plot.right(); x += 7) {
+      for (int y = static_cast<int>(plot.top()); y <= plot.bottom(); y += 7) {
+        const QPointF pixel(x, y);
+        QVERIFY2(Distance(m.ToPlane(m.FromPlane(pixel)), pixel) < 1e-6,
+                 qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+      }
+    }
+    // And every (d, h), to the plane and back, is itself.
+    for (double d = -5; d <= 45; d += 2.5) {
+      for (double h = -30; h <= 160; h += 7.5) {
+        const RatioEnthalpy back = m.FromPlane(m.ToPlane(d, h));
+        QVERIFY(std::fabs(back.ratio - d) < 1e-9 && std::fabs(back.enthalpy - h) < 1e-9);
+      }
+    }
+  }
+
+  void theMappingIsMonotoneWithIsenthalpsAt135Degrees() {
+    const ChartMapping m(QRectF(46, 30, 640, 490));
+    const QRectF plot = m.PlotRect();
+    const double s = m.PixelsPerRatio();
+    // The frame's corners: the −20 °C isotherm at d = 0 bottom left, the 50 °C isotherm at the
+    // largest d top right, d = 0 all along the left edge.
+    QVERIFY(Distance(m.ToPlane(0, EnthalpyFromRatio(-20, 0)), plot.bottomLeft()) < 1e-9);
+    QVERIFY(Distance(m.ToPlane(40, EnthalpyFromRatio(50, 0.040)), plot.topRight()) < 1e-9);
+    QCOMPARE(m.ToPlane(0, 12.3).x(), plot.left());
+    for (double h = -20; h <= 150; h += 10) {
+      for (double d = 0; d < 40; d += 1) {
+        const QPointF a = m.ToPlane(d, h);
+        const QPointF right = m.ToPlane(d + 1, h);
+        const QPointF up = m.ToPlane(d, h + 1);
+        // Along an isenthalp: as far right as down, s pixels per g/kg: down-right at 45°.
+        QVERIFY(std::fabs((right.x() - a.x()) - s) < 1e-9);
+        QVERIFY(std::fabs((right.y() - a.y()) - s) < 1e-9);
+        // More enthalpy at the same d is higher on the screen, and nowhere else.
+        QCOMPARE(up.x(), a.x());
+        QVERIFY(up.y() < a.y());
+        // A warmer isotherm lies above a colder one at every d.
+        const double t = DryBulbFromEnthalpy(h, d);
+        QVERIFY(m.ToPlane(d, EnthalpyFromRatio(t + 0.5, d / 1000)).y() < a.y());
+      }
+    }
+  }
+
+  // ------------------------------------------------------------------ the lines, no widget
+
+  void theLinesStayInTheFrameAtAnyPressure_data() {
+    QTest::addColumn<double>("pressurePa");
+    QTest::newRow("sea level") << 101325.0;
+    QTest::newRow("high plateau") << 60000.0;
+    QTest::newRow("the saturation pressure at 50 °C") << SaturationPressure(50);
+    QTest::newRow("vacuum-like 1 Pa") << 1.0;
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("negative") << -50000.0;
+    QTest::newRow("enormous") << 1e300;
+  }
+
+  void theLinesStayInTheFrameAtAnyPressure() {
+    QFETCH(double, pressurePa);
+    const ChartLines lines = BuildChartLines(pressurePa);
+    QCOMPARE(lines.isotherms.size(), std::size_t{71});
+    QCOMPARE(lines.humidityCurves.size(), std::size_t{10});
+    const double bottom = ChartMapping::BottomSkewedEnthalpy();
+    const double top = ChartMapping::TopSkewedEnthalpy();
+    const auto inFrame = [&](const RatioEnthalpy& p) {
+      return p.ratio >= -1e-9 && p.ratio <= 40 + 1e-9 && Skewed(p) >= bottom - 1e-9 &&
+             Skewed(p) <= top + 1e-9;
+    };
+    for (const auto* family : {&lines.isotherms, &lines.humidityCurves, &lines.isenthalps}) {
+      for (const ChartCurve& c : *family) {
+        for (const RatioEnthalpy& p : c.points) QVERIFY(inFrame(p));
+        for (std::size_t i = 1; i < c.points.size(); ++i) {
+          QVERIFY(c.points[i].ratio >= c.points[i - 1].ratio);
+        }
+      }
+    }
+    // Each isotherm starts at d = 0 and keeps its temperature along its length.
+    for (const ChartCurve& c : lines.isotherms) {
+      QCOMPARE(c.points.size(), std::size_t{2});
+      QCOMPARE(c.points.front().ratio, 0.0);
+      QVERIFY(std::fabs(DryBulbFromEnthalpy(c.points.back().enthalpy, c.points.back().ratio) -
+                        c.value) < 1e-9);
+    }
+  }
+
+  void isenthalpsAndIsothermsEndOnTheSaturationCurveOrTheFrame() {
+    const double p = 101325.0;
+    const ChartLines lines = BuildChartLines(p);
+    const auto relativeHumidity = [p](const RatioEnthalpy& e) {
+      const double t = DryBulbFromEnthalpy(e.enthalpy, e.ratio);
+      return RelativeHumidityFromRatio(SaturationPressure(t), e.ratio / 1000, p);
+    };
+    const double bottom = ChartMapping::BottomSkewedEnthalpy();
+    int onSaturation = 0;
+    for (const auto* family : {&lines.isotherms, &lines.isenthalps}) {
+      for (const ChartCurve& c : *family) {
+        if (c.points.empty()) continue;
+        const RatioEnthalpy end = c.points.back();
+        const bool onEdge =
+            std::fabs(end.ratio - 40) < 1e-9 || std::fabs(Skewed(end) - bottom) < 1e-9;
+        if (!onEdge) {
+          QVERIFY2(std::fabs(relativeHumidity(end) - 1) < 0.003,
+                   qPrintable(QString::number(c.value)));
+          ++onSaturation;
+        }
+      }
+    }
+    // From −20 °C to about 37 °C the isotherms meet saturation, and the isenthalps up to 140.
+    QVERIFY(onSaturation > 70);
+  }
+
+  // ------------------------------------------------------------------ the window
+
+  void theResultPanelMenuAndF2OpenOneChartWindow() {
+    QVERIFY(F().ChartWindow() == nullptr);
+    QMenu* menu = ContextMenuOf(F().Memo1->viewport(), QPoint(20, 20));
+    QVERIFY(menu != nullptr);
+    // The edit's own items first, the chart last.
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.back()->text(), QString("焓湿图"));
+    int copy = -1;
+    int selectAll = -1;
+    for (int i = 0; i < actions.size(); ++i) {
+      if (actions[i]->text().contains("Copy")) copy = i;
+      if (actions[i]->text().contains("Select All")) selectAll = i;
+    }
+    QVERIFY(copy >= 0 && selectAll > copy && selectAll < actions.size() - 1);
+    ChooseFromMenu(menu, "焓湿图");
+    QPointer<TChartWindow> chart = F().ChartWindow();
+    QVERIFY(chart != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(chart));
+    QCOMPARE(chart->Caption(), std::string("焓湿图"));
+    QCOMPARE(chart->windowTitle(), QString("焓湿图"));
+
+    // F2 in the main window brings the same window to the front.
+    F().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(&OpenChartWithF2(), chart.data());
+    QVERIFY(QTest::qWaitForWindowActive(chart));
+    // Closed, it opens again as it was.
+    chart->close();
+    QVERIFY(!chart->isVisible());
+    F().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(&OpenChartWithF2(), chart.data());
+    QVERIFY(chart->isVisible());
+    QVERIFY(errors_.empty());
+  }
+
+  void knownStatesLandOnTheirIsothermAndHumidityCurve_data() {
+    QTest::addColumn<QString>("pressureKPa");
+    QTest::addColumn<int>("dryBulb");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("23 °C, 60 % at 101.325 kPa") << "" << 23 << 60;
+    QTest::newRow("30 °C, 30 % at 101.325 kPa") << "" << 30 << 30;
+    QTest::newRow("-5 °C, 80 % at 101.325 kPa") << "" << -5 << 80;
+    QTest::newRow("10 °C, 90 % at 80 kPa") << "80" << 10 << 90;
+    QTest::newRow("35 °C, 40 % at 60 kPa") << "60" << 35 << 40;
+  }
+
+  void knownStatesLandOnTheirIsothermAndHumidityCurve() {
+    QFETCH(QString, pressureKPa);
+    QFETCH(int, dryBulb);
+    QFETCH(int, percent);
+    TChartWindow& chart = OpenChartWithF2();
+    if (!pressureKPa.isEmpty()) EnterPressure(pressureKPa.toStdString());
+    Compute(1, std::to_string(dryBulb), std::to_string(percent));
+    QVERIFY(errors_.empty());
+    const std::vector<ChartMarker> markers = chart.Markers();
+    QCOMPARE(markers.size(), std::size_t{1});
+    QVERIFY(!markers[0].outside);
+    const ChartMapping m = chart.Mapping();
+    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Lines().isotherms, dryBulb), markers[0].at) <
+            0.5);
+    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Lines().humidityCurves, percent / 100.0),
+                            markers[0].at) < 0.5);
+    // Not on the neighbouring lines: a wrong unit or pressure would land there or further off.
+    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Lines().isotherms, dryBulb + 1),
+                            markers[0].at) > 2);
+    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Lines().humidityCurves, (percent - 10) / 100.0),
+                            markers[0].at) > 2);
+    // And it is drawn there, as the newest state.
+    QVERIFY(IsNewestStateRed(PixelAt(chart, markers[0].at)));
+  }
+
+  void aStateOutsideTheRangeIsMarkedAtTheBorder_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QPointF>("direction");
+    QTest::newRow("beyond 40 g/kg") << 3 << "25"
+                                    << "60" << QPointF(1, 0);
+    // The 25 °C isotherm climbs to the right: that far out it is above the frame too.
+    QTest::newRow("far beyond, 1e300 g/kg") << 3 << "25"
+                                            << "1e300" << QPointF(1, -1);
+    QTest::newRow("hotter than 50 °C, dry") << 1 << "70"
+                                            << "0.05" << QPointF(0, -1);
+    QTest::newRow("colder than -20 °C") << 1 << "-35"
+                                        << "0.5" << QPointF(0, 1);
+    QTest::newRow("hot and very humid: off the top right") << 0 << "400"
+                                                           << "60" << QPointF(1, -1);
+  }
+
+  void aStateOutsideTheRangeIsMarkedAtTheBorder() {
+    QFETCH(int, mode);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QPointF, direction);
+    TChartWindow& chart = OpenChartWithF2();
+    Compute(1, "23", "60");
+    Compute(mode, first.toStdString(), second.toStdString());
+    QVERIFY2(errors_.empty(), errors_.empty() ? "" : errors_.front().c_str());
+    const std::vector<ChartMarker> markers = chart.Markers();
+    QCOMPARE(markers.size(), std::size_t{2});
+    const ChartMarker& marker = markers[1];
+    QVERIFY(marker.outside);
+    QCOMPARE(marker.direction, direction);
+    const QRectF plot = chart.Mapping().PlotRect();
+    if (direction.x() > 0) QCOMPARE(marker.at.x(), plot.right());
+    if (direction.x() < 0) QCOMPARE(marker.at.x(), plot.left());
+    if (direction.y() < 0) QCOMPARE(marker.at.y(), plot.top());
+    if (direction.y() > 0) QCOMPARE(marker.at.y(), plot.bottom());
+    QVERIFY(plot.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(marker.at));
+    // The arrow is drawn just inside the border, pointing out to the state.
+    QVERIFY(IsNewestStateRed(PixelAt(chart, marker.at - direction * 5)));
+    const std::string tip = chart.TipAt(marker.at);
+    QVERIFY2(tip.find("状态 2（在图示范围外）") == 0, tip.c_str());
+  }
+
+  void theChartFollowsComputesAndThePressure() {
+    TChartWindow& chart = OpenChartWithF2();
+    const QImage empty = Picture(chart);
+    Compute(1, "30", "40");
+    QCOMPARE(chart.Markers().size(), std::size_t{1});
+    const QImage one = Picture(chart);
+    QVERIFY(one != empty);
+    // Mode 4 yields no full state, and a failed calculation adds nothing.
+    Compute(4, "42", "");
+    Compute(0, "abc", "3");
+    QCOMPARE(errors_, std::vector<std::string>{"'abc' is not a valid floating point value."});
+    QCOMPARE(chart.Markers().size(), std::size_t{1});
+    QCOMPARE(Picture(chart), one);
+    // Every other mode adds its state, numbered in order.
+    Compute(5, "22", "12");
+    Compute(7, "19", "15");
+    const std::vector<ChartMarker> markers = chart.Markers();
+    QCOMPARE(markers.size(), std::size_t{3});
+    QCOMPARE(markers[2].number, 3);
+    QVERIFY(IsNewestStateRed(PixelAt(chart, markers[2].at)));
+    QVERIFY(!IsNewestStateRed(PixelAt(chart, markers[0].at)));
+
+    // A new pressure redraws the lines for it; the states stay where they are.
+    const QImage before = Picture(chart);
+    EnterPressure("80");
+    QCOMPARE(errors_.size(), std::size_t{1});  // only the bad entry's
+    QCOMPARE(chart.DrawnPressurePa(), 80000.0);
+    const ChartLines expected = BuildChartLines(80000.0);
+    const ChartCurve& saturation = chart.Lines().humidityCurves.back();
+    QCOMPARE(saturation.points.size(), expected.humidityCurves.back().points.size());
+    for (std::size_t i = 0; i < saturation.points.size(); ++i) {
+      QCOMPARE(saturation.points[i].ratio, expected.humidityCurves.back().points[i].ratio);
+    }
+    QCOMPARE(chart.Markers().size(), std::size_t{3});
+    QCOMPARE(chart.Markers()[0].at, markers[0].at);
+    QVERIFY(Picture(chart) != before);
+  }
+
+  void theChartIsDrawnAtThePressureSetBeforeItOpened() {
+    EnterPressure("70");
+    Compute(1, "20", "50");
+    TChartWindow& chart = OpenChartWithF2();
+    QCOMPARE(chart.DrawnPressurePa(), 70000.0);
+    QCOMPARE(chart.Markers().size(), std::size_t{1});
+    // 20 °C and 50 % lies on the 50 % curve of 70 kPa.
+    QVERIFY(DistanceToCurve(chart.Mapping(), CurveWithValue(chart.Lines().humidityCurves, 0.5),
+                            chart.Markers()[0].at) < 0.5);
+  }
+
+  void hoveringAStateShowsItsValues() {
+    TChartWindow& chart = OpenChartWithF2();
+    QVERIFY(QTest::qWaitForWindowActive(&chart));
+    Compute(1, "30", "40");
+    Compute(1, "23", "60");
+    const std::vector<ChartMarker> markers = chart.Markers();
+    const auto tipAt = [&chart](const QPointF& at) {
+      const QPoint pos = at.toPoint();
+      QHelpEvent help(QEvent::ToolTip, pos, chart.mapToGlobal(pos));
+      QApplication::sendEvent(&chart, &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString first = tipAt(markers[0].at);
+    QVERIFY2(first.startsWith("状态 1\nt = 30.00 ℃\nφ = 40.00 %\n"), qPrintable(first));
+    const QString newest = tipAt(markers[1].at + QPointF(3, -2));
+    QVERIFY2(newest.startsWith("状态 2\nt = 23.00 ℃\nφ = 60.00 %\n"), qPrintable(newest));
+    // The chart's values are the report's: the humidity ratio and enthalpy as the panel shows.
+    const QString report = QString::fromStdString(F().Memo1->Text());
+    const QStringList lines = newest.split('\n');
+    QCOMPARE(lines.size(), 5);
+    for (const QString& line : lines.mid(3)) {
+      const QString number = line.section(' ', 2, 2);
+      QVERIFY2(number.contains('.') && report.contains(number), qPrintable(line));
+    }
+    // Away from every state there is no tip.
+    const QPointF away = chart.Mapping().PlotRect().topLeft() + QPointF(5, 5);
+    QVERIFY(chart.TipAt(away).empty());
+    tipAt(away);
+    QTRY_VERIFY(!QToolTip::isVisible());
+  }
+
+  void copyImagePutsThePictureOnTheClipboard() {
+    TChartWindow& chart = OpenChartWithF2();
+    Compute(1, "23", "60");
+    QApplication::clipboard()->clear();
+    QMenu* menu = ContextMenuOf(&chart, QPoint(100, 100));
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->actions().size(), 1);
+    ChooseFromMenu(menu, "复制图像");
+    const QImage copied = QApplication::clipboard()->image();
+    const QImage shown = Picture(chart);
+    QVERIFY(!copied.isNull());
+    QCOMPARE(copied.size(), shown.size());
+    const QPointF at = chart.Markers()[0].at;
+    QVERIFY(IsNewestStateRed(copied.pixelColor(at.toPoint() * shown.devicePixelRatio())));
+  }
+
+  void theChartFollowsTheWindowSize() {
+    TChartWindow& chart = OpenChartWithF2();
+    Compute(1, "23", "60");
+    chart.resize(400, 300);
+    QApplication::processEvents();
+    const QRectF small = chart.Mapping().PlotRect();
+    const QPointF smallAt = chart.Markers()[0].at;
+    chart.resize(1000, 800);
+    QApplication::processEvents();
+    const QRectF large = chart.Mapping().PlotRect();
+    QVERIFY(large.width() > 2 * small.width());
+    QVERIFY(QRectF(chart.rect()).contains(large));
+    // The state keeps its place relative to the frame.
+    const QPointF largeAt = chart.Markers()[0].at;
+    QVERIFY(std::fabs((smallAt.x() - small.left()) / small.width() -
+                      (largeAt.x() - large.left()) / large.width()) < 1e-9);
+    QVERIFY(IsNewestStateRed(PixelAt(chart, largeAt)));
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_MAIN(nimbrel::ChartTest)
+#include "chart_test.moc"
