@@ -126,12 +126,12 @@ constexpr ValueLine kMode7[] = {
 constexpr std::span<const ValueLine> kValueLines[] = {kMode0, kMode1, kMode2, kMode3,
                                                       kMode4, kMode5, kMode6, kMode7};
 
-constexpr std::string_view kKnownHeading = "已知条件:";
-constexpr std::string_view kRule = "====================================";
-constexpr std::string_view kDerivedHeading = "计算所得其它参数:";
-constexpr std::string_view kTwoBlanks = "  ";
-constexpr std::string_view kOneBlank = " ";
-constexpr std::string_view kFourteenBlanks = "              ";
+constexpr const char* kKnownHeading = "已知条件:";
+constexpr const char* kRule = "====================================";
+constexpr const char* kDerivedHeading = "计算所得其它参数:";
+constexpr const char* kTwoBlanks = "  ";
+constexpr const char* kOneBlank = " ";
+constexpr const char* kFourteenBlanks = "              ";
 
 std::string ValueText(const MoistAirState& state, const ValueLine& v) {
   for (const FieldFormat& f : kFieldFormats) {
@@ -148,27 +148,38 @@ std::string ValueText(const MoistAirState& state, const ValueLine& v) {
   return std::string(v.label);  // every field has a format; not reached
 }
 
+// The text of `line` that does not depend on the state: headings, rules and the blank fillers
+// that overwrite what an earlier report left (empty where a value goes). Mode 4 has a short
+// layout with fourteen blanks on lines 7 to 14; the other modes end in one blank on line 14
+// unless, as in modes 6 and 7, a value goes there.
+std::string FixedLine(KnownConditionMode mode, int line) {
+  if (mode == EnthalpyOnly) {
+    switch (line) {
+      case 0: return kKnownHeading;
+      case 1:
+      case 5: return kRule;
+      case 3: return kTwoBlanks;
+      case 4: return kDerivedHeading;
+      default: return line >= 7 ? kFourteenBlanks : "";
+    }
+  }
+  switch (line) {
+    case 0: return kKnownHeading;
+    case 1:
+    case 6: return kRule;
+    case 4: return kTwoBlanks;
+    case 5: return kDerivedHeading;
+    case 14: return kOneBlank;
+    default: return "";
+  }
+}
+
 }  // namespace
 
 std::array<std::string, kReportLineCount> ReportLines(KnownConditionMode mode,
                                                       const MoistAirState& state) {
   std::array<std::string, kReportLineCount> lines;
-  lines[0] = kKnownHeading;
-  if (mode == EnthalpyOnly) {
-    lines[1] = kRule;
-    lines[3] = kTwoBlanks;
-    lines[4] = kDerivedHeading;
-    lines[5] = kRule;
-    for (int i = 7; i < kReportLineCount; ++i) lines[static_cast<std::size_t>(i)] = kFourteenBlanks;
-  } else {
-    lines[1] = kRule;
-    lines[4] = kTwoBlanks;
-    lines[5] = kDerivedHeading;
-    lines[6] = kRule;
-    // Modes 6 and 7 fill line 14 with a value; the others blank out what an earlier report of
-    // theirs left there.
-    lines[14] = kOneBlank;
-  }
+  for (int i = 0; i < kReportLineCount; ++i) lines[static_cast<std::size_t>(i)] = FixedLine(mode, i);
   for (const ValueLine& v : kValueLines[static_cast<std::size_t>(mode)]) {
     lines[static_cast<std::size_t>(v.line)] = ValueText(state, v);
   }

@@ -10,6 +10,11 @@
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
 
+// The benchmark build (target nimbrel_probe in bench/) reports its first frame and ends there.
+#ifdef NIMBREL_FIRST_FRAME_PROBE
+#include "bench/first_frame_probe.hpp"
+#endif
+
 int main(int /*argc*/, char** argv) {
   nimbrel::ApplyArithmeticSetting();
   nimbrel::ReadDecimalMarkFromSystem();
@@ -22,5 +27,8 @@ int main(int /*argc*/, char** argv) {
 
   nimbrel::Form1 = &application.CreateForm<nimbrel::TForm1>();
   nimbrel::AboutBox = &application.CreateForm<nimbrel::TAboutBox>();
+#ifdef NIMBREL_FIRST_FRAME_PROBE
+  nimbrel::bench::ReportFirstFrame(*nimbrel::Form1);
+#endif
   return application.Run();
 }

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <memory>
 #include <stdexcept>
@@ -279,6 +282,19 @@ void ToolkitFormTest::WindowsFontNamesMapToInstalledFonts() {
   // The Chinese faces draw GB2312 text.
   if (windowsName != QStringLiteral("MS Sans Serif")) {
     QVERIFY(QFontMetrics(font).inFontUcs4(U'湿'));
+  }
+  // Latin letters come from the face itself, Chinese characters it lacks from the Song face.
+  QTextLayout layout(QStringLiteral("T,FY 求其余"), font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList faces;
+  for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+  QVERIFY2(faces.contains(installed, Qt::CaseInsensitive), qPrintable(faces.join(',')));
+  for (const QString& face : faces) {
+    QVERIFY2(face.compare(installed, Qt::CaseInsensitive) == 0 ||
+                 face == QStringLiteral("AR PL UMing CN"),
+             qPrintable(faces.join(',')));
   }
 }
 

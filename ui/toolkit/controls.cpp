@@ -290,6 +290,9 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), TControl(*this, QPalette
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
+  // The program replaces the memo's lines; the user cannot edit them. An undo history would only
+  // keep every replaced line for the life of the window.
+  setUndoRedoEnabled(false);
 }
 
 void TMemo::SetText(const std::string& text) { setPlainText(QString::fromStdString(text)); }
@@ -307,8 +310,11 @@ void TMemo::SetLine(int index, const std::string& text) {
     throw std::invalid_argument("A memo line cannot hold a line break");
   }
   QTextCursor cursor(document()->findBlockByNumber(index));
+  // One edit: the line is laid out once, for the new text, not again for the removal.
+  cursor.beginEditBlock();
   cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   cursor.insertText(QString::fromStdString(text));
+  cursor.endEditBlock();
 }
 
 void TMemo::SetReadOnly(bool readOnly) {

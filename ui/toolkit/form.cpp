@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPixmapCache>
 #include <QScreen>
 #include <algorithm>
 #include <stdexcept>
@@ -148,6 +149,10 @@ void TForm::ThrowNotFound(std::string_view name) {
 
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
+  // Qt's style caches the pictures of its buttons and frames under the palette's cache key, and
+  // every form, even one like another, has palettes of its own: what a released form left there
+  // is never drawn again, and each About box would add its own until the cache is full.
+  if (testAttribute(Qt::WA_DeleteOnClose)) QPixmapCache::clear();
   // exit(), not quit(): Qt's quit() first asks every window to close, which is not the rule
   // here; the other forms simply go with the application.
   const TApplication* application = TApplication::Instance();

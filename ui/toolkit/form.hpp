@@ -88,7 +88,8 @@ class TForm : public QWidget {
   // Closes the window (see the class comment).
   void Close() { close(); }
   // With this on, closing the form also releases it: it is deleted once the current event has
-  // been handled. For a window that is never shown again once closed.
+  // been handled. For a window that is never shown again once closed. Closing such a form also
+  // empties Qt's pixmap cache (QPixmapCache), which keeps the form's style pictures otherwise.
   void SetReleaseOnClose(bool release) { setAttribute(Qt::WA_DeleteOnClose, release); }
 
   // Creates the controls of `rows` in order, each inside the form or an earlier row, then lays

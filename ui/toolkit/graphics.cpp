@@ -12,7 +12,13 @@ QColor ToQColor(TColor color) {
 }
 
 QFont ToQFont(const TFont& font) {
-  QFont result(QString::fromStdString(font.name));
+  // The face itself first, then the Song face for the characters it lacks: a Latin face draws
+  // Chinese text in Song, as the system the forms were designed for links its Latin faces to
+  // 宋体. Named explicitly, this is also the only Chinese font a window has to load, where
+  // fontconfig's own fallback search would pick a second one.
+  QFont result;
+  result.setFamilies({QFont::substitute(QString::fromStdString(font.name)),
+                      QFont::substitute(QStringLiteral("宋体"))});
   result.setPixelSize(font.height);
   return result;
 }

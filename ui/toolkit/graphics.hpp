@@ -46,7 +46,8 @@ struct TFont {
   TColor color = clWindowText;
 };
 
-// The Qt font for `font`: its family and pixel size, no style.
+// The Qt font for `font`: its family (as TApplication maps the Windows names) and pixel size, no
+// style; characters the family lacks are drawn in the face that "宋体" maps to.
 QFont ToQFont(const TFont& font);
 
 // Gives `widget` the font's family and size and paints every text role of its palette (window,

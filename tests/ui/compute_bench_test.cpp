@@ -1,0 +1,122 @@
+// The compute command through the window, timed: a click on 计算 in mode 1 until the fifteen
+// report lines of the result panel are replaced, and the same with the panel repainted. Each
+// benchmark also checks that the panel shows the report that the calculation gives, so a click
+// that did nothing cannot pass for a fast one.
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QRadioButton>
+#include <QTest>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/compute.hpp"
+#include "calc/errors.hpp"
+#include "calc/number_text.hpp"
+#include "ui/air.hpp"
+#include "ui/toolkit/application.hpp"
+
+namespace nimbrel {
+namespace {
+
+std::vector<std::string> Lines(const TMemo& memo) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < memo.LineCount(); ++i) lines.push_back(memo.Line(i));
+  return lines;
+}
+
+// Counts the paint events that reach one widget.
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+class ComputeBenchTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<TForm1> form_;
+  std::vector<std::string> errors_;
+  std::vector<std::string> legend_;
+  std::vector<std::string> expected_;
+
+ private slots:
+  void initTestCase() {
+    application_ = std::make_unique<TApplication>();
+    application_->SetOnException(
+        [this](const std::exception& e) { errors_.push_back(ErrorBoxText(e)); });
+    AtmosphericPressure = 101325.0;
+    SetDecimalMark('.');
+    const ComputeResult result = ComputeReport(1, "23", "0.6", 101325.0);
+    expected_.assign(result.lines.begin(), result.lines.end());
+  }
+
+  void init() {
+    errors_.clear();
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    form_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QTest::mouseClick(form_->RadioGroup1->Item(1), Qt::LeftButton);
+    QCOMPARE(form_->Edit1->Text(), std::string("23"));
+    QCOMPARE(form_->Edit2->Text(), std::string("0.6"));
+    legend_ = Lines(*form_->Memo1);
+    QCOMPARE(static_cast<int>(legend_.size()), kReportLineCount);
+    // Every line of the report differs from the legend, so the comparison below sees each of
+    // the fifteen lines replaced.
+    for (int i = 0; i < kReportLineCount; ++i) {
+      const auto line = static_cast<std::size_t>(i);
+      QVERIFY2(expected_[line] != legend_[line], qPrintable(QString::number(i)));
+    }
+  }
+
+  void cleanup() {
+    form_.reset();
+    Form1 = nullptr;
+  }
+
+  void cleanupTestCase() { application_.reset(); }
+
+  // From the click to the fifteen lines in the panel's document; the repaint waits for the
+  // event loop.
+  void computeReplacesTheFifteenLines() {
+    QBENCHMARK {
+      QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    }
+    QVERIFY(errors_.empty());
+    QCOMPARE(Lines(*form_->Memo1), expected_);
+  }
+
+  // From the click to the panel drawn again with the new lines.
+  void computeAndRepaint() {
+    PaintCounter paints;
+    form_->Memo1->viewport()->installEventFilter(&paints);
+    int clicks = 0;
+    QBENCHMARK {
+      QTest::mouseClick(form_->Button1, Qt::LeftButton);
+      QApplication::processEvents();
+      ++clicks;
+    }
+    form_->Memo1->viewport()->removeEventFilter(&paints);
+    QVERIFY(errors_.empty());
+    QCOMPARE(Lines(*form_->Memo1), expected_);
+    QVERIFY2(paints.count >= clicks, qPrintable(QStringLiteral("%1 paints for %2 clicks")
+                                                     .arg(paints.count)
+                                                     .arg(clicks)));
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_MAIN(nimbrel::ComputeBenchTest)
+#include "compute_bench_test.moc"
