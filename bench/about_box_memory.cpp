@@ -1,6 +1,6 @@
-// Memory of the About box: Nimbrel's main window is shown as at start-up, then 100 About boxes are opened with
-// the About button and closed with their OK button, one after the other, each released before the
-// next opens. The resident set (VmRSS) is read before the first box, after the first and after the
+// Memory of the About box: Nimbrel starts as the program does and shows its main window, then
+// 100 About boxes are opened with the About button and closed with their OK button, one after
+// the other, each released before the next opens. The resident set (VmRSS) is read before the first box, after the first and after the
 // last, once the deferred deletions have run. Prints the figures in KiB; exits 1 when the 100
 // boxes grew it by 1 MiB or more, 2 when a box did not open or close.
 
@@ -11,11 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "calc/fp_fault.hpp"
-#include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
-#include "ui/toolkit/application.hpp"
+#include "ui/startup.hpp"
 
 namespace {
 
@@ -51,30 +49,23 @@ bool OpenAndCloseOneBox() {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
-  nimbrel::ApplyArithmeticSetting();
-  nimbrel::ReadDecimalMarkFromSystem();
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
-  QApplication qtApplication(qtArgc, qtArgv);
-  nimbrel::TApplication application;
-  application.SetTitle("Nimbrel");
-  // As at start-up: the main window and one hidden box.
-  nimbrel::Form1 = &application.CreateForm<nimbrel::TForm1>();
-  nimbrel::AboutBox = &application.CreateForm<nimbrel::TAboutBox>();
-  nimbrel::Form1->Show();
-  if (!QTest::qWaitForWindowExposed(nimbrel::Form1)) return 2;
-  QCoreApplication::processEvents();
+  return nimbrel::StartNimbrel(argv[0], [](nimbrel::TApplication&) {
+    // As the event loop does first: the main window shown, the start-up About box hidden.
+    nimbrel::Form1->Show();
+    if (!QTest::qWaitForWindowExposed(nimbrel::Form1)) return 2;
+    QCoreApplication::processEvents();
 
-  const long before = ResidentKiB();
-  if (!OpenAndCloseOneBox()) return 2;
-  const long afterFirst = ResidentKiB();
-  for (int i = 1; i < kBoxes; ++i) {
+    const long before = ResidentKiB();
     if (!OpenAndCloseOneBox()) return 2;
-  }
-  const long after = ResidentKiB();
+    const long afterFirst = ResidentKiB();
+    for (int i = 1; i < kBoxes; ++i) {
+      if (!OpenAndCloseOneBox()) return 2;
+    }
+    const long after = ResidentKiB();
 
-  std::printf("about-boxes %d\nrss-before-kib %ld\nrss-after-first-kib %ld\nrss-after-kib %ld\n"
-              "growth-kib %ld\ngrowth-after-first-kib %ld\n",
-              kBoxes, before, afterFirst, after, after - before, after - afterFirst);
-  return after - before < kBudgetKiB ? 0 : 1;
+    std::printf("about-boxes %d\nrss-before-kib %ld\nrss-after-first-kib %ld\nrss-after-kib %ld\n"
+                "growth-kib %ld\ngrowth-after-first-kib %ld\n",
+                kBoxes, before, afterFirst, after, after - before, after - afterFirst);
+    return after - before < kBudgetKiB ? 0 : 1;
+  });
 }

@@ -13,20 +13,13 @@ namespace {
 std::vector<TControlRow> FormDescription() {
   using K = TControlKind;
   std::vector<TControlRow> rows;
+  // No control of the box is aligned.
   const auto add = [&rows](K kind, const char* name, const char* parent, int left, int top,
                            int width, int height, int tabOrder, const char* text) -> TControlRow& {
-    TControlRow row;
-    row.kind = kind;
-    row.name = name;
-    row.parent = parent;
-    row.left = left;
-    row.top = top;
-    row.width = width;
-    row.height = height;
-    row.tabOrder = tabOrder;
+    TControlRow& row =
+        AddControlRow(rows, kind, name, parent, TAlign::None, left, top, width, height, tabOrder);
     row.text = text;
-    rows.push_back(std::move(row));
-    return rows.back();
+    return row;
   };
   TControlRow& frame = add(K::Panel, "Panel1", "", 8, 8, 281, 161, 0, "");
   frame.bevelOuter = TBevel::Lowered;

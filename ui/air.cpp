@@ -48,18 +48,7 @@ std::vector<TControlRow> FormDescription() {
   std::vector<TControlRow> rows;
   const auto add = [&rows](K kind, const char* name, const char* parent, TAlign align, int left,
                            int top, int width, int height, int tabOrder) -> TControlRow& {
-    TControlRow row;
-    row.kind = kind;
-    row.name = name;
-    row.parent = parent;
-    row.align = align;
-    row.left = left;
-    row.top = top;
-    row.width = width;
-    row.height = height;
-    row.tabOrder = tabOrder;
-    rows.push_back(std::move(row));
-    return rows.back();
+    return AddControlRow(rows, kind, name, parent, align, left, top, width, height, tabOrder);
   };
   TControlRow& panel1 = add(K::Panel, "Panel1", "", TAlign::Top, 0, 0, 433, 41, 0);
   panel1.text = "NimbrelV1.0";

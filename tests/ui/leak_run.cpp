@@ -9,12 +9,9 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "calc/errors.hpp"
-#include "calc/fp_fault.hpp"
-#include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
-#include "ui/toolkit/application.hpp"
+#include "ui/startup.hpp"
 
 namespace {
 
@@ -45,20 +42,20 @@ void Play(nimbrel::TForm1& form) {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
-  nimbrel::ApplyArithmeticSetting();
-  nimbrel::ReadDecimalMarkFromSystem();
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
-  QApplication qtApplication(qtArgc, qtArgv);
-  nimbrel::TApplication application;
-  application.SetTitle("Nimbrel");
-  int errors = 0;
-  application.SetOnException([&errors](const std::exception&) { ++errors; });
-  nimbrel::Form1 = &application.CreateForm<nimbrel::TForm1>();
-  nimbrel::AboutBox = &application.CreateForm<nimbrel::TAboutBox>();
-  QTimer::singleShot(0, [] { Play(*nimbrel::Form1); });
-  const int code = application.Run();
-  std::printf("event loop ended with %d after %d error(s); pressure %.0f Pa\n", code, errors,
-              nimbrel::AtmosphericPressure);
-  return code == 0 && errors == 1 && nimbrel::AtmosphericPressure == 95000.0 ? 0 : 1;
+  return nimbrel::StartNimbrel(argv[0], [](nimbrel::TApplication& application) {
+    int errors = 0;
+    application.SetOnException([&errors](const std::exception&) { ++errors; });
+    QTimer::singleShot(0, [] { Play(*nimbrel::Form1); });
+    const int code = application.Run();
+    // Qt keeps every window it knows reachable, so LeakSanitizer alone would miss a form kept
+    // alive by mistake: only the main window and the start-up About box may be left.
+    int forms = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (dynamic_cast<nimbrel::TForm*>(window) != nullptr) ++forms;
+    }
+    std::printf("event loop ended with %d after %d error(s); pressure %.0f Pa; %d forms left\n",
+                code, errors, nimbrel::AtmosphericPressure, forms);
+    return code == 0 && errors == 1 && nimbrel::AtmosphericPressure == 95000.0 && forms == 2 ? 0
+                                                                                             : 1;
+  });
 }

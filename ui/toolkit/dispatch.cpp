@@ -66,18 +66,22 @@ void Report(const std::exception& error) {
   }
 }
 
+// Runs `handler` and returns what it threw, or nothing. The error is reported by the caller,
+// outside the catch block: the error box runs a nested event loop.
+std::exception_ptr RunCatching(const TNotifyEvent& handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void Dispatch(const TNotifyEvent& handler) noexcept {
   if (!handler) return;
-  std::exception_ptr error;
-  try {
-    handler();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  // Reported outside the catch block: the error box runs a nested event loop.
-  if (error) HandleException(error);
+  if (std::exception_ptr error = RunCatching(handler)) HandleException(error);
 }
 
 void DispatchClick(const TNotifyEvent& handler) noexcept {
@@ -87,12 +91,7 @@ void DispatchClick(const TNotifyEvent& handler) noexcept {
 
 void DispatchExit(const TNotifyEvent& handler, Qt::FocusReason reason) noexcept {
   if (!handler) return;
-  std::exception_ptr error;
-  try {
-    handler();
-  } catch (...) {
-    error = std::current_exception();
-  }
+  std::exception_ptr error = RunCatching(handler);
   if (!error) return;
   if (reason == Qt::MouseFocusReason && exitState == ExitState::kNone) {
     exitState = ExitState::kAwaitingRelease;

@@ -13,6 +13,22 @@
 
 namespace nimbrel {
 
+TControlRow& AddControlRow(std::vector<TControlRow>& rows, TControlKind kind, std::string name,
+                           std::string parent, TAlign align, int left, int top, int width,
+                           int height, int tabOrder) {
+  TControlRow& row = rows.emplace_back();
+  row.kind = kind;
+  row.name = std::move(name);
+  row.parent = std::move(parent);
+  row.align = align;
+  row.left = left;
+  row.top = top;
+  row.width = width;
+  row.height = height;
+  row.tabOrder = tabOrder;
+  return row;
+}
+
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   SetColor(clBtnFace);
 }

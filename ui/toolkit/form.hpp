@@ -48,6 +48,12 @@ struct TControlRow {
   TBevel bevelInner = TBevel::None;    // panel
 };
 
+// Appends a row with what every control has (kind, name, parent, alignment, designed bounds, tab
+// order) to a form description and returns it, for the caller to set the kind's properties.
+TControlRow& AddControlRow(std::vector<TControlRow>& rows, TControlKind kind, std::string name,
+                           std::string parent, TAlign align, int left, int top, int width,
+                           int height, int tabOrder);
+
 enum class TBorderStyle {
   Sizeable,  // a resizable window with minimise and maximise boxes
   Dialog,    // a fixed-size window with only a close box

@@ -1,0 +1,17 @@
+#pragma once
+// Nimbrel's start-up, shared by the program and by the programs that measure or check it.
+
+#include <functional>
+
+#include "ui/toolkit/application.hpp"
+
+namespace nimbrel {
+
+// Starts Nimbrel in its order: the arithmetic setting and the decimal mark (the pressure is set
+// with the program's static data), the application object titled "Nimbrel", the main window Form1
+// (the first form, so the main one) and one hidden About box. Then hands the application to
+// `run` and returns what it returns; the program's `run` is TApplication::Run. Qt gets only
+// `programName`: the program reads no command line.
+int StartNimbrel(char* programName, const std::function<int(TApplication&)>& run);
+
+}  // namespace nimbrel
