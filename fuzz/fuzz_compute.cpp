@@ -34,6 +34,7 @@
 #include "calc/compute.hpp"
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 namespace nimbrel {
 namespace {
@@ -56,20 +57,6 @@ bool SameOutcome(const Outcome& a, const Outcome& b) {
          a.result.turnsGreen == b.result.turnsGreen && a.result.lines == b.result.lines;
 }
 
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 [[noreturn]] void Finding(std::string_view what, const Input& in) {
   std::fprintf(stderr,

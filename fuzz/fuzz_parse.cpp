@@ -28,25 +28,11 @@
 
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 namespace nimbrel {
 namespace {
 
-// The text with every byte outside printable ASCII as \xNN, so a finding names its input exactly.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 [[noreturn]] void Finding(std::string_view what, std::string_view text) {
   std::fprintf(stderr, "\nFINDING: %.*s\n  decimal mark '%c', text \"%s\"\n",

@@ -15,6 +15,7 @@
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
+#include "main_window_harness.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
 
@@ -49,11 +50,10 @@ class AirTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TApplication> application_;
-  std::unique_ptr<TForm1> form_;
-  std::vector<std::string> errors_;
+  MainWindowHarness harness_;
+  std::vector<std::string>& errors_ = harness_.Errors();
 
-  TForm1& F() { return *form_; }
+  TForm1& F() { return harness_.Form(); }
 
   void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
@@ -70,29 +70,15 @@ class AirTest : public QObject {
   QColor MemoColour() { return F().Memo1->FontColor(); }
 
  private slots:
-  void initTestCase() {
-    application_ = std::make_unique<TApplication>();
-    application_->SetTitle("Nimbrel");
-    application_->SetOnException(
-        [this](const std::exception& e) { errors_.push_back(ErrorBoxText(e)); });
-  }
+  void initTestCase() { harness_.StartApplication(); }
 
-  void init() {
-    AtmosphericPressure = 101325.0;
-    SetDecimalMark('.');
-    errors_.clear();
-    form_ = std::make_unique<TForm1>();
-    Form1 = form_.get();
-    F().Show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  }
+  void init() { QVERIFY(harness_.OpenWindow()); }
 
   void cleanup() {
-    form_.reset();
-    Form1 = nullptr;
+    harness_.CloseWindow();
   }
 
-  void cleanupTestCase() { application_.reset(); }
+  void cleanupTestCase() { harness_.StopApplication(); }
 
   void startsWithTheSampleValuesAndTheLegend() {
     QCOMPARE(F().Caption(), std::string("Nimbrel"));
@@ -288,7 +274,7 @@ class AirTest : public QObject {
     qputenv("LC_ALL", "C");
     SetDecimalMark(',');
     QEvent change(QEvent::LocaleChange);
-    QApplication::sendEvent(form_.get(), &change);
+    QApplication::sendEvent(&F(), &change);
     QCOMPARE(DecimalMark(), '.');
     qunsetenv("LC_ALL");
   }

@@ -22,6 +22,7 @@
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
 #include "psychro/psychro.hpp"
+#include "main_window_harness.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
 
@@ -63,11 +64,10 @@ class ChartTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TApplication> application_;
-  std::unique_ptr<TForm1> form_;
-  std::vector<std::string> errors_;
+  MainWindowHarness harness_;
+  std::vector<std::string>& errors_ = harness_.Errors();
 
-  TForm1& F() { return *form_; }
+  TForm1& F() { return harness_.Form(); }
 
   void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
@@ -86,7 +86,7 @@ class ChartTest : public QObject {
   // focus changes (and the pressure field's exit) happen as on screen.
   void ActivateMainWindow() {
     F().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(&F()));
   }
 
   void Compute(int mode, const std::string& first, const std::string& second) {
@@ -108,7 +108,7 @@ class ChartTest : public QObject {
 
   TChartWindow& OpenChartWithF2() {
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
-                                                           : static_cast<QWidget*>(form_.get()),
+                                                           : static_cast<QWidget*>(&F()),
                     Qt::Key_F2);
     TChartWindow* chart = F().ChartWindow();
     if (chart == nullptr) throw std::runtime_error("F2 opened no chart window");
@@ -151,31 +151,17 @@ class ChartTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    application_ = std::make_unique<TApplication>();
-    application_->SetTitle("Nimbrel");
-    application_->SetOnException(
-        [this](const std::exception& e) { errors_.push_back(ErrorBoxText(e)); });
-  }
+  void initTestCase() { harness_.StartApplication(); }
 
-  void init() {
-    AtmosphericPressure = 101325.0;
-    SetDecimalMark('.');
-    errors_.clear();
-    form_ = std::make_unique<TForm1>();
-    Form1 = form_.get();
-    F().Show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  }
+  void init() { QVERIFY(harness_.OpenWindow()); }
 
   void cleanup() {
     QWidget* popup = QApplication::activePopupWidget();
     if (popup != nullptr) popup->close();
-    form_.reset();
-    Form1 = nullptr;
+    harness_.CloseWindow();
   }
 
-  void cleanupTestCase() { application_.reset(); }
+  void cleanupTestCase() { harness_.StopApplication(); }
 
   // ------------------------------------------------------------------ the mapping, no widget
 
@@ -333,14 +319,14 @@ class ChartTest : public QObject {
 
     // F2 in the main window brings the same window to the front.
     F().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(&F()));
     QCOMPARE(&OpenChartWithF2(), chart.data());
     QVERIFY(QTest::qWaitForWindowActive(chart));
     // Closed, it opens again as it was.
     chart->close();
     QVERIFY(!chart->isVisible());
     F().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(&F()));
     QCOMPARE(&OpenChartWithF2(), chart.data());
     QVERIFY(chart->isVisible());
     QVERIFY(errors_.empty());

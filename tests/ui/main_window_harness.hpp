@@ -1,0 +1,57 @@
+#pragma once
+// Test support for the suites that drive the main window: one application object for the whole
+// suite, whose errors are captured as the error box would show them, and a fresh main window,
+// shown and active, for every test.
+
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/errors.hpp"
+#include "calc/number_text.hpp"
+#include "ui/air.hpp"
+#include "ui/toolkit/application.hpp"
+
+namespace nimbrel {
+
+class MainWindowHarness {
+ public:
+  // For initTestCase.
+  void StartApplication() {
+    application_ = std::make_unique<TApplication>();
+    application_->SetTitle("Nimbrel");
+    application_->SetOnException(
+        [this](const std::exception& e) { errors_.push_back(ErrorBoxText(e)); });
+  }
+  // For cleanupTestCase.
+  void StopApplication() { application_.reset(); }
+
+  // For init: the program's start values, no errors yet, a new window. False when the window
+  // never became active.
+  [[nodiscard]] bool OpenWindow() {
+    AtmosphericPressure = 101325.0;
+    SetDecimalMark('.');
+    errors_.clear();
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    form_->Show();
+    return QTest::qWaitForWindowActive(form_.get());
+  }
+  // For cleanup.
+  void CloseWindow() {
+    form_.reset();
+    Form1 = nullptr;
+  }
+
+  TForm1& Form() { return *form_; }
+  // The error texts captured since the window opened, oldest first.
+  std::vector<std::string>& Errors() { return errors_; }
+
+ private:
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<TForm1> form_;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace nimbrel
