@@ -8,6 +8,7 @@
 //     click=NAME    click the control NAME (Button1 computes, Button3 the pressure, ...)
 //     shot=FILE     write the window as a PNG file
 //     chart=FILE    open the chart window with F2 and write it as a PNG file
+//     about=FILE    open an About box with the About button and write it as a PNG file
 //
 // Example: nimbrel-screenshot mode=1 edit1=23 edit2=0.6 click=Button1 shot=docs/report.png
 
@@ -68,6 +69,18 @@ int main(int argc, char** argv) {
     } else if (key == "shot") {
       QApplication::processEvents();
       if (!form.grab().save(QString::fromStdString(value))) {
+        std::fprintf(stderr, "cannot write %s\n", value.c_str());
+        return 1;
+      }
+    } else if (key == "about") {
+      QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+      nimbrel::TAboutBox* box = nimbrel::AboutBox;
+      if (box == nullptr || !QTest::qWaitForWindowExposed(box)) {
+        std::fprintf(stderr, "the About box did not open\n");
+        return 1;
+      }
+      QApplication::processEvents();
+      if (!box->grab().save(QString::fromStdString(value))) {
         std::fprintf(stderr, "cannot write %s\n", value.c_str());
         return 1;
       }

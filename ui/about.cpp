@@ -10,6 +10,10 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
+// The project's address, on the domain reserved for examples until it has one of its own. The
+// zero-width space after "@" lets the label wrap it in two lines where it is wider than the box.
+constexpr const char* kContactAddress = "nimbrel@\u200Bexample.org";
+
 std::vector<TControlRow> FormDescription() {
   using K = TControlKind;
   std::vector<TControlRow> rows;
@@ -31,7 +35,7 @@ std::vector<TControlRow> FormDescription() {
   add(K::Label, "Version", "Panel1", 176, 40, 28, 13, -1, "V1.00");
   add(K::Label, "Copyright", "Panel1", 176, 64, 103, 13, -1, "Nimbrel 开发组");
   add(K::Label, "Comments", "Panel1", 176, 96, 54, 13, -1, "1999.12.25").wordWrap = true;
-  add(K::Label, "Label1", "Panel1", 176, 128, 81, 13, -1, "nimbrel@example.org").wordWrap = true;
+  add(K::Label, "Label1", "Panel1", 176, 128, 81, 13, -1, kContactAddress).wordWrap = true;
   add(K::Button, "OKButton", "", 111, 180, 75, 25, 1, "OK").isDefault = true;
   return rows;
 }

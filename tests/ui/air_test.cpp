@@ -3,9 +3,11 @@
 // in calc/; here the window must show what ComputeReport gives.
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -366,6 +368,16 @@ class AirTest : public QObject {
     QCOMPARE(second->ProductName->Caption(), std::string("Nimbrel"));
     QCOMPARE(second->Version->Caption(), std::string("V1.00"));
     QCOMPARE(second->Comments->Caption(), std::string("1999.12.25"));
+    QCOMPARE(second->Label1->Caption(), std::string("nimbrel@\u200Bexample.org"));
+    // Every label shows each of its words whole, inside the frame.
+    for (TLabel* label : {second->ProductName, second->Version, second->Copyright,
+                          second->Comments, second->Label1}) {
+      for (const QString& word : label->text().split(QRegularExpression("[ \u200B]"))) {
+        QVERIFY2(label->width() >= QFontMetrics(label->font()).horizontalAdvance(word),
+                 label->Caption().c_str());
+      }
+      QVERIFY(second->Panel1->rect().contains(label->geometry()));
+    }
     QCOMPARE(second->Caption(), std::string("About"));
     QVERIFY(QTest::qWaitForWindowActive(second));
     // Esc does nothing; Enter presses OK on the front box only.

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
@@ -251,7 +252,18 @@ void TLabel::FitToCaption() {
   if (!autoSize_) return;
   const QFontMetrics metrics(font());
   if (wordWrap()) {
-    resize(width(), std::max(metrics.height(), heightForWidth(width())));
+    // Lines break between words only, so a word wider than the designed width (a substitute font
+    // can be wider than the designed one) widens the label, as far as its parent has room.
+    int widest = 0;
+    static const QRegularExpression breaks(QStringLiteral("[ \u200B]"));
+    for (const QString& word : text().split(breaks, Qt::SkipEmptyParts)) {
+      widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    int fitted = std::max(width(), widest);
+    if (const QWidget* parent = parentWidget()) {
+      fitted = std::min(fitted, std::max(width(), parent->width() - x()));
+    }
+    resize(fitted, std::max(metrics.height(), heightForWidth(fitted)));
   } else {
     // horizontalAdvance counts trailing blanks, which are part of the caption.
     resize(metrics.horizontalAdvance(text()), metrics.height());

@@ -130,8 +130,10 @@ TControl& TForm::CreateControl(const TControlRow& row, QWidget& parent) {
     panel->SetBevels(row.bevelOuter, row.bevelInner);
     panel->SetCaption(row.text);
   } else if (auto* label = dynamic_cast<TLabel*>(control)) {
-    label->SetAutoSize(row.autoSize);
+    // Word wrap before auto-size: a wrapping label keeps its designed width, which fitting an
+    // unwrapped, still empty caption would shrink to nothing.
     label->SetWordWrap(row.wordWrap);
+    label->SetAutoSize(row.autoSize);
     label->SetCaption(row.text);
   } else if (auto* edit = dynamic_cast<TEdit*>(control)) {
     edit->SetText(row.text);
