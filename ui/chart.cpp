@@ -15,7 +15,6 @@
 #include <limits>
 #include <utility>
 
-#include "calc/errors.hpp"
 #include "calc/number_text.hpp"
 #include "psychro/psychro.hpp"
 #include "ui/toolkit/dispatch.hpp"
@@ -33,20 +32,21 @@ constexpr long double kFarOff = 1e9L;
 // under a pixel of chord error at any window size a screen allows.
 constexpr double kCurveStep = 0.25;
 
-// The humidity ratio (g/kg) of saturated air at t (°C) and pressure p (Pa), or nothing when
-// saturation is out of reach there: the saturation pressure at or above the total pressure, where
-// the air takes up any amount of vapour without condensing.
-bool SaturationRatio(double t, double p, double& ratio) {
-  try {
-    const double w = HumidityRatioFromRH(SaturationPressure(t), 1.0, p);
-    if (!(w >= 0)) return false;
-    ratio = 1000.0 * w;
-    return true;
-  } catch (const EMathError&) {
-    // phi·ps equal to p: saturation exactly at the boiling point, out of reach all the same.
-    return false;
-  }
+// The humidity ratio (g/kg) at t (°C), relative humidity phi and pressure p (Pa), or nothing when
+// that humidity is out of reach: its vapour pressure at or above the total pressure, where the air
+// takes up any amount of vapour without condensing. Checked before the relation is asked, with
+// the same extended product it forms, so the relation never meets its division by zero here; at
+// the chart's temperatures the saturation pressure itself never faults.
+bool RatioAt(double t, double phi, double p, double& ratio) {
+  const double ps = SaturationPressure(t);
+  if (!(phi * static_cast<long double>(ps) < p)) return false;
+  const double w = HumidityRatioFromRH(ps, phi, p);
+  if (!(w >= 0)) return false;
+  ratio = 1000.0 * w;
+  return true;
 }
+
+bool SaturationRatio(double t, double p, double& ratio) { return RatioAt(t, 1.0, p, ratio); }
 
 double EnthalpyAt(double t, double ratio) { return EnthalpyFromRatio(t, ratio / 1000.0); }
 
@@ -85,14 +85,7 @@ ChartCurve HumidityCurve(double phi, double p) {
   for (int i = 0; i <= steps; ++i) {
     const double t = ChartMapping::kMinDryBulb + kCurveStep * i;
     double ratio = 0;
-    try {
-      const double w = HumidityRatioFromRH(SaturationPressure(t), phi, p);
-      // A negative ratio: the vapour pressure this humidity needs exceeds the total pressure.
-      if (!(w >= 0)) break;
-      ratio = 1000.0 * w;
-    } catch (const EMathError&) {
-      break;
-    }
+    if (!RatioAt(t, phi, p, ratio)) break;
     if (ratio > ChartMapping::kMaxRatio) {
       if (!curve.points.empty()) {
         // Where the chord from the last sample crosses d = kMaxRatio; the enthalpy is taken on
