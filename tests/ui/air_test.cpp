@@ -57,17 +57,11 @@ class AirTest : public QObject {
 
   TForm1& F() { return harness_.Form(); }
 
-  void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+  static void Click(QWidget* widget) { MainWindowHarness::Click(widget); }
 
   void SelectMode(int mode) { Click(F().RadioGroup1->Item(mode)); }
 
-  // Replaces the field's text as a user does: click (which selects it all), then type.
-  void Type(TEdit* edit, const char* text) {
-    Click(edit);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, QString::fromUtf8(text));
-  }
+  static void Type(TEdit* edit, const std::string& text) { MainWindowHarness::Type(edit, text); }
 
   QColor MemoColour() { return F().Memo1->FontColor(); }
 

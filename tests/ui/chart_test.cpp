@@ -69,18 +69,13 @@ class ChartTest : public QObject {
 
   TForm1& F() { return harness_.Form(); }
 
-  void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+  static void Click(QWidget* widget) { MainWindowHarness::Click(widget); }
 
   void SelectMode(int mode) {
     if (F().RadioGroup1->ItemIndex() != mode) Click(F().RadioGroup1->Item(mode));
   }
 
-  void Type(TEdit* edit, const std::string& text) {
-    Click(edit);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, QString::fromStdString(text));
-  }
+  static void Type(TEdit* edit, const std::string& text) { MainWindowHarness::Type(edit, text); }
 
   // The user comes back to the main window from the chart: a click there activates it, so its
   // focus changes (and the pressure field's exit) happen as on screen.

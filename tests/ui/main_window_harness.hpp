@@ -45,6 +45,16 @@ class MainWindowHarness {
   }
 
   TForm1& Form() { return *form_; }
+
+  // A left click in the middle of `widget`.
+  static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+  // Replaces a field's text as a user does: click, select all, delete, type.
+  static void Type(TEdit* edit, const std::string& text) {
+    Click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(text));
+  }
   // The error texts captured since the window opened, oldest first.
   std::vector<std::string>& Errors() { return errors_; }
 
