@@ -4,6 +4,7 @@
 //
 //   Exception
 //   ├── EConvertError          an entry text that is not a number
+//   ├── EImpossibleState       values that describe no state of moist air
 //   └── EExternal              faults reported by the processor
 //       └── EMathError         floating-point faults
 //           ├── EInvalidOp     0/0, logarithm of a negative number, ...
@@ -37,6 +38,31 @@ class EConvertError : public Exception {
   // format), blanks included.
   static EConvertError NotAFloat(std::string_view text);
 };
+
+// Values that describe no state of moist air: a pressure that is not positive, a humidity ratio,
+// vapour pressure or relative humidity outside its physical range, an enthalpy too low for any
+// wet bulb. Not a floating-point fault: the arithmetic went well, the answer is not air. The
+// message, in Chinese like the rest of the window, names the quantity and its limit; the texts
+// are the constants below, one per cause.
+class EImpossibleState : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The messages of EImpossibleState, one per cause.
+inline constexpr const char* kPressureNotPositiveText = "该状态不存在：大气压力必须大于0";
+inline constexpr const char* kNegativeHumidityRatioText = "该状态不存在：含湿量小于0";
+inline constexpr const char* kNegativeVapourPressureText = "该状态不存在：水蒸气分压力小于0";
+inline constexpr const char* kVapourPressureAtTotalText =
+    "该状态不存在：水蒸气分压力不小于大气压力";
+inline constexpr const char* kNegativeRelativeHumidityText = "该状态不存在：相对湿度小于0";
+inline constexpr const char* kRelativeHumidityAboveSaturationText =
+    "该状态不存在：相对湿度超过100%";
+inline constexpr const char* kNoWetBulbText =
+    "该状态不存在：焓值低于-100℃饱和空气的焓值，无湿球温度";
+inline constexpr const char* kNoSaturatedAirText =
+    "该状态不存在：大气压力低于-100℃的饱和水蒸气压力";
+inline constexpr const char* kPressureEntryNotPositiveText = "大气压力必须大于0";
 
 class EExternal : public Exception {
  public:
