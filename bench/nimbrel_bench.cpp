@@ -7,12 +7,14 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "calc/compute.hpp"
 #include "calc/number_text.hpp"
 #include "calc/solver.hpp"
+#include "process/process.hpp"
 
 namespace {
 
@@ -111,6 +113,30 @@ void BM_ComputeReport(benchmark::State& state) {
   }
 }
 
+// The machine dew point on an ε line through a summer room: the scan across the chart and the
+// Brent steps, each a dry bulb, a vapour pressure and a saturation pressure, then one mode-0
+// solve. Four slopes in turn, from a shallow cooling line to a vertical one.
+void BM_HeatMoistureLine(benchmark::State& state) {
+  const nimbrel::MoistAirState room =
+      nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, 26, 0.55, 101325.0);
+  const double slopes[] = {6000, 10000, 40000, std::numeric_limits<double>::infinity()};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        nimbrel::HeatMoistureLineAtRelativeHumidity(room, slopes[i], 101325.0));
+    i = (i + 1) % std::size(slopes);
+  }
+}
+
+// The supply state at a temperature difference of 8 K: a closed form and one mode-0 solve.
+void BM_HeatMoistureLineAtSupplyTemp(benchmark::State& state) {
+  const nimbrel::MoistAirState room =
+      nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, 26, 0.55, 101325.0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineAtSupplyTemp(room, 10000, 8, 101325.0));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Solve)->DenseRange(0, 7);
@@ -118,5 +144,7 @@ BENCHMARK(BM_Floor)->DenseRange(0, 7);
 BENCHMARK(BM_ParseNumberText);
 BENCHMARK(BM_FormatFixed);
 BENCHMARK(BM_ComputeReport);
+BENCHMARK(BM_HeatMoistureLine);
+BENCHMARK(BM_HeatMoistureLineAtSupplyTemp);
 
 BENCHMARK_MAIN();
