@@ -110,7 +110,8 @@ std::string HeatMoistureRatioLabel(double epsilon);
 // The result is SolveKnownCondition(EnthalpyHumidityRatio, h, d, p) with h taken from d on the
 // line (d = d_N for ±∞), so the room process from it, HeatMoistureRatio(result, room), gives ε
 // back to about 1e-12 relative (exactly for 0 and ±∞), and its RelativeHumidity is the target to
-// about 1e-14.
+// about 1e-14. Both hold to 1e-9 for |ε| up to 1e9 kJ/kg; beyond that a step of one ulp in d moves
+// h too far along so steep a line, and a line that steep is drawn as the vertical one: use ±∞.
 // Throws EImpossibleState: kTargetRelativeHumidityText for a target outside (0, 1],
 // kLineMissesRelativeHumidityText when no such state lies inside the frame, kTargetIsStartText
 // when the room state is already at the target (to 1e-9, by its RelativeHumidity or by the (h, d)
@@ -125,7 +126,7 @@ MoistAirState HeatMoistureLineAtRelativeHumidity(
 // is found in closed form: d = (h_N − ε·d_N/1000 − 1.01·t) / (2.5 + 0.00184·t − ε/1000) (d in g/kg),
 // h from d on the line; for ε = ±∞, d = d_N and h = 1.01·t + (2.5 + 0.00184·t)·d_N. The result is
 // SolveKnownCondition(EnthalpyHumidityRatio, h, d, p): its dry bulb is the target to about 1e-13 °C
-// and the room process from it gives ε back as above.
+// and the room process from it gives ε back as above (the dry bulb to 1e-9 for |ε| up to 1e9).
 // Throws EImpossibleState: kLineMissesSupplyTempText when the target temperature or the crossing
 // lies outside the chart's frame, or the line runs along that isotherm;
 // kSupplyTempBeyondSaturationText when the crossing lies beyond saturation; kTargetIsStartText for
