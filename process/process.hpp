@@ -6,7 +6,9 @@
 //
 // Every state here is a MoistAirState of the solver (calc/solver.hpp); every state this layer
 // makes is built by SolveKnownCondition from its enthalpy and humidity ratio (mode 0), so it
-// agrees bit for bit with what the main window gives for the same two values. No Qt, no I/O.
+// agrees bit for bit with what the main window gives for the same two values. The states passed
+// in are complete ones, from any mode but the enthalpy-only one (which leaves the dry bulb, the
+// humidity ratio and the specific volume empty). No Qt, no I/O.
 //
 // Units: temperatures in °C, pressures in Pa, enthalpy in kJ per kg dry air, humidity ratio in g
 // per kg dry air, relative humidity as a fraction, ε in kJ per kg of moisture, loads in kW, mass
@@ -115,7 +117,7 @@ std::string HeatMoistureRatioLabel(double epsilon);
 // Throws EImpossibleState: kTargetRelativeHumidityText for a target outside (0, 1],
 // kLineMissesRelativeHumidityText when no such state lies inside the frame, kTargetIsStartText
 // when the room state is already at the target (to 1e-9, by its RelativeHumidity or by the (h, d)
-// chain). EInvalidOp for a NaN ε.
+// chain), kPressureNotPositiveText (calc/errors.hpp) for p <= 0. EInvalidOp for a NaN ε.
 MoistAirState HeatMoistureLineAtRelativeHumidity(
     const MoistAirState& room, double epsilon, double p,
     double targetRelativeHumidity = kMachineDewPointRelativeHumidity);
@@ -130,7 +132,8 @@ MoistAirState HeatMoistureLineAtRelativeHumidity(
 // Throws EImpossibleState: kLineMissesSupplyTempText when the target temperature or the crossing
 // lies outside the chart's frame, or the line runs along that isotherm;
 // kSupplyTempBeyondSaturationText when the crossing lies beyond saturation; kTargetIsStartText for
-// a difference of 0. EInvalidOp for a NaN ε or difference.
+// a difference of 0; kPressureNotPositiveText (calc/errors.hpp) for p <= 0. EInvalidOp for a NaN ε
+// or difference.
 MoistAirState HeatMoistureLineAtSupplyTemp(const MoistAirState& room, double epsilon,
                                            double supplyTempDifference, double p);
 
