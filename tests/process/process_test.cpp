@@ -6,7 +6,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "calc/errors.hpp"
 #include "calc/solver.hpp"
@@ -470,6 +472,92 @@ TEST(HeatMoistureLine, TakesTheCrossingNearerTheRoom) {
                                                              kStandardPa, 0.9);
   ExpectSameAir(ind::LineAtRh(nRef, 6000, 0.9L), l);
   EXPECT_GT(l.HumidityRatio, 3);
+}
+
+// Many rooms, slopes and targets against a brute-force walk: the walk steps along the supply side
+// of the line, 0.02 at a time (in g/kg and kJ/kg along the line), with the independent relations,
+// until it leaves the chart's frame. Where the library finds a state, it must be the walk's first
+// crossing to within a step; where it finds none, the walk must find none either, except a graze
+// that overshoots the target by less than 0.002 (the library's scan is coarser by design).
+TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
+  namespace ind = independent;
+  std::mt19937_64 rng(20261216);
+  std::uniform_real_distribution<double> temp(-10, 45), rh(0.05, 0.95), slope(-30000, 30000),
+      target(0.2, 1.0), pick(0, 1);
+  int found = 0, missed = 0;
+  for (int k = 0; k < 300; ++k) {
+    const double p = pick(rng) < 0.8 ? kStandardPa : 80000;
+    const double t = temp(rng), phi = rh(rng);
+    const double u = pick(rng);
+    const double epsilon = u < 0.05 ? kInf : u < 0.1 ? -kInf : u < 0.15 ? 0 : slope(rng);
+    const double goal = pick(rng) < 0.5 ? 0.9 : target(rng);
+    const MoistAirState n = ByTempAndRh(t, phi, p);
+    if (n.HumidityRatio > kChartMaxHumidityRatio) continue;
+    SCOPED_TRACE(testing::Message() << "t " << t << ", φ " << phi << ", ε " << epsilon
+                                    << ", target " << goal << ", p " << p);
+
+    // The walk.
+    const long double step = 0.02L;
+    long double ud = -1, uh = 0;
+    if (std::isinf(epsilon)) {
+      ud = 0;
+      uh = epsilon > 0 ? -1 : 1;
+    } else {
+      const long double norm = std::sqrt(1 + (epsilon / 1000.0L) * (epsilon / 1000.0L));
+      ud = -1 / norm;
+      uh = -(epsilon / 1000.0L) / norm;
+    }
+    const ind::Air start = ind::FromEnthalpyAndRatio(n.Enthalpy, n.HumidityRatio, p);
+    const bool startAbove = start.phi > goal;
+    std::vector<long double> overshoot;  // φ − target beyond the target's side, per step
+    for (int i = 1;; ++i) {
+      const ind::Air a = ind::FromEnthalpyAndRatio(n.Enthalpy + i * step * uh,
+                                                   n.HumidityRatio + i * step * ud, p);
+      if (a.d < 0 || a.d > 40 || a.t < -20 || a.t > 50) break;
+      overshoot.push_back(startAbove ? goal - a.phi : a.phi - goal);
+    }
+    const auto firstCrossing = [&]() -> long double {
+      for (std::size_t i = 0; i < overshoot.size(); ++i) {
+        if (overshoot[i] >= 0) return (i + 1) * step;
+      }
+      return -1;
+    }();
+    long double largestOvershoot = -1;
+    for (const long double o : overshoot) largestOvershoot = std::fmax(largestOvershoot, o);
+
+    try {
+      const MoistAirState s = HeatMoistureLineAtRelativeHumidity(n, epsilon, p, goal);
+      ++found;
+      EXPECT_NEAR(s.RelativeHumidity, goal, 1e-9);
+      const long double along = std::hypot(static_cast<long double>(s.HumidityRatio) -
+                                                n.HumidityRatio,
+                                            static_cast<long double>(s.Enthalpy) - n.Enthalpy);
+      if (firstCrossing < 0) {
+        // Only a crossing within the last step before the frame's edge escapes the walk.
+        EXPECT_GE(along, (overshoot.size() - 1) * step);
+      } else if (along > firstCrossing + step) {
+        // The library passed over an earlier excursion: only a graze may go unseen.
+        long double skipped = -1;
+        for (std::size_t i = 0; (i + 1) * step < along - step; ++i) {
+          skipped = std::fmax(skipped, overshoot[i]);
+        }
+        EXPECT_LT(skipped, 0.002L) << "an earlier crossing at " << static_cast<double>(firstCrossing);
+      } else {
+        EXPECT_GT(along, firstCrossing - 2 * step);
+      }
+    } catch (const EImpossibleState& e) {
+      if (e.Message() == kTargetIsStartText) {
+        EXPECT_NEAR(static_cast<double>(start.phi), goal, 1e-6);
+        continue;
+      }
+      ++missed;
+      EXPECT_EQ(e.Message(), kLineMissesRelativeHumidityText);
+      EXPECT_LT(largestOvershoot, 0.002L);
+    }
+  }
+  // Both outcomes are well represented, or the sweep proves little.
+  EXPECT_GT(found, 60);
+  EXPECT_GT(missed, 60);
 }
 
 // ---------------------------------------------------------------------------------------------
