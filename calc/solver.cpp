@@ -1,6 +1,9 @@
 #include "calc/solver.hpp"
 
-#include "calc/fp_fault.hpp"
+#include <stdexcept>
+#include <string>
+
+#include "faults/fp_fault.hpp"
 #include "psychro/psychro.hpp"
 
 namespace nimbrel {
@@ -37,7 +40,15 @@ void CompleteFromRatio(MoistAirState& s, double w, double p) {
 
 }  // namespace
 
+void RequireKnownConditionMode(int mode) {
+  if (!IsKnownConditionMode(mode)) {
+    throw std::out_of_range("known-condition mode " + std::to_string(mode) +
+                            " is not one of 0.." + std::to_string(kKnownConditionModeCount - 1));
+  }
+}
+
 MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double second, double p) {
+  RequireKnownConditionMode(mode);
   MoistAirState s;
   switch (mode) {
     case EnthalpyHumidityRatio:

@@ -18,6 +18,16 @@ enum KnownConditionMode : int {
   DewPointSatHumidity = 7,     // dew point °C, saturation humidity ratio g/kg
 };
 
+inline constexpr int kKnownConditionModeCount = 8;
+
+// Whether `index` is one of the modes, 0..7.
+constexpr bool IsKnownConditionMode(int index) {
+  return index >= 0 && index < kKnownConditionModeCount;
+}
+
+// Throws std::out_of_range, naming `mode`, when it is not one of the modes.
+void RequireKnownConditionMode(int mode);
+
 // One state of moist air. Fields a mode does not fill hold 0 and are never shown.
 struct MoistAirState {
   double Enthalpy = 0;           // kJ per kg dry air
@@ -36,8 +46,8 @@ struct MoistAirState {
 // `second` is ignored in mode 4) at total pressure p (Pa). In modes 1 and 6 a relative humidity
 // above 1 is read as a percentage and divided by 100; 1 and below are fractions. No range is
 // checked: unphysical values give whatever the relations yield. A floating-point fault in any
-// step throws EInvalidOp, EZeroDivide or EOverflow and no state is returned. `mode` must lie in
-// 0..7.
+// step throws EInvalidOp, EZeroDivide or EOverflow and no state is returned. A `mode` outside
+// 0..7 is a programming error: it throws std::out_of_range before anything is computed.
 MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double second, double p);
 
 }  // namespace nimbrel

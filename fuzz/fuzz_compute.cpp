@@ -5,8 +5,8 @@
 //                is no int is skipped
 //   edit1        the first entry text, any bytes but "\n"
 //   edit2        the second entry text, any bytes but "\n"
-//   pressure     in kPa, read and scaled as the pressure field commits it (× 1000 in extended
-//                precision, stored as a double); missing means 101.325 kPa. A text the field
+//   pressure     in kPa, read as the pressure field commits it (PressureFromKPaText); missing
+//                means 101.325 kPa. A text the field
 //                would refuse is skipped: the command never sees such a pressure.
 // The decimal mark stays ".".
 //
@@ -149,9 +149,9 @@ bool ReadInput(std::string_view bytes, Input& in) {
   if (NextField(rest, field)) in.edit1 = field;
   if (NextField(rest, field)) in.edit2 = field;
   if (!rest.empty()) {
-    // The pressure field holds kPa; its commit scales by 1000 before the one store.
+    // The pressure field holds kPa; it is read as the pressure entry reads it.
     try {
-      in.pressurePa = StoreAsDouble(ParseNumberText(rest) * 1000.0L);
+      in.pressurePa = PressureFromKPaText(rest);
     } catch (const Exception&) {
       return false;
     }

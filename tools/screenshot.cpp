@@ -25,6 +25,7 @@
 #include "ui/about.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
+#include "ui/toolkit/error_box.hpp"
 
 namespace {
 

@@ -112,12 +112,6 @@ const std::array<ModePrompt, 8> kModePrompts = {{
     {"露点温度[℃]: ", "饱和含湿量[g/Kg] ", "19", "15", true},
 }};
 
-// The field's value, in kPa, as the pressure in Pa. The product is formed at extended precision
-// and stored once: a value beyond the double range throws EOverflow before anything changes.
-void CommitPressure(const TEdit& field) {
-  AtmosphericPressure = StoreAsDouble(ParseNumberText(field.Text()) * 1000.0L);
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
@@ -174,8 +168,7 @@ void TForm1::Button3Click() {
   Edit1->SetText(FormatGeneral(AtmosphericPressure / 1000.0L, 15));
   Edit2->SetVisible(false);
   // Reading back what was just written: the pressure becomes exactly what the field shows.
-  CommitPressure(*Edit1);
-  ChartStates.SetPressure(AtmosphericPressure);
+  CommitPressure();
 }
 
 void TForm1::BitBtn1Click() { ShowNewAboutBox(); }
@@ -193,8 +186,12 @@ void TForm1::RadioGroup1Click() {
 
 void TForm1::Button3Exit() {
   if (Label1->Caption() != kPressurePrompt) return;
-  CommitPressure(*Edit1);
-  ChartStates.SetPressure(AtmosphericPressure);
+  CommitPressure();
+}
+
+void TForm1::CommitPressure() {
+  AtmosphericPressure = PressureFromKPaText(Edit1->Text());
+  if (chartWindow_) chartWindow_->Refresh();
 }
 
 void TForm1::Button1Click() {
@@ -202,8 +199,7 @@ void TForm1::Button1Click() {
       ComputeReport(RadioGroup1->ItemIndex(), Edit1->Text(), Edit2->Text(), AtmosphericPressure);
   if (!result.changes) return;
   WriteResultReport(result);
-  // Mode 4 finds the wet bulb alone: no state to plot.
-  if (RadioGroup1->ItemIndex() != EnthalpyOnly) ChartStates.Add(result.state);
+  if (result.state) ChartStates.Add(*result.state, AtmosphericPressure);
 }
 
 void TForm1::Edit1Click() { Edit1->SelectAll(); }
@@ -219,7 +215,7 @@ void TForm1::WriteResultReport(const ComputeResult& result) {
 
 void TForm1::ShowChart() {
   if (!chartWindow_) {
-    chartWindow_ = std::make_unique<TChartWindow>(ChartStates);
+    chartWindow_ = std::make_unique<TChartWindow>(ChartStates, AtmosphericPressure);
     // Beside the main window where the screen has room, so neither hides the other.
     const QRect screenRect = screen()->availableGeometry();
     const QRect frame = frameGeometry();

@@ -14,7 +14,9 @@
 namespace nimbrel {
 
 // The total pressure of every calculation, Pa: 101325 from start-up, written only by the pressure
-// entry (Button3Click, Button3Exit), kept while the program runs and never saved.
+// entry (Button3Click, Button3Exit), kept while the program runs and never saved. The one place
+// the pressure is kept: the chart window draws at it, and each plotted state records the one it
+// was computed at.
 extern double AtmosphericPressure;
 
 // The prompt Label1 shows while Edit1 holds the pressure, in kPa. A pressure entry is in
@@ -64,9 +66,8 @@ class TForm1 : public TForm {
   // The panel's colour, then its lines 0 to 14, from one finished calculation.
   void WriteResultReport(const ComputeResult& result);
 
-  // Every state a calculation of this run produced (all modes but 4) and the pressure the chart
-  // is drawn at.
-  ChartHistory ChartStates{AtmosphericPressure};
+  // Every state a calculation of this run produced (all modes but 4), each with its pressure.
+  ChartHistory ChartStates;
   // Opens the chart window, or brings the open one to the front: F2, or "焓湿图" at the end of
   // the result panel's context menu.
   void ShowChart();
@@ -80,6 +81,9 @@ class TForm1 : public TForm {
  private:
   // The result panel's standard context menu, with the chart added at its end.
   void ShowMemoMenu(const QPoint& position);
+  // The pressure entry's value becomes AtmosphericPressure (see PressureFromKPaText), and an open
+  // chart is drawn again at it. A text that is not a number or overflows keeps the old pressure.
+  void CommitPressure();
 
   // Declared after ChartStates, so it goes first: it listens to the history while it lives.
   std::unique_ptr<TChartWindow> chartWindow_;

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "calc/fp_fault.hpp"
+#include "faults/fp_fault.hpp"
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"

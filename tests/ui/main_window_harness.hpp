@@ -12,6 +12,7 @@
 #include "calc/number_text.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
+#include "ui/toolkit/error_box.hpp"
 
 namespace nimbrel {
 

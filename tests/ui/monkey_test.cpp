@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "calc/errors.hpp"
+#include "calc/compute.hpp"
+#include "faults/errors.hpp"
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
+#include "ui/toolkit/error_box.hpp"
 
 namespace nimbrel {
 namespace {
@@ -54,7 +56,7 @@ std::vector<std::string> Lines(const TMemo& memo) {
 // What the pressure becomes when `text` is committed, or the old pressure when it cannot be.
 double Committed(const std::string& text, double old) {
   try {
-    return StoreAsDouble(ParseNumberText(text) * 1000.0L);
+    return PressureFromKPaText(text);
   } catch (const Exception&) {
     return old;
   }
