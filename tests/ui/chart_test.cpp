@@ -21,7 +21,7 @@
 
 #include "calc/number_text.hpp"
 #include "psychro/psychro.hpp"
-#include "main_window_harness.hpp"
+#include "ui/testing/main_window_harness.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
 
