@@ -7,6 +7,7 @@
 #include <string>
 
 #include "faults/errors.hpp"
+#include "scoped_settings.hpp"
 #include "calc/number_text.hpp"
 
 namespace nimbrel {
@@ -116,17 +117,8 @@ TEST(ComputeReport, SolverFaultsPassThrough) {
   EXPECT_EQ(ComputeReport(2, "25", "23.6", kStandardPa).lines, before);
 }
 
-// Sets the decimal mark for one scope and puts "." back however the scope ends.
-class WithDecimalMark {
- public:
-  explicit WithDecimalMark(char mark) { SetDecimalMark(mark); }
-  ~WithDecimalMark() { SetDecimalMark('.'); }
-  WithDecimalMark(const WithDecimalMark&) = delete;
-  WithDecimalMark& operator=(const WithDecimalMark&) = delete;
-};
-
 TEST(ComputeReport, WritesAndReadsTheDecimalComma) {
-  const WithDecimalMark comma(',');
+  const testing::WithDecimalMark comma(',');
   const ComputeResult r = ComputeReport(0, "9,44", "3,7743", kStandardPa);
   EXPECT_THROW(ComputeReport(0, "9.44", "3,7743", kStandardPa), EConvertError);
   EXPECT_EQ(r.lines[2], "焓  值:  9,44  [Kj/Kg]");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/number_text.hpp"
+#include "tests/calc/scoped_settings.hpp"
 
 namespace nimbrel {
 namespace {
@@ -125,9 +126,8 @@ TEST(StateTip, NamesTheStateAndGivesItsValuesAsTheReportWritesThem) {
   EXPECT_EQ(StateTip(outside, s).substr(0, StateTip(outside, s).find('\n')),
             "状态 W（在图示范围外）");
   // The decimal mark is the program's.
-  SetDecimalMark(',');
+  const testing::WithDecimalMark commaMark(',');
   const std::string comma = StateTip(inside, s);
-  SetDecimalMark('.');
   EXPECT_NE(comma.find("t = 23,00 ℃"), std::string::npos);
 }
 
