@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/errors.hpp"
-#include "calc/fp_fault.hpp"
+#include "faults/errors.hpp"
+#include "faults/fp_fault.hpp"
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
