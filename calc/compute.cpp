@@ -1,6 +1,7 @@
 #include "calc/compute.hpp"
 
 #include "calc/number_text.hpp"
+#include "faults/errors.hpp"
 #include "faults/fp_fault.hpp"
 
 namespace nimbrel {
@@ -12,7 +13,9 @@ double EntryValue(std::string_view text) { return StoreAsDouble(ParseNumberText(
 
 double PressureFromKPaText(std::string_view kPaText) {
   ClearFloatingPointFlags();
-  return StoreAsDouble(ParseNumberText(kPaText) * 1000.0L);
+  const double pressurePa = StoreAsDouble(ParseNumberText(kPaText) * 1000.0L);
+  if (!(pressurePa > 0)) throw EImpossibleState(kPressureEntryNotPositiveText);
+  return pressurePa;
 }
 
 ComputeResult ComputeReport(int modeIndex, std::string_view edit1, std::string_view edit2,

@@ -23,8 +23,9 @@ struct ComputeResult {
 
 // The pressure entry's text, in kPa, as the total pressure in Pa: the text read as an entry text
 // (ParseNumberText), multiplied by 1000 in the extended format and stored once as a double, so
-// "101.325" gives exactly 101325. Throws EConvertError for a text that is not a number and
-// EOverflow for a pressure beyond the double range. Clears the floating-point flags first: it is
+// "101.325" gives exactly 101325. Throws EConvertError for a text that is not a number, EOverflow
+// for a pressure beyond the double range, and EImpossibleState (kPressureEntryNotPositiveText)
+// for a pressure of 0 or below, which holds no air. Clears the floating-point flags first: it is
 // a command of its own.
 double PressureFromKPaText(std::string_view kPaText);
 

@@ -108,9 +108,11 @@ TEST(ComputeReport, ConvertsInTheModesOrderAndStopsAtTheFirstBadText) {
   EXPECT_THROW(ComputeReport(7, "abc", "1e500", kStandardPa), EOverflow);
 }
 
-TEST(ComputeReport, SolverFaultsPassThrough) {
+TEST(ComputeReport, SolverErrorsPassThrough) {
   EXPECT_THROW(ComputeReport(6, "10", "0", kStandardPa), EInvalidOp);
-  EXPECT_THROW(ComputeReport(3, "25", "10", 0), EZeroDivide);
+  EXPECT_THROW(ComputeReport(7, "19", "0", kStandardPa), EZeroDivide);
+  EXPECT_THROW(ComputeReport(3, "25", "10", 0), EImpossibleState);
+  EXPECT_THROW(ComputeReport(2, "20", "30", kStandardPa), EImpossibleState);
   // After a fault the same command on good input gives the same report as before it.
   const auto before = ComputeReport(2, "25", "23.6", kStandardPa).lines;
   EXPECT_THROW(ComputeReport(6, "10", "0", kStandardPa), EInvalidOp);
@@ -149,7 +151,6 @@ TEST(PressureFromKPaText, ScalesTheEntryToPascalsWithOneRounding) {
       {"whole kPa", "80", 80000.0},
       {"blanks and exponent", " 9.5E1 ", 95000.0},
       {"a tenth of a pascal", "0.0001", 0.1},
-      {"negative is read as typed", "-5", -5000.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -167,6 +168,16 @@ TEST(PressureFromKPaText, RefusesTextsAndOverflowsByName) {
     EXPECT_EQ(e.Message(), "'95 kPa' is not a valid floating point value");
   }
   EXPECT_THROW(PressureFromKPaText("1e306"), EOverflow);
+  // No pressure, or less than none, holds no air.
+  for (const char* text : {"0", "-0", "-5", "1e-400"}) {
+    SCOPED_TRACE(text);
+    try {
+      PressureFromKPaText(text);
+      ADD_FAILURE() << "no error";
+    } catch (const EImpossibleState& e) {
+      EXPECT_EQ(e.Message(), "大气压力必须大于0");
+    }
+  }
   // Beyond the extended range after the scaling: still an overflow, even with a stale
   // division-by-zero flag from elsewhere, which would otherwise name it a division by zero.
   std::feraiseexcept(FE_DIVBYZERO);

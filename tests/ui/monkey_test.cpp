@@ -41,6 +41,13 @@ bool IsOneOfTheErrorForms(const std::string& text) {
   static const QRegularExpression convert(
       QStringLiteral("\\A'.*' is not a valid floating point value\\.\\z"),
       QRegularExpression::DotMatchesEverythingOption);
+  for (const char* impossible :
+       {kPressureNotPositiveText, kNegativeHumidityRatioText, kNegativeVapourPressureText,
+        kVapourPressureAtTotalText, kNegativeRelativeHumidityText,
+        kRelativeHumidityAboveSaturationText, kNoWetBulbText, kWetBulbBeyondRangeText,
+        kNoSaturatedAirText, kPressureEntryNotPositiveText}) {
+    if (text == ErrorBoxText(EImpossibleState(impossible))) return true;
+  }
   return text == "Floating point division by zero." ||
          text == "Invalid floating point operation." || text == "Floating point overflow." ||
          convert.match(QString::fromStdString(text)).hasMatch();
