@@ -326,6 +326,20 @@ class ChartTest : public QObject {
                             chart.Markers()[0].at) < 0.5);
   }
 
+  void theChartDrawsAtThePressureOfItsOneOwner() {
+    TChartWindow& chart = OpenChartWithF2();
+    QCOMPARE(chart.DrawnPressurePa(), 101325.0);
+    // Set where the pressure is kept, with no word to the chart: its next picture is drawn at it.
+    AtmosphericPressure = 90000.0;
+    Picture(chart);
+    QCOMPARE(chart.DrawnPressurePa(), 90000.0);
+    const ChartLines expected = BuildChartLines(90000.0);
+    QCOMPARE(chart.Lines().humidityCurves.back().points.size(),
+             expected.humidityCurves.back().points.size());
+    QCOMPARE(chart.Lines().humidityCurves.back().points.back().ratio,
+             expected.humidityCurves.back().points.back().ratio);
+  }
+
   void hoveringAStateShowsItsValues() {
     TChartWindow& chart = OpenChartWithF2();
     QVERIFY(QTest::qWaitForWindowActive(&chart));
