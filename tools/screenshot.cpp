@@ -24,19 +24,9 @@
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
+#include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 #include "ui/toolkit/error_box.hpp"
-
-namespace {
-
-void TypeInto(nimbrel::TEdit& edit, const std::string& text) {
-  QTest::mouseClick(&edit, Qt::LeftButton);
-  edit.selectAll();
-  QTest::keyClick(&edit, Qt::Key_Delete);
-  QTest::keyClicks(&edit, QString::fromStdString(text));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -62,9 +52,9 @@ int main(int argc, char** argv) {
     if (key == "mode") {
       QTest::mouseClick(form.RadioGroup1->Item(std::atoi(value.c_str())), Qt::LeftButton);
     } else if (key == "edit1") {
-      TypeInto(*form.Edit1, value);
+      nimbrel::MainWindowHarness::Type(form.Edit1, value);
     } else if (key == "edit2") {
-      TypeInto(*form.Edit2, value);
+      nimbrel::MainWindowHarness::Type(form.Edit2, value);
     } else if (key == "click") {
       QTest::mouseClick(&form.Find<QWidget>(value), Qt::LeftButton);
     } else if (key == "shot") {
