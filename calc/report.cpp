@@ -192,4 +192,8 @@ bool ReportTurnsGreen(KnownConditionMode mode) {
   return mode != EnthalpyOnly;
 }
 
+std::string PressureText(double pressurePa) {
+  return "大气压力 B = " + FormatFixed(pressurePa / 1000.0L, 8, 3) + " kPa";
+}
+
 }  // namespace nimbrel
