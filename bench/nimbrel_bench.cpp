@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/compute.hpp"
+#include "calc/errors.hpp"
 #include "calc/number_text.hpp"
 #include "calc/solver.hpp"
 
@@ -21,6 +22,15 @@ using nimbrel::KnownConditionMode;
 struct Inputs {
   std::vector<double> first, second;
 };
+
+bool Solves(int mode, double first, double second, double p) {
+  try {
+    nimbrel::SolveKnownCondition(static_cast<KnownConditionMode>(mode), first, second, p);
+    return true;
+  } catch (const nimbrel::Exception&) {
+    return false;
+  }
+}
 
 // Physical inputs around each mode's sample values, varied so that no branch or cache line is
 // always the same.
@@ -40,9 +50,14 @@ Inputs MakeInputs(int mode) {
   std::mt19937_64 rng(12345u + static_cast<unsigned>(mode));
   std::uniform_real_distribution<double> a(r.lo1, r.hi1), b(r.lo2, r.hi2);
   Inputs in;
-  for (int i = 0; i < 1024; ++i) {
-    in.first.push_back(a(rng));
-    in.second.push_back(b(rng));
+  while (in.first.size() < 1024) {
+    const double first = a(rng);
+    const double second = b(rng);
+    // Only air that exists at both pressures the benchmarks use: a refused state would end the
+    // loop with an error, and the timings are of calculations that succeed.
+    if (!Solves(mode, first, second, 101325.0) || !Solves(mode, first, second, 80000.0)) continue;
+    in.first.push_back(first);
+    in.second.push_back(second);
   }
   return in;
 }
@@ -51,17 +66,23 @@ Inputs MakeInputs(int mode) {
 constexpr std::array<std::array<int, 2>, 8> kTranscendentals = {
     {{2, 1}, {2, 1}, {3, 2}, {2, 1}, {0, 0}, {2, 2}, {2, 0}, {2, 1}}};
 
-void BM_Solve(benchmark::State& state) {
+void SolveAt(benchmark::State& state, double pressurePa) {
   const int mode = static_cast<int>(state.range(0));
   const Inputs in = MakeInputs(mode);
   std::size_t i = 0;
   for (auto _ : state) {
     auto s = nimbrel::SolveKnownCondition(static_cast<KnownConditionMode>(mode), in.first[i],
-                                          in.second[i], 101325.0);
+                                          in.second[i], pressurePa);
     benchmark::DoNotOptimize(s);
     i = (i + 1) & 1023;
   }
 }
+
+// At standard pressure the wet bulb is the table's own value: no search.
+void BM_Solve(benchmark::State& state) { SolveAt(state, 101325.0); }
+
+// Away from it the wet bulb searches for saturated air of the state's enthalpy, twice.
+void BM_SolveAt(benchmark::State& state) { SolveAt(state, 80000.0); }
 
 void BM_Floor(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
@@ -114,6 +135,7 @@ void BM_ComputeReport(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Solve)->DenseRange(0, 7);
+BENCHMARK(BM_SolveAt)->DenseRange(0, 7);
 BENCHMARK(BM_Floor)->DenseRange(0, 7);
 BENCHMARK(BM_ParseNumberText);
 BENCHMARK(BM_FormatFixed);

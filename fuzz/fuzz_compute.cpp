@@ -89,6 +89,9 @@ Outcome Run(const Input& in, int staleFlags) {
   } catch (const EOverflow& e) {
     out.kind = "EOverflow";
     out.message = e.Message();
+  } catch (const EImpossibleState& e) {
+    out.kind = "EImpossibleState";
+    out.message = e.Message();
   } catch (const std::exception& e) {
     Finding(std::string("ComputeReport threw an unexpected exception: ") + e.what(), in);
   } catch (...) {
@@ -110,6 +113,13 @@ void Check(const Input& in) {
     if (r.changes != isMode) Finding("changes does not match whether the index is a mode", in);
     if (r.changes) {
       if (r.turnsGreen != (in.mode != 4)) Finding("turnsGreen is wrong for the mode", in);
+      // A state that is shown is one air can be in.
+      const MoistAirState& s = r.state;
+      if (in.mode != 4 &&
+          (s.HumidityRatio < 0 || s.VapourPressure < 0 || s.VapourPressure >= in.pressurePa ||
+           s.RelativeHumidity < 0 || s.RelativeHumidity > 1 + 1e-9)) {
+        Finding("a state no air can be in was reported", in);
+      }
       for (const std::string& line : r.lines) {
         if (line.empty()) Finding("a report line is empty", in);
         if (line.find('\n') != std::string::npos) {

@@ -28,33 +28,37 @@ long double AbsoluteTemperature(double t) { return StoreDouble(t + 273.15L); }
 
 bool OverWater(double t) { return t >= 0.0; }
 
-// d(ln ps)/dT of the form SaturationPressure uses at t, per K. Only steers the wet-bulb search;
-// never part of a stored result.
-long double LnSaturationSlope(double t) {
-  const long double T = AbsoluteTemperature(t);
-  if (OverWater(t)) {
-    return -kWater0 / (T * T) + kWater2 + 2 * kWater3 * T + 3 * kWater4 * T * T + kWater6 / T;
+// ln ps (ps in Pa) at the absolute temperature T (K) whose natural logarithm is lnT, over water
+// or over ice, in the arithmetic of F. SaturationPressure evaluates it in long double; the
+// wet-bulb search, which only has to find a root to 1e-9 °C, in double.
+template <class F>
+F LnSaturationPressure(bool overWater, F T, F lnT) {
+  if (overWater) {
+    return F(kWater0) / T + F(kWater1) + F(kWater2) * T + F(kWater3) * T * T +
+           F(kWater4) * T * T * T + F(kWater6) * lnT;
   }
-  return -kIce0 / (T * T) + kIce2 + 2 * kIce3 * T + 3 * kIce4 * T * T + 4 * kIce5 * T * T * T +
-         kIce6 / T;
+  return F(kIce0) / T + F(kIce1) + F(kIce2) * T + F(kIce3) * T * T + F(kIce4) * T * T * T +
+         F(kIce5) * T * T * T * T + F(kIce6) * lnT;
+}
+
+// d(ln ps)/dT of the same form, per K, given 1/T.
+double LnSaturationSlope(bool overWater, double T, double perT) {
+  if (overWater) {
+    return -double(kWater0) * perT * perT + double(kWater2) + 2 * double(kWater3) * T +
+           3 * double(kWater4) * T * T + double(kWater6) * perT;
+  }
+  return -double(kIce0) * perT * perT + double(kIce2) + 2 * double(kIce3) * T +
+         3 * double(kIce4) * T * T + 4 * double(kIce5) * T * T * T + double(kIce6) * perT;
 }
 
 }  // namespace
 
 double SaturationPressure(double t) {
-  // The absolute temperature is kept as a double; the form is chosen by t, not by T.
+  // The absolute temperature is kept as a double; the form is chosen by t, not by T. Over liquid
+  // water the form also serves above 100 °C, where it joins itself and the ice form would jump
+  // to more than twice the pressure.
   const long double T = AbsoluteTemperature(t);
-  long double lnPs;
-  if (OverWater(t)) {
-    // Over liquid water, also above 100 °C: the form joins itself there, where the ice form
-    // would jump to more than twice the pressure.
-    lnPs = kWater0 / T + kWater1 + kWater2 * T + kWater3 * T * T + kWater4 * T * T * T +
-           kWater6 * std::log(T);
-  } else {
-    lnPs = kIce0 / T + kIce1 + kIce2 * T + kIce3 * T * T + kIce4 * T * T * T +
-           kIce5 * T * T * T * T + kIce6 * std::log(T);
-  }
-  return StoreDouble(std::exp(lnPs));
+  return StoreDouble(std::exp(LnSaturationPressure<long double>(OverWater(t), T, std::log(T))));
 }
 
 double DewPointFromPressure(double pv) {
@@ -119,97 +123,104 @@ namespace {
 // The search for the temperature of saturated air of a given enthalpy runs on this range. Below
 // −100 °C there is no air an HVAC engineer meets; above 200 °C the over-water form of the
 // saturation pressure is no longer valid.
-constexpr double kSearchLowest = -100.0;   // °C
-constexpr double kSearchHighest = 200.0;   // °C
-// A Newton step this small (°C) ends the search: the error after it is of the order of the
-// square of the step times the curvature, far below 1e-9 °C.
-constexpr long double kStepDone = 1e-8L;
+constexpr double kSearchLowest = -100.0;  // °C
+constexpr double kSearchHighest = 200.0;  // °C
 
-// Saturated air at t (°C) and total pressure p (Pa), as the relations store it. `ps` is its
-// saturation pressure; `inReach` is false where that reaches p, where the air can hold any amount
-// of vapour and the enthalpy is taken as infinite.
+// Saturated air at temperature t (°C) and total pressure p (Pa): its enthalpy (kJ per kg dry
+// air) and dh/dt, or out of reach where ps reaches p (there the air could hold any amount of
+// vapour, and the enthalpy counts as infinite). The relations of SaturationPressure,
+// HumidityRatioFromRH at φ = 1 and EnthalpyFromRatio, evaluated in double: the search needs the
+// root to 1e-9 °C, and the double arithmetic is within about 1e-15 of the stored relations while
+// costing a fraction of the extended logarithm and exponential.
 struct SaturatedAir {
-  double ps = 0;
   bool inReach = false;
-  double ratio = 0;     // kg/kg, when in reach
-  double enthalpy = 0;  // kJ per kg dry air, when in reach
+  double enthalpy = 0;
+  double slope = 0;
 };
 
 SaturatedAir SaturatedAt(double t, double p) {
+  const bool overWater = OverWater(t);
+  const double T = t + 273.15;
+  const double ps = std::exp(LnSaturationPressure<double>(overWater, T, std::log(T)));
   SaturatedAir air;
-  air.ps = SaturationPressure(t);
-  air.inReach = air.ps < p;
-  if (air.inReach) {
-    air.ratio = HumidityRatioFromRH(air.ps, 1.0, p);
-    air.enthalpy = EnthalpyFromRatio(t, air.ratio);
-  }
+  if (!(ps < p)) return air;
+  air.inReach = true;
+  // The dry air and the vapour heat up, and the vapour the air holds grows with ps.
+  const double perRoom = 1 / (p - ps);
+  const double w = 0.622 * ps * perRoom;
+  const double latent = 2500.0 + 1.84 * t;
+  air.enthalpy = 1.01 * t + latent * w;
+  const double dw = w * p * perRoom * LnSaturationSlope(overWater, T, 1 / T);
+  air.slope = 1.01 + 1.84 * w + latent * dw;
   return air;
 }
 
-// dh/dt (kJ/kg per K) of saturated air at t, from its saturation pressure ps and humidity ratio
-// w (kg/kg): the dry air and vapour heat up, and the vapour the air holds grows with ps.
-long double SaturatedEnthalpySlope(double t, double ps, double w, double p) {
-  const long double dPs = ps * LnSaturationSlope(t);
-  const long double room = p - static_cast<long double>(ps);
-  const long double dW = 0.622L * p / (room * room) * dPs;
-  return 1.01L + 1.84L * w + (2500.0L + 1.84L * t) * dW;
-}
-
-// The temperature (°C) at which saturated air at p has enthalpy h, given that it lies in
-// [lo, hi) and that `start` is a good guess. A Newton iteration on the relations as stored,
-// kept inside a bracket that every evaluation narrows; a step that would leave the bracket is
-// replaced by bisection, so the search always ends. The saturated enthalpy rises strictly with t,
-// so the root is unique.
-long double SaturationTemperatureOfEnthalpy(double h, double p, double lo, double hi,
-                                            double start) {
-  double t = std::clamp(start, lo, hi);
-  for (int iteration = 0; iteration < 200; ++iteration) {
+// The temperature (°C) at which saturated air at p has enthalpy h, known to lie in [lo, hi],
+// starting from `t`. The saturated enthalpy rises strictly with t, so the root is unique.
+// Newton's method, kept inside a bracket that every evaluation narrows (a step that would leave it
+// bisects). It converges quadratically: once a step is small and the last two steps show the
+// quadratic regime, the error left after it is about step³ / previous step², and that ending it
+// below 1e-11 °C saves the confirming evaluation that an absolute threshold would need.
+double SaturationTemperatureOfEnthalpy(double h, double p, double lo, double hi, double t) {
+  double previous = 0;  // the last Newton step, 0 after a bisection
+  for (int iteration = 0; iteration < 300; ++iteration) {
+    t = std::clamp(t, lo, hi);
     const SaturatedAir air = SaturatedAt(t, p);
-    long double next;
-    if (!air.inReach || air.enthalpy > h) {
-      hi = t;
-    } else if (air.enthalpy < h) {
-      lo = t;
-    } else {
-      return t;
+    const bool above = !air.inReach || air.enthalpy > h;
+    (above ? hi : lo) = t;
+    double next = air.inReach ? t - (air.enthalpy - h) / air.slope : (lo + hi) / 2;
+    bool newton = air.inReach;
+    if (!(next >= lo && next <= hi)) {
+      next = (lo + hi) / 2;
+      newton = false;
     }
-    if (air.inReach) {
-      next = t - (air.enthalpy - static_cast<long double>(h)) /
-                     SaturatedEnthalpySlope(t, air.ps, air.ratio, p);
-    } else {
-      next = (static_cast<long double>(lo) + hi) / 2;
+    const double step = std::fabs(next - t);
+    if (step <= 1e-10 || hi - lo <= 1e-12 ||
+        (newton && previous != 0 && step <= 1e-3 && step * step * step <= 1e-11 * previous * previous)) {
+      return next;
     }
-    if (!(next > lo && next < hi)) next = (static_cast<long double>(lo) + hi) / 2;
-    const long double step = next - t;
-    t = static_cast<double>(next);
-    if (std::fabs(step) < kStepDone || lo >= hi) break;
+    previous = newton ? step : 0;
+    t = next;
   }
   return t;
 }
 
-// The saturation pressure at the lowest temperature of the search: below it no saturated air
-// of that temperature exists at any total pressure.
+// The saturation pressures at the ends of the search, Pa: no saturated air exists at a total
+// pressure at or below the first, and above the second the search may not reach the root.
 double LowestSaturationPressure() {
   static const double ps = SaturationPressure(kSearchLowest);
   return ps;
 }
+double HighestSaturationPressure() {
+  static const double ps = SaturationPressure(kSearchHighest);
+  return ps;
+}
 
-// The temperature (°C) of saturated air at p with enthalpy h, or the reason there is none.
-struct SaturationSearch {
-  double t = 0;
-  const char* missing = nullptr;
-};
+// The enthalpy (kJ/kg) of saturated air at t and p, from the stored relations.
+double SaturatedEnthalpy(double t, double ps, double p) {
+  return EnthalpyFromRatio(t, HumidityRatioFromRH(ps, 1.0, p));
+}
 
-SaturationSearch SaturationTemperature(double h, double p, double start) {
-  if (p <= 0) return {0, kPressureNotPositiveText};
-  if (p <= LowestSaturationPressure()) return {0, kNoSaturatedAirText};
-  const double lowest =
-      EnthalpyFromRatio(kSearchLowest, HumidityRatioFromRH(LowestSaturationPressure(), 1.0, p));
-  if (h < lowest) return {0, kNoWetBulbText};
-  const SaturatedAir top = SaturatedAt(kSearchHighest, p);
-  if (top.inReach && h >= top.enthalpy) return {0, kWetBulbBeyondRangeText};
-  return {StoreDouble(SaturationTemperatureOfEnthalpy(h, p, kSearchLowest, kSearchHighest, start)),
-          nullptr};
+// Why saturated air at p cannot have enthalpy h inside the search's range, or nullptr.
+const char* NoSaturatedAir(double h, double p) {
+  if (!(p > 0)) return kPressureNotPositiveText;
+  if (p <= LowestSaturationPressure()) return kNoSaturatedAirText;
+  if (h < SaturatedEnthalpy(kSearchLowest, LowestSaturationPressure(), p)) return kNoWetBulbText;
+  // Up to a total pressure of ps(200 °C) the saturated enthalpy grows without bound before
+  // 200 °C; above it, it may end below h.
+  if (p > HighestSaturationPressure() &&
+      h >= SaturatedEnthalpy(kSearchHighest, HighestSaturationPressure(), p)) {
+    return kWetBulbBeyondRangeText;
+  }
+  return nullptr;
+}
+
+// A first temperature (°C) for the search where the table does not give one: saturated air is
+// close to dry air in enthalpy below −40 °C, and gains about 6 % of its enthalpy per kelvin above
+// 41 °C at standard pressure.
+double RoughSaturationTemperature(double h) {
+  if (h < 0) return std::max(h / 1.01, kSearchLowest);
+  return std::min(41.0 + std::log(h / 175.265) / 0.06, 99.0);
 }
 
 }  // namespace
@@ -218,16 +229,20 @@ WetBulbSearch FindWetBulbAt(double h, double p) {
   const auto& table = WetBulbEnthalpyTable;
   const bool inTable = h >= table.front() && h < table.back();
   if (inTable && p == kStandardPressure) return {WetBulbFromEnthalpy(h), nullptr};
-  // The table's own value, or a rough guess outside it, starts the searches: outside the table
-  // saturated air is close to dry air in enthalpy below and gains about 7 % per kelvin above.
-  const double guess = inTable ? WetBulbFromEnthalpy(h) : std::clamp(h, -100.0, 60.0);
-  const SaturationSearch atP = SaturationTemperature(h, p, guess);
-  if (atP.missing != nullptr || !inTable) return {atP.t, atP.missing};
-  // Inside the table its value is kept and shifted by what the pressure does to the saturated
-  // air of that enthalpy, so the result joins the table's at standard pressure.
-  const SaturationSearch atStandard = SaturationTemperature(h, kStandardPressure, guess);
-  return {StoreDouble(static_cast<long double>(guess) + (static_cast<long double>(atP.t) - atStandard.t)),
-          nullptr};
+  if (const char* missing = NoSaturatedAir(h, p)) return {0, missing};
+  // The table's value starts the search at standard pressure, close to its root; that root starts
+  // the search at p.
+  const double start = inTable ? WetBulbFromEnthalpy(h) : RoughSaturationTemperature(h);
+  if (!inTable) {
+    return {SaturationTemperatureOfEnthalpy(h, p, kSearchLowest, kSearchHighest, start), nullptr};
+  }
+  const double atStandard = SaturationTemperatureOfEnthalpy(h, kStandardPressure, kSearchLowest,
+                                                            kSearchHighest, start);
+  const double atP = SaturationTemperatureOfEnthalpy(h, p, kSearchLowest, kSearchHighest,
+                                                     atStandard);
+  // Inside the table its value is kept and shifted by what the pressure does to saturated air of
+  // that enthalpy, so the result joins the table's at standard pressure.
+  return {StoreDouble(start + (static_cast<long double>(atP) - atStandard)), nullptr};
 }
 
 double WetBulbFromEnthalpyAt(double h, double p) {

@@ -246,12 +246,13 @@ long double ExpectedWetBulb(double h, double p) {
 }
 
 TEST(WetBulbFromEnthalpyAt, MatchesAnIndependentSearchAtEveryPressure) {
-  const double enthalpies[] = {-90, -60, -40.037, -12.3, 0, 9.473, 17, 42, 50, 88.8,
-                               120, 175.264, 175.265, 220, 400};
-  for (const double p : {60000.0, 80000.0, 95000.0, 101325.0, 110000.0}) {
+  // Each search is good to 1e-9 °C; the result adds two of them to the table's value.
+  const double enthalpies[] = {-99, -90, -60, -40.037, -12.3, 0, 9.0, 9.473, 10, 17, 42, 50,
+                               88.8, 120, 175.264, 175.265, 220, 400, 5000};
+  for (const double p : {30000.0, 60000.0, 80000.0, 95000.0, 101325.0, 110000.0, 300000.0}) {
     for (const double h : enthalpies) {
       SCOPED_TRACE(std::to_string(p) + " Pa, " + std::to_string(h) + " kJ/kg");
-      EXPECT_NEAR(WetBulbFromEnthalpyAt(h, p), static_cast<double>(ExpectedWetBulb(h, p)), 1e-6);
+      EXPECT_NEAR(WetBulbFromEnthalpyAt(h, p), static_cast<double>(ExpectedWetBulb(h, p)), 3e-9);
     }
   }
 }
