@@ -113,12 +113,16 @@ void Check(const Input& in) {
     if (r.changes != isMode) Finding("changes does not match whether the index is a mode", in);
     if (r.changes) {
       if (r.turnsGreen != (in.mode != 4)) Finding("turnsGreen is wrong for the mode", in);
-      // A state that is shown is one air can be in.
-      const MoistAirState& s = r.state;
-      if (in.mode != 4 &&
-          (s.HumidityRatio < 0 || s.VapourPressure < 0 || s.VapourPressure >= in.pressurePa ||
-           s.RelativeHumidity < 0 || s.RelativeHumidity > 1 + 1e-9)) {
-        Finding("a state no air can be in was reported", in);
+      // Every mode but 4 has a state to plot, and a state that is shown is one air can be in.
+      if (r.state.has_value() != (in.mode != 4)) {
+        Finding("the state to plot is missing, or there in mode 4", in);
+      }
+      if (r.state) {
+        const MoistAirState& s = *r.state;
+        if (s.HumidityRatio < 0 || s.VapourPressure < 0 || s.VapourPressure >= in.pressurePa ||
+            s.RelativeHumidity < 0 || s.RelativeHumidity > 1 + 1e-9) {
+          Finding("a state no air can be in was reported", in);
+        }
       }
       for (const std::string& line : r.lines) {
         if (line.empty()) Finding("a report line is empty", in);
