@@ -27,8 +27,10 @@ fail() {
 
 # The X server picks a free display itself and writes its number to descriptor 3 once it
 # accepts connections: no race with other servers started at the same moment, as there is when
-# a free number is guessed first.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$logs/display" >"$logs/xvfb.log" 2>&1 &
+# a free number is guessed first. -noreset: by default the server resets when its last client
+# leaves, and a client connecting during that reset (the window manager, right after the check
+# below) is refused.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$logs/display" >"$logs/xvfb.log" 2>&1 &
 xvfb=$!
 for i in $(seq 1 200); do
   [ -s "$logs/display" ] && break
