@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
   setenv("LC_ALL", locale.c_str(), 1);
   setenv("LANG", locale.c_str(), 1);
   unsetenv("LANGUAGE");
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const bool chinese = locale.rfind("zh_CN", 0) == 0;
   return nimbrel::StartNimbrel(argv[0], [chinese, &argv](nimbrel::TApplication&) {
     nimbrel::Form1->Show();
