@@ -125,9 +125,13 @@ long double ColumnValue(const MoistAirState& s, double pressurePa, int column) {
   }
 }
 
-constexpr std::array<int, 5> kCheckedColumns = {kRelHumidityColumn, kEnthalpyColumn,
-                                                kWetBulbColumn, kDewPointColumn,
+// The columns that follow from t, d and B by the same relations in every mode.
+constexpr std::array<int, 3> kCheckedColumns = {kRelHumidityColumn, kEnthalpyColumn,
                                                 kSpecVolumeColumn};
+// The columns that a mode may take as typed: the wet bulb of 已知 T,TS (whose humidity ratio
+// comes from the psychrometric equation, not the table) and the dew point of 已知 T,TL (which
+// the dew-point fit does not give back exactly).
+constexpr std::array<int, 2> kTypedColumns = {kWetBulbColumn, kDewPointColumn};
 
 // The pressure in Pa for a printed value in kPa: the same decimal digits read with the exponent
 // raised by 3, so the Pa value is the double nearest to the text rather than a product rounded
@@ -167,23 +171,39 @@ MoistAirState RecomputeRow(const std::array<PrintedNumber, kWorksheetColumnCount
   // error's message and the import goes on with the next row.
   try {
     state = SolveKnownCondition(DryBulbHumidityRatio, t.value, d.value, pressurePa);
+    if (state.RelativeHumidity > 1 + 1e-9) {
+      throw EImpossibleState(kRelativeHumidityAboveSaturationText);
+    }
+  } catch (const EImpossibleState& error) {
+    // Saturated air is printed with a d rounded to two decimals, which may lie just beyond
+    // saturation. When the printed d stands for saturation at t, the row is saturated air at t.
+    bool saturated = false;
+    try {
+      state = SolveKnownCondition(DryBulbRelHumidity, t.value, 1.0, pressurePa);
+      saturated = state.HumidityRatio >= d.value - d.halfUnit;
+    } catch (const Exception&) {
+    }
+    if (!saturated) {
+      reason = QString(kCsvNoStateText).arg(QString::fromStdString(error.Message()));
+      return {};
+    }
   } catch (const Exception& error) {
     reason = QString(kCsvNoStateText).arg(QString::fromStdString(error.Message()));
-    return {};
-  }
-  if (state.RelativeHumidity > 1 + 1e-9) {
-    reason =
-        QString(kCsvNoStateText).arg(QString::fromUtf8(kRelativeHumidityAboveSaturationText));
     return {};
   }
 
   // The printed t, d and B stand for a box of values; every column rises or falls steadily with
   // each of them, so over the box it ranges between its values at the eight corners. A corner
   // beyond saturation (fog) is replaced by saturated air at its temperature, the edge of the
-  // states that exist.
+  // states that exist; a corner that is no state for another reason is left out.
   const PrintedNumber& b = n[kPressureColumn];
   std::array<Extent, kWorksheetColumnCount> extent;
-  for (const int c : kCheckedColumns) extent[static_cast<std::size_t>(c)].Take(ColumnValue(state, pressurePa, c));
+  for (const int c : kCheckedColumns) {
+    extent[static_cast<std::size_t>(c)].Take(ColumnValue(state, pressurePa, c));
+  }
+  for (const int c : kTypedColumns) {
+    extent[static_cast<std::size_t>(c)].Take(ColumnValue(state, pressurePa, c));
+  }
   for (const double st : {-1.0, 1.0}) {
     for (const double sd : {-1.0, 1.0}) {
       for (const double sb : {-1.0, 1.0}) {
@@ -193,29 +213,44 @@ MoistAirState RecomputeRow(const std::array<PrintedNumber, kWorksheetColumnCount
         MoistAirState corner;
         try {
           corner = SolveKnownCondition(DryBulbHumidityRatio, tc, dc, pc);
-          if (corner.RelativeHumidity > 1) corner = SolveKnownCondition(DryBulbRelHumidity, tc, 1.0, pc);
-        } catch (const Exception&) {
+          if (corner.RelativeHumidity > 1) {
+            corner = SolveKnownCondition(DryBulbRelHumidity, tc, 1.0, pc);
+          }
+        } catch (const EImpossibleState&) {
           try {
             corner = SolveKnownCondition(DryBulbRelHumidity, tc, 1.0, pc);
           } catch (const Exception&) {
             continue;
           }
+        } catch (const Exception&) {
+          continue;  // no air without vapour, say: the corners that exist bound the range
         }
         for (const int c : kCheckedColumns) {
+          extent[static_cast<std::size_t>(c)].Take(ColumnValue(corner, pc, c));
+        }
+        for (const int c : kTypedColumns) {
           extent[static_cast<std::size_t>(c)].Take(ColumnValue(corner, pc, c));
         }
       }
     }
   }
-  QStringList disagreeing;
-  for (const int c : kCheckedColumns) {
+  auto agrees = [&](int c) {
     const PrintedNumber& x = n[static_cast<std::size_t>(c)];
     const Extent& e = extent[static_cast<std::size_t>(c)];
-    const long double slack = x.halfUnit + 1e-9L * std::max(1.0L, std::fabs(static_cast<long double>(x.value)));
-    if (x.value + slack < e.lo || x.value - slack > e.hi) {
+    const long double slack =
+        x.halfUnit + 1e-9L * std::max(1.0L, std::fabs(static_cast<long double>(x.value)));
+    return x.value + slack >= e.lo && x.value - slack <= e.hi;
+  };
+  QStringList disagreeing;
+  for (const int c : kCheckedColumns) {
+    if (!agrees(c)) {
       disagreeing.append(QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]));
     }
   }
+  // A wet bulb or dew point that the relations from t and d do not give was typed: it is kept as
+  // printed, so the state shows what it showed before.
+  if (!agrees(kWetBulbColumn)) state.WetBulbTemp = n[kWetBulbColumn].value;
+  if (!agrees(kDewPointColumn)) state.DewPointTemp = n[kDewPointColumn].value;
   if (!disagreeing.isEmpty()) reason = QString(kCsvDisagreesText).arg(disagreeing.join(u"、"));
   return state;
 }
@@ -252,7 +287,9 @@ QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states) {
 CsvReading ReadWorksheetCsv(QByteArrayView bytes) {
   if (bytes.startsWith(QByteArrayView(kBom, kBomSize))) bytes = bytes.sliced(kBomSize);
   if (bytes.trimmed().isEmpty()) return Refused(QString::fromUtf8(kCsvEmptyText));
-  QStringDecoder decoder(QStringConverter::Utf8);
+  // Stateless, so a character cut off at the end counts as an error rather than waiting for
+  // bytes that will never come.
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   const QString text = decoder.decode(bytes);
   if (decoder.hasError()) return Refused(QString::fromUtf8(kCsvNotUtf8Text));
 

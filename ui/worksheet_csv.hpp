@@ -50,14 +50,18 @@ struct CsvReading {
 
 // Reads a worksheet CSV (a leading byte-order mark is optional). Columns are found by their
 // header titles in any order; No. may be missing and other columns are ignored. Each state is
-// recomputed from its t and d at its B (SolveKnownCondition, dry bulb and humidity ratio): a
+// recomputed from its t and d at its B (SolveKnownCondition, dry bulb and humidity ratio). A
 // printed number stands for every value that rounds to it, so the row is accepted when each of
-// its φ, h, ts, tl and v lies within the range those columns take over that rounding box of t,
-// d and B (widened by the rounding of the column itself). Refuses an empty file, one that is not
-// UTF-8, one without the name and the eight number columns, one with text in a number column,
-// and one without a single state. Rows whose fields do not match the header in number, whose
-// values describe no state of moist air, or whose columns disagree are skipped and listed.
-// Never throws.
+// its φ, h and v lies within the range that column takes over that rounding box of t, d and B
+// (widened by the rounding of the column itself). ts and tl are not checked: a state computed
+// from a wet bulb or a dew point shows the value typed, which the relations from t and d give
+// back only approximately. Where the printed ts or tl lies outside its range, the state keeps the
+// printed value; otherwise the recomputed one. A row whose t and d round to just beyond
+// saturation, where saturated air at t still rounds to its d, is saturated air at t: its d was
+// rounded up. Refuses an empty file, one that is not UTF-8, one without the name and the eight
+// number columns, one with text in a number column, and one without a single state. Rows whose
+// fields do not match the header in number, whose values describe no state of moist air, or
+// whose φ, h or v disagree are skipped and listed. Never throws.
 CsvReading ReadWorksheetCsv(QByteArrayView bytes);
 
 }  // namespace nimbrel

@@ -18,6 +18,7 @@ namespace {
 
 using testing::AirAt;
 using testing::Describe;
+using testing::HandMadeState;
 using testing::WithDecimalMark;
 
 // A design in the making: outdoor W, room N, their mix C and a state on the room's ε line.
@@ -32,21 +33,6 @@ void FillDesign(Worksheet& w) {
                EpsilonLineOrigin{w.States()[1].id, 12500, EpsilonTarget::RelativeHumidity, 0.9},
                QStringLiteral("L"));
   w.SetSettings(WorksheetSettings{5000.0, AirFlowUnit::CubicMetresPerHour, 12.5});
-}
-
-// A state built field by field, so the expected cell texts follow from the fields alone.
-WorksheetState HandMadeState(const QString& name, double t, double pressurePa) {
-  WorksheetState s;
-  s.name = name;
-  s.pressurePa = pressurePa;
-  s.state.DryBulbTemp = t;
-  s.state.RelativeHumidity = 0.6;
-  s.state.HumidityRatio = 13.0049;
-  s.state.Enthalpy = 58.4321;
-  s.state.WetBulbTemp = 20.456;
-  s.state.DewPointTemp = -3.004;
-  s.state.SpecVolume = 0.85749;
-  return s;
 }
 
 }  // namespace

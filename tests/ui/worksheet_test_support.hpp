@@ -59,6 +59,22 @@ inline MoistAirState AirAt(double t, double phi, double pressurePa = 101325) {
   return SolveKnownCondition(DryBulbRelHumidity, t, phi, pressurePa);
 }
 
+// A state built field by field, so the cell texts expected of it follow from the fields alone:
+// 60.00 %, 13.00 g/kg, 58.43 kJ/kg, 20.46 °C, -3.00 °C, 0.857 m³/kg.
+inline WorksheetState HandMadeState(const QString& name, double t, double pressurePa) {
+  WorksheetState s;
+  s.name = name;
+  s.pressurePa = pressurePa;
+  s.state.DryBulbTemp = t;
+  s.state.RelativeHumidity = 0.6;
+  s.state.HumidityRatio = 13.0049;
+  s.state.Enthalpy = 58.4321;
+  s.state.WetBulbTemp = 20.456;
+  s.state.DewPointTemp = -3.004;
+  s.state.SpecVolume = 0.85749;
+  return s;
+}
+
 inline QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
