@@ -46,8 +46,8 @@ nimbrel::WorksheetContents TenThousandStates() {
     s.pressurePa = p;
     if (i % 10 == 0) s.name = QStringLiteral("状态 %1").arg(i);
     if (i % 20 == 0 && i > 0) {
-      s.origin = nimbrel::MixedOrigin{s.id - 2, s.id - 1, nimbrel::MixBasis::VolumeFlow, 1200,
-                                      3600};
+      s.origin =
+          nimbrel::MixedOrigin{s.id - 2, s.id - 1, nimbrel::MixBasis::VolumeFlow, 1200, 3600};
     }
     c.states.push_back(s);
   }
@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
   }
 
   std::printf("file: %lld bytes for 10000 states\n", static_cast<long long>(bytes.size()));
-  std::printf("restore (Worksheet on its folder): median %.2f ms, min %.2f ms, max %.2f ms, %d runs\n",
-              Median(restore), *std::min_element(restore.begin(), restore.end()),
-              *std::max_element(restore.begin(), restore.end()), runs);
+  std::printf(
+      "restore (Worksheet on its folder): median %.2f ms, min %.2f ms, max %.2f ms, %d runs\n",
+      Median(restore), *std::min_element(restore.begin(), restore.end()),
+      *std::max_element(restore.begin(), restore.end()), runs);
   std::printf("reading the bytes alone: median %.2f ms\n", Median(parse));
   std::printf("one change with its save: median %.2f ms\n", Median(change));
   return 0;

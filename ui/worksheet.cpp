@@ -66,7 +66,8 @@ QString Worksheet::DefaultFolder() {
 }
 
 QString Worksheet::FilePath() const {
-  return folder_.isEmpty() ? QString() : QDir(folder_).filePath(QString::fromUtf8(kWorksheetFileName));
+  return folder_.isEmpty() ? QString()
+                           : QDir(folder_).filePath(QString::fromUtf8(kWorksheetFileName));
 }
 
 int Worksheet::RowOfId(std::uint64_t id) const {
@@ -118,9 +119,8 @@ QString Worksheet::MoveAside() {
   // in the name tells the user when it was found unreadable.
   const QString path = FilePath();
   const QDir dir(folder_);
-  const QString stem =
-      QStringLiteral("worksheet-unreadable-") +
-      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString stem = QStringLiteral("worksheet-unreadable-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString aside = dir.filePath(stem + QStringLiteral(".txt"));
   for (int n = 2; Exists(aside); ++n) {
     aside = dir.filePath(stem + QStringLiteral("-%1.txt").arg(n));
@@ -218,8 +218,9 @@ bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa) {
     return false;
   }
   const Rows rows{{Count(), WorksheetState{NewId(), state, pressurePa, {}, ComputedOrigin{}}}};
-  undo_.push(new Step(QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
-                      [this, rows] { RemoveStates(rows); }));
+  undo_.push(new Step(
+      QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
+      [this, rows] { RemoveStates(rows); }));
   return true;
 }
 
@@ -227,8 +228,9 @@ int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const S
                           const QString& name) {
   const int row = Count();
   const Rows rows{{row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin}}};
-  undo_.push(new Step(QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
-                      [this, rows] { RemoveStates(rows); }));
+  undo_.push(new Step(
+      QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
+      [this, rows] { RemoveStates(rows); }));
   return row;
 }
 
@@ -237,8 +239,9 @@ void Worksheet::Rename(int row, const QString& name) {
   const QString before = contents_.states[static_cast<std::size_t>(row)].name;
   const QString after = CleanStateName(name);
   if (after == before) return;
-  undo_.push(new Step(QStringLiteral("重命名状态"), [this, row, after] { SetName(row, after); },
-                      [this, row, before] { SetName(row, before); }));
+  undo_.push(new Step(
+      QStringLiteral("重命名状态"), [this, row, after] { SetName(row, after); },
+      [this, row, before] { SetName(row, before); }));
 }
 
 void Worksheet::Remove(const QList<int>& rows) {
@@ -252,8 +255,9 @@ void Worksheet::Remove(const QList<int>& rows) {
     }
   }
   if (removed.empty()) return;
-  undo_.push(new Step(QStringLiteral("删除状态"), [this, removed] { RemoveStates(removed); },
-                      [this, removed] { InsertStates(removed); }));
+  undo_.push(new Step(
+      QStringLiteral("删除状态"), [this, removed] { RemoveStates(removed); },
+      [this, removed] { InsertStates(removed); }));
 }
 
 void Worksheet::Clear() {
@@ -263,16 +267,17 @@ void Worksheet::Clear() {
   for (int row = 0; row < Count(); ++row) {
     removed.emplace_back(row, contents_.states[static_cast<std::size_t>(row)]);
   }
-  undo_.push(new Step(QStringLiteral("清空状态列表"), [this, removed] { RemoveStates(removed); },
-                      [this, removed] { InsertStates(removed); }));
+  undo_.push(new Step(
+      QStringLiteral("清空状态列表"), [this, removed] { RemoveStates(removed); },
+      [this, removed] { InsertStates(removed); }));
 }
 
 void Worksheet::SetSettings(const WorksheetSettings& settings) {
   const WorksheetSettings before = contents_.settings;
   if (settings == before) return;
-  undo_.push(new Step(QStringLiteral("更改风量与负荷"),
-                      [this, settings] { ApplySettings(settings); },
-                      [this, before] { ApplySettings(before); }));
+  undo_.push(new Step(
+      QStringLiteral("更改风量与负荷"), [this, settings] { ApplySettings(settings); },
+      [this, before] { ApplySettings(before); }));
 }
 
 // ---- text out and in --------------------------------------------------------------------------
@@ -326,8 +331,9 @@ QString Worksheet::ImportCsv(const QString& path) {
       s.id = NewId();
       rows.emplace_back(Count() + static_cast<int>(rows.size()), std::move(s));
     }
-    undo_.push(new Step(QStringLiteral("导入 CSV"), [this, rows] { InsertStates(rows); },
-                        [this, rows] { RemoveStates(rows); }));
+    undo_.push(new Step(
+        QStringLiteral("导入 CSV"), [this, rows] { InsertStates(rows); },
+        [this, rows] { RemoveStates(rows); }));
   }
   if (reading.badRows.isEmpty()) {
     return QString::fromUtf8(kCsvImportedText).arg(added);
@@ -339,9 +345,7 @@ QString Worksheet::ImportCsv(const QString& path) {
 
 // ---- the table --------------------------------------------------------------------------------
 
-int Worksheet::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : Count();
-}
+int Worksheet::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
 
 int Worksheet::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : kWorksheetColumnCount;
@@ -351,14 +355,15 @@ QVariant Worksheet::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count()) return {};
   const WorksheetState& s = contents_.states[static_cast<std::size_t>(index.row())];
   switch (role) {
-    case Qt::DisplayRole: return WorksheetCellText(s, index.row(), index.column());
+    case Qt::DisplayRole:
+      return WorksheetCellText(s, index.row(), index.column());
     case Qt::EditRole:
       return index.column() == kNameColumn ? QVariant(s.name) : QVariant();
     case Qt::TextAlignmentRole:
-      return index.column() == kNameColumn
-                 ? static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter)
-                 : static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
-    default: return {};
+      return index.column() == kNameColumn ? static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter)
+                                           : static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+      return {};
   }
 }
 

@@ -40,7 +40,8 @@ inline constexpr const char* kWorksheetNewerText =
 inline constexpr const char* kWorksheetUnreadableText =
     "状态列表文件无法打开读取。原文件已改名保留为 %1，状态列表从空开始。";
 inline constexpr const char* kWorksheetNotMovedText =
-    "状态列表文件 %1 无法读取，也无法改名保留。状态列表从空开始；为了不覆盖它，本次的更改不会保存。";
+    "状态列表文件 %1 "
+    "无法读取，也无法改名保留。状态列表从空开始；为了不覆盖它，本次的更改不会保存。";
 inline constexpr const char* kWorksheetNotSavedText =
     "无法在 %1 保存状态列表。状态列表仍可使用，但只保存在内存中，关闭程序后会丢失。";
 // Exporting: %1 the path.

@@ -24,7 +24,7 @@ enum WorksheetColumn : int {
 };
 
 inline constexpr std::array<const char*, kWorksheetColumnCount> kWorksheetColumnTitles = {
-    "No.",     "名称",    "t (°C)",  "φ (%)",     "d (g/kg)",
+    "No.",       "名称",    "t (°C)",  "φ (%)",     "d (g/kg)",
     "h (kJ/kg)", "ts (°C)", "tl (°C)", "v (m³/kg)", "B (kPa)"};
 
 // The digits after the decimal mark that a number column shows: 3 for v and B, 2 for the others

@@ -21,8 +21,7 @@ constexpr qsizetype kBomSize = 3;
 
 QByteArray CsvField(const QString& text) {
   QByteArray utf8 = text.toUtf8();
-  if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') &&
-      !utf8.contains('\r')) {
+  if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') && !utf8.contains('\r')) {
     return utf8;
   }
   utf8.replace("\"", "\"\"");
@@ -114,14 +113,22 @@ bool ReadPrintedNumber(const QString& cell, PrintedNumber& number) {
 // The value a number column shows for a state, as WorksheetCellText writes it.
 long double ColumnValue(const MoistAirState& s, double pressurePa, int column) {
   switch (column) {
-    case kDryBulbColumn: return s.DryBulbTemp;
-    case kRelHumidityColumn: return s.RelativeHumidity * 100.0L;
-    case kHumidityRatioColumn: return s.HumidityRatio;
-    case kEnthalpyColumn: return s.Enthalpy;
-    case kWetBulbColumn: return s.WetBulbTemp;
-    case kDewPointColumn: return s.DewPointTemp;
-    case kSpecVolumeColumn: return s.SpecVolume;
-    default: return pressurePa / 1000.0L;
+    case kDryBulbColumn:
+      return s.DryBulbTemp;
+    case kRelHumidityColumn:
+      return s.RelativeHumidity * 100.0L;
+    case kHumidityRatioColumn:
+      return s.HumidityRatio;
+    case kEnthalpyColumn:
+      return s.Enthalpy;
+    case kWetBulbColumn:
+      return s.WetBulbTemp;
+    case kDewPointColumn:
+      return s.DewPointTemp;
+    case kSpecVolumeColumn:
+      return s.SpecVolume;
+    default:
+      return pressurePa / 1000.0L;
   }
 }
 
@@ -324,10 +331,10 @@ CsvReading ReadWorksheetCsv(QByteArrayView bytes) {
     for (int c = kDryBulbColumn; c < kWorksheetColumnCount; ++c) {
       const QString& cell = record.fields[where[static_cast<std::size_t>(c)]];
       if (!ReadPrintedNumber(cell, numbers[static_cast<std::size_t>(c)])) {
-        return Refused(QString(kCsvNotANumberText)
-                           .arg(QString::number(record.line),
-                                QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]),
-                                cell));
+        return Refused(
+            QString(kCsvNotANumberText)
+                .arg(QString::number(record.line),
+                     QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]), cell));
       }
     }
     WorksheetState s;

@@ -15,10 +15,10 @@ constexpr char kSeparator = '\t';
 // The fields of MoistAirState in the order the file lists them.
 using Member = double MoistAirState::*;
 constexpr std::array<Member, 10> kStateFields = {
-    &MoistAirState::Enthalpy,         &MoistAirState::HumidityRatio,
-    &MoistAirState::SatHumidityRatio, &MoistAirState::DryBulbTemp,
-    &MoistAirState::WetBulbTemp,      &MoistAirState::DewPointTemp,
-    &MoistAirState::RelativeHumidity, &MoistAirState::VapourPressure,
+    &MoistAirState::Enthalpy,          &MoistAirState::HumidityRatio,
+    &MoistAirState::SatHumidityRatio,  &MoistAirState::DryBulbTemp,
+    &MoistAirState::WetBulbTemp,       &MoistAirState::DewPointTemp,
+    &MoistAirState::RelativeHumidity,  &MoistAirState::VapourPressure,
     &MoistAirState::SatVapourPressure, &MoistAirState::SpecVolume};
 
 // ---- writing ----------------------------------------------------------------------------------
@@ -214,7 +214,7 @@ QByteArray WorksheetFileBytes(const WorksheetContents& contents) {
   out.append("\nair-flow\t");
   AppendOptional(out, contents.settings.airFlow);
   out.append(contents.settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? "\tm3/h"
-                                                                               : "\tkg/s");
+                                                                              : "\tkg/s");
   out.append("\nroom-load-kW\t");
   AppendOptional(out, contents.settings.roomLoadKw);
   out.append('\n');
@@ -269,8 +269,7 @@ WorksheetFileReading ReadWorksheetFile(QByteArrayView bytes) {
   const Fields end(body.substr(lastStart));
   std::uint64_t count = 0;
   std::uint64_t crc = 0;
-  if (end.Count() != 3 || end[0] != "end" || !ReadUnsigned(end[1], count) ||
-      end[2].size() != 8) {
+  if (end.Count() != 3 || end[0] != "end" || !ReadUnsigned(end[1], count) || end[2].size() != 8) {
     return Damaged(v);
   }
   const auto crcResult = std::from_chars(end[2].data(), end[2].data() + 8, crc, 16);

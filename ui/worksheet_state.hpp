@@ -58,8 +58,8 @@ struct WorksheetState {
 
 // The unit in which the worksheet's air flow was typed.
 enum class AirFlowUnit {
-  CubicMetresPerHour,    // m³/h, at the specific volume of the process's first state
-  KilogramsPerSecond,    // kg/s of dry air
+  CubicMetresPerHour,  // m³/h, at the specific volume of the process's first state
+  KilogramsPerSecond,  // kg/s of dry air
 };
 
 // Settings that belong to one worksheet and are saved with it; unset until the user types them.

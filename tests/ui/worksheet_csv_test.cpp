@@ -67,9 +67,9 @@ class WorksheetCsvTest : public QObject {
                  "1,W,34.00,60.00,13.00,58.43,20.46,-3.00,0.857,101.325\r\n"
                  "2,\"a,b \"\"c\"\"\",-5.50,60.00,13.00,58.43,20.46,-3.00,0.857,80.000\r\n");
     const QString folderPath = QDir(dir.path()).filePath("no-such-folder/states.csv");
-    QCOMPARE(w.ExportCsv(folderPath),
-             QStringLiteral("无法导出：无法写入 ") + QDir::toNativeSeparators(folderPath) +
-                 QStringLiteral("。"));
+    QCOMPARE(w.ExportCsv(folderPath), QStringLiteral("无法导出：无法写入 ") +
+                                          QDir::toNativeSeparators(folderPath) +
+                                          QStringLiteral("。"));
   }
 
   void StatesOfTwoDecimalsComeBackBitForBit() {
@@ -132,10 +132,10 @@ class WorksheetCsvTest : public QObject {
     Worksheet imported(QString{});
     QCOMPARE(imported.ImportCsv(csv), QStringLiteral("已导入 9 个状态。"));
     for (int row = 0; row < original.Count(); ++row) {
-      QCOMPARE(Cells(imported, row, {kNameColumn, kDryBulbColumn, kHumidityRatioColumn,
-                                     kPressureColumn}),
-               Cells(original, row, {kNameColumn, kDryBulbColumn, kHumidityRatioColumn,
-                                     kPressureColumn}));
+      QCOMPARE(Cells(imported, row,
+                     {kNameColumn, kDryBulbColumn, kHumidityRatioColumn, kPressureColumn}),
+               Cells(original, row,
+                     {kNameColumn, kDryBulbColumn, kHumidityRatioColumn, kPressureColumn}));
     }
     // The wet bulb and the dew point that were typed come back as typed.
     QCOMPARE(imported.data(imported.index(7, kWetBulbColumn)).toString(), QStringLiteral("22.00"));
@@ -170,27 +170,24 @@ class WorksheetCsvTest : public QObject {
     };
     QList<QByteArray> b = w.split(',');
     b[9] = "0.000";
-    const QByteArray csv = "\xEF\xBB\xBF" + kHeader + "\r\n" +     // line 1
-                           n + "\r\n" +                             // 2: good
-                           withoutField(n) + "\r\n" +               // 3: a field short
-                           withField(w, 5, 1.0) + "\r\n" +          // 4: h one unit off
-                           "9,雾,20.00,100.00,30.00,96.80,25.00,29.00,0.900,101.325\r\n"  // 5
-                           + withName(w, "\"两行\n名称\"") + "\r\n" +  // 6 and 7: good
-                           b.join(',') + "\r\n" +                   // 8: no pressure
-                           "\r\n" +                                 // 9: blank
-                           withField(withField(n, 3, 0.5), 8, 0.01) + "\r\n";  // 10
+    // Line by line: 1 the header; 2 good; 3 a field short; 4 h 1 kJ/kg off; 5 fog, 30 g/kg at
+    // 20 °C; 6 and 7 good, a name with a line break; 8 no pressure; 9 blank; 10 φ and v off.
+    const QByteArray fog = "9,雾,20.00,100.00,30.00,96.80,25.00,29.00,0.900,101.325";
+    const QByteArray csv = "\xEF\xBB\xBF" + kHeader + "\r\n" + n + "\r\n" + withoutField(n) +
+                           "\r\n" + withField(w, 5, 1.0) + "\r\n" + fog + "\r\n" +
+                           withName(w, "\"两行\n名称\"") + "\r\n" + b.join(',') + "\r\n\r\n" +
+                           withField(withField(n, 3, 0.5), 8, 0.01) + "\r\n";
     const QString path = QDir(dir.path()).filePath("in.csv");
     QVERIFY(WriteAll(path, csv));
 
     Worksheet target(QDir(dir.path()).filePath("data"));
     target.AddComputed(AirAt(10, 0.5), 101325);
     QCOMPARE(target.ImportCsv(path),
-             QStringLiteral(
-                 "已导入 2 个状态，跳过 5 行：第 3 行的列数与标题行不同；"
-                 "第 4 行的 h (kJ/kg) 与由 t、d 和 B 算出的值不符；"
-                 "第 5 行：该状态不存在：相对湿度超过100%；"
-                 "第 8 行：该状态不存在：大气压力必须大于0；"
-                 "第 10 行的 φ (%)、v (m³/kg) 与由 t、d 和 B 算出的值不符。"));
+             QStringLiteral("已导入 2 个状态，跳过 5 行：第 3 行的列数与标题行不同；"
+                            "第 4 行的 h (kJ/kg) 与由 t、d 和 B 算出的值不符；"
+                            "第 5 行：该状态不存在：相对湿度超过100%；"
+                            "第 8 行：该状态不存在：大气压力必须大于0；"
+                            "第 10 行的 φ (%)、v (m³/kg) 与由 t、d 和 B 算出的值不符。"));
     QCOMPARE(target.Count(), 3);
     QCOMPARE(target.States()[1].name, QStringLiteral("N"));
     QCOMPARE(target.States()[2].name, QStringLiteral("两行 名称"));
@@ -205,7 +202,7 @@ class WorksheetCsvTest : public QObject {
     struct Case {
       const char* name;
       std::function<QString(const QString& folder)> makeFile;  // returns the path to import
-      QString expected;  // "%1" stands for the path
+      QString expected;                                        // "%1" stands for the path
     };
     auto file = [](const QByteArray& bytes) {
       return [bytes](const QString& folder) {
@@ -226,8 +223,7 @@ class WorksheetCsvTest : public QObject {
         {"an empty file", file(""), "无法导入：文件是空的。"},
         {"a byte-order mark and blank lines", file("\xEF\xBB\xBF\r\n  \r\n\n"),
          "无法导入：文件是空的。"},
-        {"GB2312 text",
-         file("No.,\xC3\xFB\xB3\xC6,t (\xA1\xE6),d\r\n1,N,26.00,11.57\r\n"),
+        {"GB2312 text", file("No.,\xC3\xFB\xB3\xC6,t (\xA1\xE6),d\r\n1,N,26.00,11.57\r\n"),
          "无法导入：文件不是 UTF-8 编码的文本。请在电子表格中另存为“CSV UTF-8”后再导入。"},
         {"UTF-8 cut inside a character", file(kHeader + "\r\n1,\xE5\xAE"),
          "无法导入：文件不是 UTF-8 编码的文本。请在电子表格中另存为“CSV UTF-8”后再导入。"},
@@ -237,14 +233,18 @@ class WorksheetCsvTest : public QObject {
         {"another program's table", file("a,b,c\r\n1,2,3\r\n"),
          "无法导入：缺少列 名称、t (°C)、φ (%)、d (g/kg)、h (kJ/kg)、ts (°C)、tl (°C)、v (m³/kg)、"
          "B (kPa)。"},
-        {"text in the t column", file(kHeader + "\r\n" + good + "2,W,abc,60.00,20.95,88.08,"
-                                      "27.31,25.28,0.899,101.325\r\n"),
+        {"text in the t column",
+         file(kHeader + "\r\n" + good +
+              "2,W,abc,60.00,20.95,88.08,"
+              "27.31,25.28,0.899,101.325\r\n"),
          "无法导入：第 3 行“t (°C)”列的“abc”不是数字。"},
-        {"a decimal comma", file(kHeader + "\r\n1,N,\"26,00\",55.00,11.57,55.69,19.51,16.28,"
-                                 "0.860,101.325\r\n"),
+        {"a decimal comma",
+         file(kHeader + "\r\n1,N,\"26,00\",55.00,11.57,55.69,19.51,16.28,"
+                        "0.860,101.325\r\n"),
          "无法导入：第 2 行“t (°C)”列的“26,00”不是数字。"},
-        {"an empty number", file(kHeader + "\r\n1,N,26.00,55.00,11.57,55.69,19.51,16.28,"
-                                 "0.860,\r\n"),
+        {"an empty number",
+         file(kHeader + "\r\n1,N,26.00,55.00,11.57,55.69,19.51,16.28,"
+                        "0.860,\r\n"),
          "无法导入：第 2 行“B (kPa)”列的“”不是数字。"},
         {"the header alone", file("\xEF\xBB\xBF" + kHeader + "\r\n"),
          "无法导入：文件中没有可导入的状态。"},
@@ -268,9 +268,10 @@ class WorksheetCsvTest : public QObject {
       const QString path = c.makeFile(dir.path());
       QVERIFY2(!path.isEmpty(), c.name);
       const QString message = w.ImportCsv(path);
-      QVERIFY2(message == QString(c.expected).replace(QStringLiteral("%1"),
-                                                       QDir::toNativeSeparators(path)),
-               qPrintable(QString::fromUtf8(c.name) + u' ' + message));
+      QVERIFY2(
+          message ==
+              QString(c.expected).replace(QStringLiteral("%1"), QDir::toNativeSeparators(path)),
+          qPrintable(QString::fromUtf8(c.name) + u' ' + message));
       QVERIFY2(Describe(w) == before, c.name);
       QVERIFY2(w.UndoStack().count() == steps, c.name);
       QVERIFY2(ReadAll(QDir(folder).filePath("worksheet.txt")) == savedBefore, c.name);

@@ -3,6 +3,8 @@
 // name with one status message, never half read and never deleted; a folder that cannot be
 // written leaves the list working in memory with one message.
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <unistd.h>
 
 #include "ui/worksheet.hpp"
 #include "worksheet_test_support.hpp"
@@ -42,10 +43,10 @@ void FillAwkward(Worksheet& w) {
   w.AddComputed(AirAt(-15, 0.45, 60000), 60000);
   w.AddComputed(AirAt(35, 0.4, 110000), 110000);
   w.Rename(0, QStringLiteral("室外 W, \"夏季\" \\ %1 "));
-  w.AddDerived(AirAt(28.5, 0.55), 101325,
-               MixedOrigin{w.States()[0].id, w.States()[2].id, MixBasis::VolumeFlow, 1200.5,
-                           1.0 / 7.0},
-               QStringLiteral("C"));
+  w.AddDerived(
+      AirAt(28.5, 0.55), 101325,
+      MixedOrigin{w.States()[0].id, w.States()[2].id, MixBasis::VolumeFlow, 1200.5, 1.0 / 7.0},
+      QStringLiteral("C"));
   w.AddDerived(AirAt(20, 0.7), 101325,
                EpsilonLineOrigin{w.States()[0].id, kInf, EpsilonTarget::SupplyTempDifference, 8},
                QStringLiteral("O"));
@@ -56,8 +57,8 @@ void FillAwkward(Worksheet& w) {
 }
 
 QStringList Entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                QDir::System, QDir::Name);
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // The one file moved aside in `folder`, or an empty string.
@@ -120,7 +121,7 @@ class WorksheetFileTest : public QObject {
         QVERIFY2(!QFileInfo::exists(path), where);
         QVERIFY2(ReadAll(aside) == head, where);
         QVERIFY2(message == QStringLiteral("状态列表文件已损坏，无法读取。原文件已改名保留为 ") +
-                               Native(aside) + QStringLiteral("，状态列表从空开始。"),
+                                Native(aside) + QStringLiteral("，状态列表从空开始。"),
                  where + qPrintable(message));
       } else {
         // Read: then all of it, silently, and the file left as it was.
@@ -222,8 +223,9 @@ class WorksheetFileTest : public QObject {
 
   void AFileWithoutReadPermissionIsKeptAside() {
     if (::geteuid() == 0) {
-      QSKIP("running as root, which reads a file whatever its permissions; the folder case "
-            "above covers a file that cannot be opened");
+      QSKIP(
+          "running as root, which reads a file whatever its permissions; the folder case "
+          "above covers a file that cannot be opened");
     }
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("worksheet.txt");
@@ -273,7 +275,8 @@ class WorksheetFileTest : public QObject {
     QCOMPARE(posted.count(), 1);
     QCOMPARE(w.TakeStatusMessage(),
              QStringLiteral("无法在 ") + Native(folder) +
-                 QStringLiteral(" 保存状态列表。状态列表仍可使用，但只保存在内存中，关闭程序后会丢失。"));
+                 QStringLiteral(
+                     " 保存状态列表。状态列表仍可使用，但只保存在内存中，关闭程序后会丢失。"));
     QCOMPARE(ReadAll(blocker), QByteArray("not a folder"));
   }
 };

@@ -2,6 +2,8 @@
 // restore exactly (in memory and in the saved file), the rule for a repeated compute, the table's
 // cells and the clipboard text.
 
+#include "ui/worksheet.hpp"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,7 +11,6 @@
 #include <functional>
 #include <limits>
 
-#include "ui/worksheet.hpp"
 #include "ui/worksheet_columns.hpp"
 #include "worksheet_test_support.hpp"
 
@@ -52,10 +53,10 @@ class WorksheetTest : public QObject {
          [](Worksheet& w) { w.AddComputed(AirAt(15, 0.95, 80000), 80000); }},
         {"a mixed state",
          [](Worksheet& w) {
-           w.AddDerived(AirAt(30, 0.5), 101325,
-                        MixedOrigin{w.States()[0].id, w.States()[3].id, MixBasis::VolumeFlow,
-                                    1200, 3600},
-                        QStringLiteral("C2"));
+           w.AddDerived(
+               AirAt(30, 0.5), 101325,
+               MixedOrigin{w.States()[0].id, w.States()[3].id, MixBasis::VolumeFlow, 1200, 3600},
+               QStringLiteral("C2"));
          }},
         {"a name", [](Worksheet& w) { w.Rename(0, QStringLiteral("室外 W")); }},
         {"a name cleared", [](Worksheet& w) { w.Rename(1, QString()); }},
@@ -64,7 +65,9 @@ class WorksheetTest : public QObject {
            QVERIFY(w.setData(w.index(2, kNameColumn), QStringLiteral("混合 C"), Qt::EditRole));
          }},
         {"two rows given out of order with a repeat",
-         [](Worksheet& w) { w.Remove({3, 1, 3}); }},
+         [](Worksheet& w) {
+           w.Remove({3, 1, 3});
+         }},
         {"the first row", [](Worksheet& w) { w.Remove({0}); }},
         {"the last row", [](Worksheet& w) { w.Remove({3}); }},
         {"every row at once (清空)", [](Worksheet& w) { w.Clear(); }},
@@ -112,7 +115,10 @@ class WorksheetTest : public QObject {
         {"the same name again", [](Worksheet& w) { w.Rename(1, QStringLiteral("N")); }},
         {"a name for a row that does not exist",
          [](Worksheet& w) { w.Rename(4, QStringLiteral("X")); }},
-        {"rows that do not exist", [](Worksheet& w) { w.Remove({-1, 4, 99}); }},
+        {"rows that do not exist",
+         [](Worksheet& w) {
+           w.Remove({-1, 4, 99});
+         }},
         {"no rows", [](Worksheet& w) { w.Remove({}); }},
         {"the same settings",
          [](Worksheet& w) {
@@ -173,9 +179,11 @@ class WorksheetTest : public QObject {
       QStringList expected;
     };
     const Case cases[] = {
-        {"decimal point", '.',
+        {"decimal point",
+         '.',
          {"2", "送风 O", "25.00", "60.00", "13.00", "58.43", "20.46", "-3.00", "0.857", "95.000"}},
-        {"decimal comma", ',',
+        {"decimal comma",
+         ',',
          {"2", "送风 O", "25,00", "60,00", "13,00", "58,43", "20,46", "-3,00", "0,857", "95,000"}},
     };
     for (const Case& c : cases) {
@@ -237,11 +245,12 @@ class WorksheetTest : public QObject {
     for (const WorksheetState& s : {a, b, c}) {
       w.AddDerived(s.state, s.pressurePa, ComputedOrigin{}, s.name);
     }
-    QCOMPARE(w.CopyText({2, 0, 2, 7, -1}),
-             QStringLiteral("No.\t名称\tt (°C)\tφ (%)\td (g/kg)\th (kJ/kg)\tts (°C)\ttl (°C)\t"
-                            "v (m³/kg)\tB (kPa)\n"
-                            "1\tW\t34.00\t60.00\t13.00\t58.43\t20.46\t-3.00\t0.857\t101.325\n"
-                            "3\t送风 O\t20.00\t60.00\t13.00\t58.43\t20.46\t-3.00\t0.857\t80.000\n"));
+    QCOMPARE(
+        w.CopyText({2, 0, 2, 7, -1}),
+        QStringLiteral("No.\t名称\tt (°C)\tφ (%)\td (g/kg)\th (kJ/kg)\tts (°C)\ttl (°C)\t"
+                       "v (m³/kg)\tB (kPa)\n"
+                       "1\tW\t34.00\t60.00\t13.00\t58.43\t20.46\t-3.00\t0.857\t101.325\n"
+                       "3\t送风 O\t20.00\t60.00\t13.00\t58.43\t20.46\t-3.00\t0.857\t80.000\n"));
     QCOMPARE(w.CopyText({}),
              QStringLiteral("No.\t名称\tt (°C)\tφ (%)\td (g/kg)\th (kJ/kg)\tts (°C)\ttl (°C)\t"
                             "v (m³/kg)\tB (kPa)\n"));
