@@ -1,5 +1,6 @@
 #include "calc/solver.hpp"
 
+#include "calc/errors.hpp"
 #include "calc/fp_fault.hpp"
 #include "psychro/psychro.hpp"
 
@@ -26,19 +27,54 @@ double HumidityRatioFromWetBulb(double t, double tw, double p) {
                      ((1.805L * t + 2501.0L) - 4.186L * tw));
 }
 
+// The wet bulb of one calculation at total pressure p. A missing wet bulb does not end the chain:
+// it is remembered and refused only after every other step and check, so that a fault or an
+// impossible value met later is the one reported.
+class WetBulbStep {
+ public:
+  explicit WetBulbStep(double p) : p_(p) {}
+  double operator()(double enthalpy) {
+    const WetBulbSearch found = FindWetBulbAt(enthalpy, p_);
+    missing_ = found.missing;
+    return found.wetBulb;
+  }
+  void RefuseIfMissing() const {
+    if (missing_ != nullptr) throw EImpossibleState(missing_);
+  }
+
+ private:
+  double p_;
+  const char* missing_ = nullptr;
+};
+
 // The common end of the chains that find the humidity ratio w (kg/kg) at the dry bulb: enthalpy,
 // specific volume, wet bulb and the ratio in g/kg, in that order.
-void CompleteFromRatio(MoistAirState& s, double w, double p) {
+void CompleteFromRatio(MoistAirState& s, double w, double p, WetBulbStep& wetBulb) {
   s.Enthalpy = EnthalpyFromRatio(s.DryBulbTemp, w);
   s.SpecVolume = SpecificVolume(p, s.DryBulbTemp, GramsPerKg(w));
-  s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
+  s.WetBulbTemp = wetBulb(s.Enthalpy);
   s.HumidityRatio = GramsPerKg(w);
+}
+
+// Refuses a finished state that no air can be in. A vapour pressure at or above the total
+// pressure is named first: it is what drives the humidity ratio of a saturated chain negative,
+// so it is the cause the user can act on. Then the signs, then saturation, where 1e-9 leaves room
+// for the rounding of a state computed as saturated.
+void RefuseImpossible(const MoistAirState& s, double p) {
+  if (s.VapourPressure >= p) throw EImpossibleState(kVapourPressureAtTotalText);
+  if (s.HumidityRatio < 0) throw EImpossibleState(kNegativeHumidityRatioText);
+  if (s.VapourPressure < 0) throw EImpossibleState(kNegativeVapourPressureText);
+  if (s.RelativeHumidity < 0) throw EImpossibleState(kNegativeRelativeHumidityText);
+  if (s.RelativeHumidity > 1.0 + 1e-9) throw EImpossibleState(kRelativeHumidityAboveSaturationText);
 }
 
 }  // namespace
 
 MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double second, double p) {
+  // A total pressure that is not positive holds no air at all (the negation also refuses a NaN).
+  if (!(p > 0)) throw EImpossibleState(kPressureNotPositiveText);
   MoistAirState s;
+  WetBulbStep wetBulb(p);
   switch (mode) {
     case EnthalpyHumidityRatio:
       s.Enthalpy = first;
@@ -47,7 +83,7 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
       s.VapourPressure = VapourPressureFromRatio(p, s.HumidityRatio);
       s.SatVapourPressure = SaturationPressure(s.DryBulbTemp);
       s.SpecVolume = SpecificVolume(p, s.DryBulbTemp, s.HumidityRatio);
-      s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
+      s.WetBulbTemp = wetBulb(s.Enthalpy);
       s.DewPointTemp = DewPointFromPressure(s.VapourPressure);
       s.RelativeHumidity = Quotient(s.VapourPressure, s.SatVapourPressure);
       break;
@@ -60,7 +96,7 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
       const double w = HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p);
       s.Enthalpy = EnthalpyFromRatio(s.DryBulbTemp, w);
       s.SpecVolume = SpecificVolume(p, s.DryBulbTemp, GramsPerKg(w));
-      s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
+      s.WetBulbTemp = wetBulb(s.Enthalpy);
       s.DewPointTemp = DewPointFromPressure(s.VapourPressure);
       s.HumidityRatio = GramsPerKg(w);
       break;
@@ -88,13 +124,13 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
       s.RelativeHumidity = Quotient(s.VapourPressure, s.SatVapourPressure);
       s.Enthalpy = EnthalpyFromRatio(s.DryBulbTemp, KgPerKg(s.HumidityRatio));
       s.SpecVolume = SpecificVolume(p, s.DryBulbTemp, s.HumidityRatio);
-      s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
+      s.WetBulbTemp = wetBulb(s.Enthalpy);
       s.DewPointTemp = DewPointFromPressure(s.VapourPressure);
       break;
 
     case EnthalpyOnly:
       s.Enthalpy = first;
-      s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
+      s.WetBulbTemp = wetBulb(s.Enthalpy);
       break;
 
     case DryBulbDewPoint: {
@@ -103,7 +139,8 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
       s.VapourPressure = SaturationPressure(s.DewPointTemp);
       s.SatVapourPressure = SaturationPressure(s.DryBulbTemp);
       s.RelativeHumidity = Quotient(s.VapourPressure, s.SatVapourPressure);
-      CompleteFromRatio(s, HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p), p);
+      CompleteFromRatio(s, HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p), p,
+                        wetBulb);
       break;
     }
 
@@ -119,7 +156,7 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
       s.DryBulbTemp = DewPointFromPressure(s.SatVapourPressure);
       s.Enthalpy = EnthalpyFromRatio(s.DryBulbTemp, KgPerKg(s.HumidityRatio));
       s.SpecVolume = SpecificVolume(p, s.DryBulbTemp, s.HumidityRatio);
-      s.WetBulbTemp = WetBulbFromEnthalpy(s.Enthalpy);
+      s.WetBulbTemp = wetBulb(s.Enthalpy);
       break;
 
     case DewPointSatHumidity: {
@@ -129,10 +166,14 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
       s.DryBulbTemp = DewPointFromPressure(s.SatVapourPressure);
       s.VapourPressure = SaturationPressure(s.DewPointTemp);
       s.RelativeHumidity = Quotient(s.VapourPressure, s.SatVapourPressure);
-      CompleteFromRatio(s, HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p), p);
+      CompleteFromRatio(s, HumidityRatioFromRH(s.SatVapourPressure, s.RelativeHumidity, p), p,
+                        wetBulb);
       break;
     }
   }
+  // The one-value mode finds the wet bulb alone; there is no state to judge.
+  if (mode != EnthalpyOnly) RefuseImpossible(s, p);
+  wetBulb.RefuseIfMissing();
   return s;
 }
 

@@ -24,7 +24,7 @@ struct MoistAirState {
   double HumidityRatio = 0;      // g per kg dry air
   double SatHumidityRatio = 0;   // g per kg dry air, at the dry-bulb temperature (modes 6 and 7)
   double DryBulbTemp = 0;        // °C
-  double WetBulbTemp = 0;        // °C (100.0 when the enthalpy lies outside the wet-bulb table)
+  double WetBulbTemp = 0;        // °C, at the state's total pressure
   double DewPointTemp = 0;       // °C
   double RelativeHumidity = 0;   // fraction, 1 = saturated
   double VapourPressure = 0;     // Pa
@@ -34,10 +34,17 @@ struct MoistAirState {
 
 // Solves `mode` for its known values `first` and `second` (units as in KnownConditionMode;
 // `second` is ignored in mode 4) at total pressure p (Pa). In modes 1 and 6 a relative humidity
-// above 1 is read as a percentage and divided by 100; 1 and below are fractions. No range is
-// checked: unphysical values give whatever the relations yield. A floating-point fault in any
-// step throws EInvalidOp, EZeroDivide or EOverflow and no state is returned. `mode` must lie in
-// 0..7.
+// above 1 is read as a percentage and divided by 100; 1 and below are fractions. The wet bulb is
+// WetBulbFromEnthalpyAt at p (mode 2 takes it as given).
+//
+// Errors, the first that applies:
+//   - p <= 0: EImpossibleState, before any step;
+//   - a floating-point fault in a step: EInvalidOp, EZeroDivide or EOverflow, at that step;
+//   - a finished state no air can be in, judged in this order: VapourPressure >= p, HumidityRatio
+//     < 0, VapourPressure < 0, RelativeHumidity < 0, RelativeHumidity > 1 + 1e-9 (saturated
+//     inputs pass): EImpossibleState naming that quantity (not in mode 4);
+//   - no wet bulb (see WetBulbFromEnthalpyAt): EImpossibleState.
+// No state is returned after an error. `mode` must lie in 0..7.
 MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double second, double p);
 
 }  // namespace nimbrel

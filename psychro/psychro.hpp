@@ -19,8 +19,8 @@
 namespace nimbrel {
 
 // Saturation vapour pressure of water at temperature t (°C), in Pa, by the Hyland–Wexler
-// formulation: the over-water form for 0 <= t <= 100, the over-ice form for every other t (also
-// above 100 °C). Throws EInvalidOp for t below -273.15; t = -273.15 gives 0 Pa.
+// formulation: the over-water form for t >= 0 (valid to 200 °C), the over-ice form below 0 °C.
+// Throws EInvalidOp for t below -273.15; t = -273.15 gives 0 Pa.
 double SaturationPressure(double t);
 
 // The temperature (°C) at which pv (Pa) is the saturation pressure: the dew point of a vapour
@@ -59,8 +59,35 @@ double Quotient(double x, double y);
 
 // Wet-bulb temperature (°C) of air with enthalpy h (kJ/kg dry air): the temperature of saturated
 // air at 101325 Pa with that enthalpy, interpolated linearly in WetBulbEnthalpyTable. Results lie
-// in [-40, 41); every h below the first entry or at or above the last gives 100.0. Never throws.
+// in [-40, 41); every h below the first entry or at or above the last gives 100.0, which is no
+// temperature: calculations use WetBulbFromEnthalpyAt, which never returns it. Never throws.
 double WetBulbFromEnthalpy(double h);
+
+// The total pressure (Pa) of the standard atmosphere at sea level, the pressure the wet-bulb
+// table was made for.
+inline constexpr double kStandardPressure = 101325.0;
+
+// The wet-bulb temperature (°C) of air with enthalpy h (kJ/kg dry air) at total pressure p (Pa):
+// the temperature of saturated air at p with that enthalpy. With ts(h, p) the temperature at
+// which EnthalpyFromRatio(t, HumidityRatioFromRH(SaturationPressure(t), 1, p)) = h, found on
+// [-100 °C, 200 °C) to within 1e-9 °C of the root of the relations as stored:
+//   - at p = 101325 with h inside WetBulbEnthalpyTable: WetBulbFromEnthalpy(h), to the bit;
+//   - at other p with h inside the table: WetBulbFromEnthalpy(h) + ts(h, p) − ts(h, 101325), the
+//     table's value shifted by the effect of the pressure, continuous in p;
+//   - h outside the table: ts(h, p).
+// Throws EImpossibleState where there is no such air: p <= 0, p at or below the saturation
+// pressure at -100 °C, h below the enthalpy of saturated air at -100 °C at p, or h at or above
+// that at 200 °C (only reachable above about 1.55 MPa). Floating-point faults as the relations.
+double WetBulbFromEnthalpyAt(double h, double p);
+
+// The outcome of WetBulbFromEnthalpyAt without the throw: the wet bulb, or in `missing` the
+// message of the EImpossibleState it would throw (and wetBulb 0). Lets a calculation go on to
+// its other steps and report the first real cause of a failure.
+struct WetBulbSearch {
+  double wetBulb = 0;             // °C
+  const char* missing = nullptr;  // nullptr when found
+};
+WetBulbSearch FindWetBulbAt(double h, double p);
 
 // Specific volume (m³ per kg dry air) at total pressure p (Pa), t (°C) and humidity ratio d
 // (g/kg): 287.055·(t + 273.15)·(1 + 1.6078·d/1000) / p. Throws EZeroDivide for p = 0.

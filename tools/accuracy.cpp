@@ -38,6 +38,22 @@ double SaturationRatio(double t) {
   return nimbrel::HumidityRatioFromRH(nimbrel::SaturationPressure(t), 1.0, 101325.0);
 }
 
+// The thermodynamic wet bulb t* (°C) of air at t (°C) with humidity ratio w (kg/kg) at total
+// pressure p (Pa), from the ASHRAE psychrometric equation over water, solved by bisection: the
+// humidity ratio the equation gives falls as t* falls.
+double PsychrometricWetBulb(double t, double w, double p) {
+  long double lo = -20, hi = t;
+  for (int i = 0; i < 100; ++i) {
+    const long double mid = (lo + hi) / 2;
+    const long double ps = nimbrel::SaturationPressure(static_cast<double>(mid));
+    const long double ws = 0.621945L * ps / (p - ps);
+    const long double equation =
+        ((2501 - 2.326L * mid) * ws - 1.006L * (t - mid)) / (2501 + 1.86L * t - 4.186L * mid);
+    (equation > w ? hi : lo) = mid;
+  }
+  return static_cast<double>(lo);
+}
+
 }  // namespace
 
 int main() {
@@ -49,9 +65,8 @@ int main() {
 
   std::printf(
       "## Saturation vapour pressure, Pa\n\n"
-      "Hyland–Wexler over water from 0 °C to 100 °C, over ice elsewhere. Above 100 °C the ice "
-      "form is still used, so the value at 150 °C is far off: Nimbrel is not meant for "
-      "superheated states.\n\n"
+      "Hyland–Wexler over water from 0 °C (the form holds to 200 °C) and over ice below "
+      "0 °C.\n\n"
       "| t | reference | Nimbrel | difference | relative |\n|---|---|---|---|---|\n");
   const Reference pressures[] = {{-60, 1.08},     {-20, 103.24},   {-5, 401.74},
                                  {5, 872.6},      {25, 3169.7},    {50, 12351.3},
@@ -84,14 +99,33 @@ int main() {
   Row("specific volume, m³/kg", 0.8443, nimbrel::SpecificVolume(101325, 25, 0), 4);
 
   std::printf(
-      "\n## Wet-bulb temperature\n\n"
-      "Read from a table of saturated-air enthalpies at 101325 Pa from −40 °C to 41 °C: outside "
-      "it the wet bulb shows 100.00, and away from 101325 Pa it drifts (at 80 kPa, 30 °C and "
-      "40 %% it reads %s °C, where the psychrometric equations give about 19.4 °C).\n",
-      FormatFixed(nimbrel::WetBulbFromEnthalpy(nimbrel::EnthalpyFromRatio(
-                      30, nimbrel::HumidityRatioFromRH(nimbrel::SaturationPressure(30), 0.4,
-                                                       80000))),
-                  8, 1)
-          .c_str());
+      "\n## Wet-bulb temperature away from 101325 Pa\n\n"
+      "Nimbrel's wet bulb is the temperature of saturated air with the state's enthalpy, read "
+      "from a table made for 101325 Pa and shifted by what the pressure does to saturated air of "
+      "that enthalpy (outside the table's −40 °C to 41 °C it is that temperature itself). Beside "
+      "it: the thermodynamic wet bulb t* of the ASHRAE psychrometric equation at the same "
+      "pressure and humidity ratio, W = ((2501 − 2.326·t*)·Ws* − 1.006·(t − t*)) / (2501 + "
+      "1.86·t − 4.186·t*), and the table read without the shift as it was before.\n\n"
+      "| pressure | state | psychrometric equation | table alone | Nimbrel | Nimbrel − equation "
+      "|\n|---|---|---|---|---|---|\n");
+  struct WetBulbRow {
+    double pressurePa, t, phi;
+  };
+  const WetBulbRow wetBulbRows[] = {{95000, 30, 0.4},  {95000, 23, 0.6},  {95000, 10, 0.8},
+                                    {80000, 30, 0.4},  {80000, 23, 0.6},  {80000, 10, 0.8},
+                                    {60000, 30, 0.4},  {60000, 23, 0.6},  {60000, 10, 0.8}};
+  for (const auto& r : wetBulbRows) {
+    const double w = nimbrel::HumidityRatioFromRH(nimbrel::SaturationPressure(r.t), r.phi,
+                                                  r.pressurePa);
+    const double h = nimbrel::EnthalpyFromRatio(r.t, w);
+    const double equation = PsychrometricWetBulb(r.t, w, r.pressurePa);
+    const double ours = nimbrel::WetBulbFromEnthalpyAt(h, r.pressurePa);
+    std::printf("| %s kPa | %s, %s %% | %s °C | %s °C | %s °C | %s °C |\n",
+                FormatGeneral(r.pressurePa / 1000.0L, 15).c_str(), Celsius(r.t).c_str(),
+                FormatGeneral(100.0L * r.phi, 15).c_str(), FormatFixed(equation, 8, 2).c_str(),
+                FormatFixed(nimbrel::WetBulbFromEnthalpy(h), 8, 2).c_str(),
+                FormatFixed(ours, 8, 2).c_str(),
+                FormatFixed(static_cast<long double>(ours) - equation, 8, 2).c_str());
+  }
   return 0;
 }

@@ -103,9 +103,11 @@ TEST(ComputeReport, ConvertsInTheModesOrderAndStopsAtTheFirstBadText) {
   EXPECT_THROW(ComputeReport(7, "abc", "1e500", kStandardPa), EOverflow);
 }
 
-TEST(ComputeReport, SolverFaultsPassThrough) {
+TEST(ComputeReport, SolverErrorsPassThrough) {
   EXPECT_THROW(ComputeReport(6, "10", "0", kStandardPa), EInvalidOp);
-  EXPECT_THROW(ComputeReport(3, "25", "10", 0), EZeroDivide);
+  EXPECT_THROW(ComputeReport(7, "19", "0", kStandardPa), EZeroDivide);
+  EXPECT_THROW(ComputeReport(3, "25", "10", 0), EImpossibleState);
+  EXPECT_THROW(ComputeReport(2, "20", "30", kStandardPa), EImpossibleState);
   // After a fault the same command on good input gives the same report as before it.
   const auto before = ComputeReport(2, "25", "23.6", kStandardPa).lines;
   EXPECT_THROW(ComputeReport(6, "10", "0", kStandardPa), EInvalidOp);

@@ -1,7 +1,9 @@
 // A property sweep of the solver: seeded random inputs for every mode, from the physical range
 // and from the extremes (signed zeros, subnormals, ±1e308, values at and next to the fault
-// boundaries). Every call must either return a state whose filled fields are all finite, or throw
-// exactly one of EInvalidOp, EZeroDivide, EOverflow. After every fault the floating-point
+// boundaries). Every call must either return a state whose filled fields are all finite and that
+// air can be in (humidity ratio and vapour pressure not negative, vapour pressure below the total,
+// relative humidity from 0 to 1, wet bulb not above the dry bulb), or throw exactly one of
+// EInvalidOp, EZeroDivide, EOverflow, EImpossibleState. After every fault the floating-point
 // environment must be the start-up one again, and the call that follows a fault must give the
 // same bits as the same call made in a fresh process (checked for a sample of them by running
 // this program again with --once).
@@ -62,7 +64,24 @@ std::string Outcome(int mode, double first, double second, double p) {
     return "EZeroDivide";
   } catch (const nimbrel::EOverflow&) {
     return "EOverflow";
+  } catch (const nimbrel::EImpossibleState& e) {
+    return e.Message();
   }
+}
+
+// What makes a returned state one no air can be in, or nullptr. The wet bulb may stand a little
+// above the dry bulb at saturation, where the table's interpolation is not exact; modes 6 and 7
+// take their dry bulb from the dew-point fit, up to 0.6 °C below the true saturation temperature
+// near 80 °C, so they are not held to it.
+const char* Unphysical(int mode, const MoistAirState& s, double p) {
+  if (mode == 4) return nullptr;
+  if (s.HumidityRatio < 0) return "negative humidity ratio";
+  if (s.VapourPressure < 0 || s.VapourPressure >= p) return "vapour pressure out of range";
+  if (s.RelativeHumidity < 0 || s.RelativeHumidity > 1 + 1e-9) return "relative humidity";
+  if (mode != 2 && mode < 6 && s.WetBulbTemp > s.DryBulbTemp + 0.05) {
+    return "wet bulb above the dry bulb";
+  }
+  return nullptr;
 }
 
 // Which fields each mode fills.
@@ -224,6 +243,7 @@ int main(int argc, char** argv) {
   for (int mode = 0; mode < 8; ++mode) {
     Inputs in(seed + static_cast<std::uint64_t>(mode));
     long faults[3] = {0, 0, 0};
+    long impossible = 0;
     int freshChecks = 0;
     bool lastFaulted = false;
     for (long call = 0; call < calls; ++call) {
@@ -242,6 +262,10 @@ int main(int argc, char** argv) {
             Finding("mode %d: field %d not finite for %s %s %s\n", mode, f, Hex(first).c_str(),
                     Hex(second).c_str(), Hex(p).c_str());
           }
+        }
+        if (const char* what = Unphysical(mode, s, p)) {
+          Finding("mode %d: %s for %s %s %s\n", mode, what, Hex(first).c_str(),
+                  Hex(second).c_str(), Hex(p).c_str());
         }
         outcome = StateBits(s);
         if (lastFaulted && freshChecks < kFreshChecksPerMode) {
@@ -262,6 +286,9 @@ int main(int argc, char** argv) {
       } catch (const nimbrel::EOverflow&) {
         ++faults[2];
         lastFaulted = true;
+      } catch (const nimbrel::EImpossibleState&) {
+        ++impossible;
+        lastFaulted = true;
       }
       // Anything else escapes and ends the program: a finding in itself.
       if (lastFaulted) {
@@ -272,9 +299,9 @@ int main(int argc, char** argv) {
         }
       }
     }
-    std::printf("mode %d: %ld calls, %ld invalid, %ld zero divide, %ld overflow, %d fresh-process "
-                "checks\n",
-                mode, calls, faults[0], faults[1], faults[2], freshChecks);
+    std::printf("mode %d: %ld calls, %ld invalid, %ld zero divide, %ld overflow, %ld impossible, "
+                "%d fresh-process checks\n",
+                mode, calls, faults[0], faults[1], faults[2], impossible, freshChecks);
   }
   std::printf("%ld failures\n", failures);
   return failures == 0 ? 0 : 1;

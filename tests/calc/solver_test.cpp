@@ -70,11 +70,6 @@ TEST(SolveKnownCondition, ReproducesTheWorkedExamples) {
        10,
        1.5,
        {{"RelativeHumidity", &MoistAirState::RelativeHumidity, 0.015, 0}}},
-      {"mode 4 outside the table",
-       EnthalpyOnly,
-       500,
-       0,
-       {{"WetBulbTemp", &MoistAirState::WetBulbTemp, 100, 0}}},
   };
   for (const auto& ex : examples) {
     SCOPED_TRACE(ex.name);
@@ -150,7 +145,7 @@ TEST(SolveKnownCondition, SaturatedStatesCloseUp) {
 }
 
 TEST(SolveKnownCondition, EnthalpyOnlyFillsEnthalpyAndWetBulb) {
-  const MoistAirState s = SolveKnownCondition(EnthalpyOnly, 42, 1e308, 0);
+  const MoistAirState s = SolveKnownCondition(EnthalpyOnly, 42, 1e308, kStandardPa);
   EXPECT_EQ(s.Enthalpy, 42.0);
   EXPECT_NEAR(s.WetBulbTemp, 14.959, 0.0005);
   MoistAirState expected;
@@ -198,9 +193,12 @@ TEST(SolveKnownCondition, FaultsEndTheCalculationWithTheirKind) {
        FaultCase::kInvalid},
       {"mode 2 at the wet bulb's own pressure", DryBulbWetBulb, 35, 30, pwAt30,
        FaultCase::kZeroDivide},
-      {"mode 3 at zero pressure", DryBulbHumidityRatio, 25, 10, 0, FaultCase::kZeroDivide},
-      {"mode 0 at zero pressure: 0 Pa vapour, then the volume", EnthalpyHumidityRatio, 9.44,
-       3.7743, 0, FaultCase::kZeroDivide},
+      {"mode 3 with no vapour: ln 0 for the dew point", DryBulbHumidityRatio, 25, 0, kStandardPa,
+       FaultCase::kZeroDivide},
+      {"mode 3 with a negative ratio: ln of a negative vapour pressure", DryBulbHumidityRatio, 25,
+       -5, kStandardPa, FaultCase::kInvalid},
+      {"mode 0 with no wet bulb still faults at the dew point after it", EnthalpyHumidityRatio,
+       -200, 0, kStandardPa, FaultCase::kZeroDivide},
       {"mode 1 below absolute zero", DryBulbRelHumidity, -300, 0.5, kStandardPa,
        FaultCase::kInvalid},
       {"mode 7 with no saturation ratio: ln 0 for the dry bulb", DewPointSatHumidity, 19, 0,
@@ -228,10 +226,108 @@ TEST(SolveKnownCondition, AFaultLeavesNothingBehind) {
   const MoistAirState before = SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa);
   EXPECT_THROW(SolveKnownCondition(SatHumidityRelHumidity, 10, 0, kStandardPa), EInvalidOp);
   EXPECT_TRUE(SameBits(SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa), before));
-  EXPECT_THROW(SolveKnownCondition(DryBulbHumidityRatio, 25, 10, 0), EZeroDivide);
+  EXPECT_THROW(SolveKnownCondition(DewPointSatHumidity, 19, 0, kStandardPa), EZeroDivide);
+  EXPECT_TRUE(SameBits(SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa), before));
+  EXPECT_THROW(SolveKnownCondition(DryBulbRelHumidity, 150, 0.6, kStandardPa), EImpossibleState);
   EXPECT_TRUE(SameBits(SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa), before));
   EXPECT_THROW(SolveKnownCondition(DryBulbHumidityRatio, 20, 1e308, kStandardPa), EOverflow);
   EXPECT_TRUE(SameBits(SolveKnownCondition(DryBulbWetBulb, 25, 23.6, kStandardPa), before));
+}
+
+// Values that describe no air are refused with the first real cause, word for word. Each row is
+// reached without a floating-point fault on the way.
+TEST(SolveKnownCondition, RefusesStatesThatCannotExist) {
+  struct Row {
+    const char* name;
+    KnownConditionMode mode;
+    double first, second, p;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"zero pressure, before any step", DryBulbHumidityRatio, 25, 10, 0,
+       kPressureNotPositiveText},
+      {"negative pressure", DryBulbRelHumidity, 23, 0.6, -5000, kPressureNotPositiveText},
+      {"the one-value mode checks the pressure too", EnthalpyOnly, 42, 0, 0,
+       kPressureNotPositiveText},
+      {"150 °C at 60 %: the vapour pressure exceeds the total, not the wet bulb",
+       DryBulbRelHumidity, 150, 0.6, kStandardPa, kVapourPressureAtTotalText},
+      {"a dew point above boiling", DryBulbDewPoint, 120, 110, kStandardPa,
+       kVapourPressureAtTotalText},
+      {"a wet bulb above the dry bulb", DryBulbWetBulb, 20, 30, kStandardPa,
+       kRelativeHumidityAboveSaturationText},
+      {"a dew point above the dry bulb", DryBulbDewPoint, 22, 23, kStandardPa,
+       kRelativeHumidityAboveSaturationText},
+      {"more vapour than the air holds at its dry bulb", DryBulbHumidityRatio, 20, 20, kStandardPa,
+       kRelativeHumidityAboveSaturationText},
+      {"enthalpy and ratio in fog", EnthalpyHumidityRatio, 50, 30, kStandardPa,
+       kRelativeHumidityAboveSaturationText},
+      {"100.5 % read as a percentage", DryBulbRelHumidity, 23, 100.5, kStandardPa,
+       kRelativeHumidityAboveSaturationText},
+      {"150 % of the saturation ratio", SatHumidityRelHumidity, 10, 150, kStandardPa,
+       kRelativeHumidityAboveSaturationText},
+      {"a 95 °C dew point with 15 g/kg at saturation", DewPointSatHumidity, 95, 15, kStandardPa,
+       kRelativeHumidityAboveSaturationText},
+      {"fog is named before the missing wet bulb", DryBulbDewPoint, -150, -140, kStandardPa,
+       kRelativeHumidityAboveSaturationText},
+      {"no wet bulb below saturated air at -100 °C", DryBulbDewPoint, -150, -160, kStandardPa,
+       kNoWetBulbText},
+      {"no wet bulb in the one-value mode", EnthalpyOnly, -200, 0, kStandardPa, kNoWetBulbText},
+      {"no saturated air at a thousandth of a pascal", EnthalpyOnly, 42, 0, 1e-3,
+       kNoSaturatedAirText},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      SolveKnownCondition(row.mode, row.first, row.second, row.p);
+      ADD_FAILURE() << "no error";
+    } catch (const EImpossibleState& e) {
+      EXPECT_EQ(e.Message(), row.message);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+  }
+}
+
+TEST(SolveKnownCondition, SaturatedInputsStillPass) {
+  EXPECT_EQ(SolveKnownCondition(DryBulbDewPoint, 21.7, 21.7, kStandardPa).RelativeHumidity, 1.0);
+  EXPECT_EQ(SolveKnownCondition(DryBulbRelHumidity, 23, 1, kStandardPa).RelativeHumidity, 1.0);
+  EXPECT_EQ(SolveKnownCondition(SatHumidityRelHumidity, 10, 100, kStandardPa).RelativeHumidity,
+            1.0);
+}
+
+// The wet bulb follows the pressure: saturated air of the state's enthalpy at that pressure,
+// keeping the table's calibration. Rough figures from the psychrometric equation are within a
+// few tenths; the table alone was 2.8 °C off at 80 kPa.
+TEST(SolveKnownCondition, WetBulbFollowsThePressure) {
+  struct Row {
+    const char* name;
+    double t, phi, p;
+    double roughWetBulb;
+  };
+  const Row rows[] = {{"80 kPa, 30 °C, 40 %", 30, 0.4, 80000, 19.2},
+                      {"60 kPa, 23 °C, 60 %", 23, 0.6, 60000, 16.8}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const MoistAirState s = SolveKnownCondition(DryBulbRelHumidity, row.t, row.phi, row.p);
+    EXPECT_EQ(s.WetBulbTemp, WetBulbFromEnthalpyAt(s.Enthalpy, row.p));
+    EXPECT_NEAR(s.WetBulbTemp, row.roughWetBulb, 0.1);
+    EXPECT_LT(s.WetBulbTemp, s.DryBulbTemp);
+    EXPECT_GT(s.WetBulbTemp, s.DewPointTemp);
+  }
+  // At standard pressure every chain that looks the wet bulb up still reads the table itself,
+  // to the bit (the modes' sample values).
+  const struct {
+    KnownConditionMode mode;
+    double first, second;
+  } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743}, {DryBulbRelHumidity, 23, 0.6},
+                 {DryBulbHumidityRatio, 25, 10},        {EnthalpyOnly, 42, 0},
+                 {DryBulbDewPoint, 22, 21},             {SatHumidityRelHumidity, 10, 0.69},
+                 {DewPointSatHumidity, 19, 15}};
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.mode);
+    const MoistAirState s =
+        SolveKnownCondition(sample.mode, sample.first, sample.second, kStandardPa);
+    EXPECT_EQ(s.WetBulbTemp, WetBulbFromEnthalpy(s.Enthalpy));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "calc/errors.hpp"
 
@@ -32,8 +33,9 @@ TEST(SaturationPressure, ChoosesTheFormByTemperatureAndMatchesReferenceValues) {
       {"just below 0 °C takes the ice form", [] { return SaturationPressure(-0.001); }, 611.10,
        0.005},
       {"100 °C takes the water form", [] { return SaturationPressure(100); }, 101418.72, 0.005},
-      {"just above 100 °C takes the ice form", [] { return SaturationPressure(100.001); },
-       244356.50, 0.005},
+      // 101418.72 Pa plus 0.001 K at the boiling slope of 3.62 kPa/K.
+      {"just above 100 °C the water form goes on", [] { return SaturationPressure(100.001); },
+       101422.34, 0.005},
       {"20 °C", [] { return SaturationPressure(20); }, 2338.80, 0.005},
       {"-20 °C", [] { return SaturationPressure(-20); }, 103.26, 0.005},
       {"triple point, water form", [] { return SaturationPressure(0.01); }, 611.657, 0.0005},
@@ -45,9 +47,24 @@ TEST(SaturationPressure, AbsoluteZeroIsTheEdgeOfTheDomain) {
   EXPECT_EQ(SaturationPressure(-273.15), 0.0);
   EXPECT_THROW(SaturationPressure(-274), EInvalidOp);
   EXPECT_THROW(SaturationPressure(-1e308), EInvalidOp);
-  // Far above 100 °C the ice form falls back towards 0 instead of overflowing.
+  // Far above its range the water form falls back towards 0 instead of overflowing.
   EXPECT_EQ(SaturationPressure(1e308), 0.0);
-  EXPECT_TRUE(std::isfinite(SaturationPressure(1099)));
+  EXPECT_GT(SaturationPressure(830), 0.0);
+}
+
+// Above 100 °C the over-water form stays with the steam tables (IAPWS-IF97 saturation pressures,
+// rounded to 0.1 kPa), where the over-ice form was more than three times too high at 150 °C.
+TEST(SaturationPressure, AboveBoilingFollowsTheSteamTables) {
+  struct Row {
+    double t;
+    double steamTablePa;
+  };
+  for (const Row& row : {Row{120, 198670}, Row{150, 476160}, Row{200, 1554900}}) {
+    SCOPED_TRACE(row.t);
+    EXPECT_NEAR(SaturationPressure(row.t), row.steamTablePa, row.steamTablePa * 5e-4);
+  }
+  // The form joins itself at 100 °C: a step of 1e-9 K moves the pressure by about 3.6e-6 Pa.
+  EXPECT_NEAR(SaturationPressure(std::nextafter(100.0, 200.0)), SaturationPressure(100), 1e-6);
 }
 
 TEST(DewPointFromPressure, SplitsAt611Point7AndIsNoExactInverse) {
@@ -158,6 +175,98 @@ TEST(WetBulbEnthalpyTable, RisesStrictlyByTheStatedSteps) {
   EXPECT_EQ(table[36], 2.728);  // -4 °C
   EXPECT_EQ(table[40], 9.473);  // 0 °C
   EXPECT_EQ(table[81], 175.265);
+}
+
+// The wet bulb at other pressures, against a search written here: plain bisection on the
+// saturated enthalpy as the relations store it, 200 halvings of [-100 °C, the boiling point).
+long double SaturationTemperatureByBisection(double h, double p) {
+  long double lo = -100, hi = 200;
+  for (int i = 0; i < 200; ++i) {
+    const long double mid = (lo + hi) / 2;
+    const double t = static_cast<double>(mid);
+    const double ps = SaturationPressure(t);
+    const bool above = ps >= p || EnthalpyFromRatio(t, HumidityRatioFromRH(ps, 1, p)) > h;
+    (above ? hi : lo) = mid;
+  }
+  return lo;
+}
+
+long double ExpectedWetBulb(double h, double p) {
+  const auto& table = WetBulbEnthalpyTable;
+  if (h < table.front() || h >= table.back()) return SaturationTemperatureByBisection(h, p);
+  return WetBulbFromEnthalpy(h) + (SaturationTemperatureByBisection(h, p) -
+                                   SaturationTemperatureByBisection(h, 101325));
+}
+
+TEST(WetBulbFromEnthalpyAt, MatchesAnIndependentSearchAtEveryPressure) {
+  const double enthalpies[] = {-90, -60, -40.037, -12.3, 0, 9.473, 17, 42, 50, 88.8,
+                               120, 175.264, 175.265, 220, 400};
+  for (const double p : {60000.0, 80000.0, 95000.0, 101325.0, 110000.0}) {
+    for (const double h : enthalpies) {
+      SCOPED_TRACE(std::to_string(p) + " Pa, " + std::to_string(h) + " kJ/kg");
+      EXPECT_NEAR(WetBulbFromEnthalpyAt(h, p), static_cast<double>(ExpectedWetBulb(h, p)), 1e-6);
+    }
+  }
+}
+
+TEST(WetBulbFromEnthalpyAt, KeepsTheTableBitForBitAtStandardPressure) {
+  const auto& table = WetBulbEnthalpyTable;
+  for (double h = table.front(); h < table.back(); h += 0.0731) {
+    SCOPED_TRACE(h);
+    EXPECT_EQ(WetBulbFromEnthalpyAt(h, 101325), WetBulbFromEnthalpy(h));
+  }
+  EXPECT_EQ(WetBulbFromEnthalpyAt(std::nextafter(table.back(), 0.0), 101325),
+            WetBulbFromEnthalpy(std::nextafter(table.back(), 0.0)));
+}
+
+TEST(WetBulbFromEnthalpyAt, IsContinuousInThePressure) {
+  for (const double h : {-40.0, -5.5, 9.473, 42.0, 99.0, 175.0}) {
+    SCOPED_TRACE(h);
+    EXPECT_NEAR(WetBulbFromEnthalpyAt(h, 101324.999), WetBulbFromEnthalpyAt(h, 101325), 1e-4);
+    EXPECT_NEAR(WetBulbFromEnthalpyAt(h, 101325.001), WetBulbFromEnthalpyAt(h, 101325), 1e-4);
+  }
+}
+
+TEST(WetBulbFromEnthalpyAt, FallsWithThePressureForOneEnthalpy) {
+  // Thinner air holds more vapour per kilogram at the same vapour pressure, so saturated air of a
+  // given enthalpy is colder.
+  double previous = 1e9;
+  for (const double p : {110000.0, 101325.0, 95000.0, 80000.0, 60000.0}) {
+    const double t = WetBulbFromEnthalpyAt(50, p);
+    EXPECT_LT(t, previous) << p;
+    previous = t;
+  }
+}
+
+TEST(WetBulbFromEnthalpyAt, RefusesWhereNoSaturatedAirHasThatEnthalpy) {
+  struct Row {
+    const char* name;
+    double h, p;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"zero pressure", 42, 0, "该状态不存在：大气压力必须大于0"},
+      {"negative pressure", 42, -5000, "该状态不存在：大气压力必须大于0"},
+      {"a pressure below the vapour pressure at -100 °C", 42, 1e-3,
+       "该状态不存在：大气压力低于-100℃的饱和水蒸气压力"},
+      {"colder than saturated air at -100 °C", -200, 101325,
+       "该状态不存在：焓值低于-100℃饱和空气的焓值，无湿球温度"},
+      {"beyond 200 °C at 20 bar", 1e6, 2e6, "无法计算湿球温度：饱和空气温度超过200℃"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      WetBulbFromEnthalpyAt(row.h, row.p);
+      ADD_FAILURE() << "no error";
+    } catch (const EImpossibleState& e) {
+      EXPECT_EQ(e.Message(), row.message);
+    }
+    EXPECT_EQ(FindWetBulbAt(row.h, row.p).missing, row.message);
+  }
+  // Just above the enthalpy of saturated air at -100 °C there is a wet bulb, just above -100 °C.
+  const double lowest = EnthalpyFromRatio(-100, HumidityRatioFromRH(SaturationPressure(-100), 1,
+                                                                    101325));
+  EXPECT_NEAR(WetBulbFromEnthalpyAt(lowest + 1e-9, 101325), -100, 1e-8);
 }
 
 }  // namespace

@@ -368,11 +368,11 @@ class ChartTest : public QObject {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QPointF>("direction");
-    QTest::newRow("beyond 40 g/kg") << 3 << "25"
-                                    << "60" << QPointF(1, 0);
-    // The 25 °C isotherm climbs to the right: that far out it is above the frame too.
-    QTest::newRow("far beyond, 1e300 g/kg") << 3 << "25"
-                                            << "1e300" << QPointF(1, -1);
+    QTest::newRow("beyond 40 g/kg") << 3 << "45"
+                                    << "50" << QPointF(1, 0);
+    // The 90 °C isotherm climbs to the right: that far out it is above the frame too.
+    QTest::newRow("far beyond, 500 g/kg at 90 °C") << 3 << "90"
+                                                   << "500" << QPointF(1, -1);
     QTest::newRow("hotter than 50 °C, dry") << 1 << "70"
                                             << "0.05" << QPointF(0, -1);
     QTest::newRow("colder than -20 °C") << 1 << "-35"

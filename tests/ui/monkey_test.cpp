@@ -40,6 +40,13 @@ bool IsOneOfTheErrorForms(const std::string& text) {
   static const QRegularExpression convert(
       QStringLiteral("\\A'.*' is not a valid floating point value\\.\\z"),
       QRegularExpression::DotMatchesEverythingOption);
+  for (const char* impossible :
+       {kPressureNotPositiveText, kNegativeHumidityRatioText, kNegativeVapourPressureText,
+        kVapourPressureAtTotalText, kNegativeRelativeHumidityText,
+        kRelativeHumidityAboveSaturationText, kNoWetBulbText, kWetBulbBeyondRangeText,
+        kNoSaturatedAirText, kPressureEntryNotPositiveText}) {
+    if (text == ErrorBoxText(EImpossibleState(impossible))) return true;
+  }
   return text == "Floating point division by zero." ||
          text == "Invalid floating point operation." || text == "Floating point overflow." ||
          convert.match(QString::fromStdString(text)).hasMatch();
@@ -54,7 +61,8 @@ std::vector<std::string> Lines(const TMemo& memo) {
 // What the pressure becomes when `text` is committed, or the old pressure when it cannot be.
 double Committed(const std::string& text, double old) {
   try {
-    return StoreAsDouble(ParseNumberText(text) * 1000.0L);
+    const double pressure = StoreAsDouble(ParseNumberText(text) * 1000.0L);
+    return pressure > 0 ? pressure : old;
   } catch (const Exception&) {
     return old;
   }
