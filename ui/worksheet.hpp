@@ -31,7 +31,9 @@ inline constexpr const char* kWorksheetFileName = "worksheet.txt";
 // damaged.
 inline constexpr qint64 kMaxWorksheetFileBytes = 64 * 1024 * 1024;
 
-// Status messages. %1 is a file's full path, %2 (newer version) the same, %1 there the version.
+// Status messages. In the first three %1 is the full path the unreadable file was moved to (in
+// kWorksheetNewerText %1 is the file's version and %2 that path); in kWorksheetNotMovedText %1 is
+// the saved file's path, in kWorksheetNotSavedText the folder's.
 inline constexpr const char* kWorksheetDamagedText =
     "状态列表文件已损坏，无法读取。原文件已改名保留为 %1，状态列表从空开始。";
 inline constexpr const char* kWorksheetNewerText =
@@ -76,8 +78,8 @@ class Worksheet : public QAbstractTableModel {
   // same bits as the last one's, at the same pressure, adds nothing (a double click on 计算):
   // then returns false and makes no undo step.
   bool AddComputed(const MoistAirState& state, double pressurePa);
-  // Appends a state derived from others (a mix, a point on an ε line) with its origin and
-  // default name; always adds one. Returns its row.
+  // Appends a state derived from others (a mix, a point on an ε line) with its origin and name
+  // (control characters become blanks); always adds one. Returns its row.
   int AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                  const QString& name);
   // Names the state in `row` (control characters become blanks). No step when the name is
