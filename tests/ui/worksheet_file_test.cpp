@@ -3,6 +3,9 @@
 // name with one status message, never half read and never deleted; a folder that cannot be
 // written leaves the list working in memory with one message.
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -69,6 +72,38 @@ QString AsidePath(const QString& folder) {
 }
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Makes a folder immutable for its lifetime: nothing in it can be renamed, created or removed,
+// by root either. Needs the right to set the flag (root's) and a file system that has it (ext4).
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const QString& path)
+      : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY)) {
+    int flags = 0;
+    if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+  }
+  ~ImmutableFolder() { Release(); }
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+  bool IsSet() const { return set_; }
+  void Release() {
+    int flags = 0;
+    if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    set_ = false;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool set_ = false;
+};
 
 }  // namespace
 
@@ -237,6 +272,34 @@ class WorksheetFileTest : public QObject {
     QCOMPARE(w.TakeStatusMessage(),
              QStringLiteral("状态列表文件无法打开读取。原文件已改名保留为 ") + Native(aside) +
                  QStringLiteral("，状态列表从空开始。"));
+  }
+
+  void AFileThatCannotBeMovedAsideIsNeverOverwritten() {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("worksheet.txt");
+    const QByteArray damaged = "NIMBREL-WORKSHEET\t1\nnext-id\t";
+    QVERIFY(WriteAll(path, damaged));
+    ImmutableFolder frozen(dir.path());
+    if (!frozen.IsSet()) {
+      QSKIP(
+          "the immutable flag cannot be set here (it needs root and a file system such as "
+          "ext4), and nothing else stops a rename within a folder one may write");
+    }
+    Worksheet w(dir.path());
+    QSignalSpy posted(&w, &Worksheet::statusMessagePosted);
+    QCOMPARE(w.Count(), 0);
+    QCOMPARE(w.TakeStatusMessage(),
+             QStringLiteral("状态列表文件 ") + Native(path) +
+                 QStringLiteral(" 无法读取，也无法改名保留。状态列表从空开始；为了不覆盖它，"
+                                "本次的更改不会保存。"));
+    w.AddComputed(AirAt(23, 0.6), 101325);
+    frozen.Release();
+    // Even once the folder could be written, this run leaves the file alone.
+    w.AddComputed(AirAt(30, 0.4), 101325);
+    QCOMPARE(w.Count(), 2);
+    QCOMPARE(posted.count(), 0);
+    QCOMPARE(ReadAll(path), damaged);
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("worksheet.txt")});
   }
 
   void TwoKeptFilesNeverReplaceEachOther() {
