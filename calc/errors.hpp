@@ -65,6 +65,7 @@ inline constexpr const char* kWetBulbBeyondRangeText =
 inline constexpr const char* kNoSaturatedAirText =
     "该状态不存在：大气压力低于-100℃的饱和水蒸气压力";
 inline constexpr const char* kPressureEntryNotPositiveText = "大气压力必须大于0";
+inline constexpr const char* kAltitudeOutOfRangeText = "海拔须在-500 m至11000 m之间";
 
 class EExternal : public Exception {
  public:

@@ -188,4 +188,8 @@ std::array<std::string, kReportLineCount> ReportLines(KnownConditionMode mode,
 
 bool ReportTurnsGreen(KnownConditionMode mode) { return mode != EnthalpyOnly; }
 
+std::string PressureText(double pressurePa) {
+  return "大气压力 B = " + FormatFixed(pressurePa / 1000.0L, 8, 3) + " kPa";
+}
+
 }  // namespace nimbrel

@@ -21,6 +21,10 @@ inline constexpr int kReportLineCount = 15;
 std::array<std::string, kReportLineCount> ReportLines(KnownConditionMode mode,
                                                       const MoistAirState& state);
 
+// The pressure in use as the status bar and the chart show it: "大气压力 B = 101.325 kPa", in kPa
+// with three decimals (FormatFixed precision 8).
+std::string PressureText(double pressurePa);
+
 // Whether a report of `mode` turns the panel's text green: every mode but 4, which leaves the
 // colour as it was.
 bool ReportTurnsGreen(KnownConditionMode mode);

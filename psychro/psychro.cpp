@@ -229,6 +229,14 @@ double WetBulbFromEnthalpyAt(double h, double p) {
   return found.wetBulb;
 }
 
+double StandardAtmospherePressureKpa(double altitudeM) {
+  // The troposphere ends near 11 km; below the Dead Sea shore no one needs the relation.
+  if (!(altitudeM >= -500.0 && altitudeM <= 11000.0)) {
+    throw EImpossibleState(kAltitudeOutOfRangeText);
+  }
+  return StoreDouble(101.325L * std::pow(1.0L - 2.25577e-5L * altitudeM, 5.2559L));
+}
+
 double SpecificVolume(double p, double t, double d) {
   return StoreDouble(287.055L * (t + 273.15L) * (1.0L + 1.6078L * d / 1000.0L) / p);
 }

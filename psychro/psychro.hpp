@@ -93,6 +93,11 @@ WetBulbSearch FindWetBulbAt(double h, double p);
 // (g/kg): 287.055·(t + 273.15)·(1 + 1.6078·d/1000) / p. Throws EZeroDivide for p = 0.
 double SpecificVolume(double p, double t, double d);
 
+// The pressure (kPa) of the standard atmosphere at altitude z (m above sea level):
+// 101.325·(1 − 2.25577e-5·z)^5.2559, the troposphere's relation. Throws EImpossibleState
+// (kAltitudeOutOfRangeText) for z outside -500 m to 11000 m, where it no longer holds.
+double StandardAtmospherePressureKpa(double altitudeM);
+
 // Enthalpy of saturated air at 101325 Pa (kJ per kg dry air) at each whole temperature from
 // -40 °C (entry 0) to +41 °C (entry 81). Strictly rising.
 inline constexpr std::array<double, 82> WetBulbEnthalpyTable = {

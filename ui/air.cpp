@@ -8,7 +8,9 @@
 #include <array>
 #include <vector>
 
+#include "calc/errors.hpp"
 #include "calc/number_text.hpp"
+#include "calc/report.hpp"
 #include "ui/about.hpp"
 
 namespace nimbrel {
@@ -112,12 +114,6 @@ const std::array<ModePrompt, 8> kModePrompts = {{
     {"露点温度[℃]: ", "饱和含湿量[g/Kg] ", "19", "15", true},
 }};
 
-// The field's value, in kPa, as the pressure in Pa. The product is formed at extended precision
-// and stored once: a value beyond the double range throws EOverflow before anything changes.
-void CommitPressure(const TEdit& field) {
-  AtmosphericPressure = StoreAsDouble(ParseNumberText(field.Text()) * 1000.0L);
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
@@ -156,6 +152,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   Edit1->SetOnClick([this] { Edit1Click(); });
   Edit1->SetOnExit([this] { Button3Exit(); });
   Edit2->SetOnClick([this] { Edit2Click(); });
+  StatusBar1->SetOnFieldDblClick([this] { StatusBar1DblClick(); });
+  StatusBar1->SetFieldText(PressureText(AtmosphericPressure));
 
   // The chart: F2 anywhere in the window, and the result panel's context menu.
   auto* chartKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
@@ -168,14 +166,43 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
 
 void TForm1::Button2Click() { Close(); }
 
+bool TForm1::InPressureEntry() const { return Label1->Caption() == kPressurePrompt; }
+
+void TForm1::CommitPressure(const std::string& kpaText) {
+  // The product is formed at extended precision and stored once: a value beyond the double
+  // range throws EOverflow before anything changes.
+  const double pressure = StoreAsDouble(ParseNumberText(kpaText) * 1000.0L);
+  // No air has a total pressure of zero or less; the negation also refuses a NaN.
+  if (!(pressure > 0)) throw EImpossibleState(kPressureEntryNotPositiveText);
+  AtmosphericPressure = pressure;
+  ChartStates.SetPressure(AtmosphericPressure);
+  StatusBar1->SetFieldText(PressureText(AtmosphericPressure));
+}
+
+void TForm1::SetPressureText(const std::string& kpaText) {
+  CommitPressure(kpaText);
+  if (InPressureEntry()) Edit1->SetText(FormatGeneral(AtmosphericPressure / 1000.0L, 15));
+}
+
+void TForm1::EndPressureEntry() {
+  const int index = RadioGroup1->ItemIndex();
+  if (index < 0 || index >= static_cast<int>(kModePrompts.size())) return;
+  const ModePrompt& m = kModePrompts[static_cast<std::size_t>(index)];
+  Label1->SetCaption(m.label1);
+  Label2->SetCaption(m.label2);
+  Edit1->SetText(edit1BeforePressure_);
+  Edit2->SetVisible(m.edit2Shown);
+}
+
 void TForm1::Button3Click() {
+  // A second press must not make the pressure text the one to give back.
+  if (!InPressureEntry()) edit1BeforePressure_ = Edit1->Text();
   Label1->SetCaption(kPressurePrompt);
   Label2->SetCaption(" ");
   Edit1->SetText(FormatGeneral(AtmosphericPressure / 1000.0L, 15));
   Edit2->SetVisible(false);
   // Reading back what was just written: the pressure becomes exactly what the field shows.
-  CommitPressure(*Edit1);
-  ChartStates.SetPressure(AtmosphericPressure);
+  CommitPressure(Edit1->Text());
 }
 
 void TForm1::BitBtn1Click() { ShowNewAboutBox(); }
@@ -192,18 +219,29 @@ void TForm1::RadioGroup1Click() {
 }
 
 void TForm1::Button3Exit() {
-  if (Label1->Caption() != kPressurePrompt) return;
-  CommitPressure(*Edit1);
-  ChartStates.SetPressure(AtmosphericPressure);
+  if (!InPressureEntry()) return;
+  CommitPressure(Edit1->Text());
 }
 
 void TForm1::Button1Click() {
+  if (InPressureEntry()) {
+    CommitPressure(Edit1->Text());
+    EndPressureEntry();
+  }
   const ComputeResult result =
       ComputeReport(RadioGroup1->ItemIndex(), Edit1->Text(), Edit2->Text(), AtmosphericPressure);
   if (!result.changes) return;
   WriteResultReport(result);
   // Mode 4 finds the wet bulb alone: no state to plot.
   if (RadioGroup1->ItemIndex() != EnthalpyOnly) ChartStates.Add(result.state);
+}
+
+void TForm1::StatusBar1DblClick() {
+  if (altitudeBox_ == nullptr) {
+    altitudeBox_ = std::make_unique<TAltitudeBox>(
+        [this](const std::string& kpaText) { SetPressureText(kpaText); });
+  }
+  altitudeBox_->Show();
 }
 
 void TForm1::Edit1Click() { Edit1->SelectAll(); }

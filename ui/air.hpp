@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calc/compute.hpp"
+#include "ui/altitude.hpp"
 #include "ui/chart.hpp"
 #include "ui/toolkit/controls.hpp"
 #include "ui/toolkit/form.hpp"
@@ -46,17 +47,31 @@ class TForm1 : public TForm {
   // The exit button: closes the window, which ends the program.
   void Button2Click();
   // Turns Edit1 into the pressure field: the pressure prompt, the pressure in kPa, Edit2 hidden;
-  // then takes the field's value back at once.
+  // then takes the field's value back at once. Edit1's text is remembered first, unless a
+  // pressure entry is already shown, so that computing can give it back.
   void Button3Click();
   // Opens one more About box.
   void BitBtn1Click();
   // A new mode: its prompts and sample values, Edit2 hidden in the one-value mode.
   void RadioGroup1Click();
   // Edit1 lost the focus: during a pressure entry its value becomes the pressure (value × 1000
-  // Pa). A text that is not a number, or a pressure beyond the double range, keeps the old one.
+  // Pa). A text that is not a number, a pressure beyond the double range or one that is not
+  // positive keeps the old one.
   void Button3Exit();
   // The compute command: the selected mode, the entry texts and the pressure to the report.
+  // During a pressure entry it first commits the pressure (a refused one ends the command there)
+  // and ends the entry: the mode's prompts, Edit1's remembered text and Edit2 come back.
   void Button1Click();
+  // A double-click on the status bar's pressure field: the altitude box.
+  void StatusBar1DblClick();
+
+  // Whether Edit1 holds the pressure now: exactly while Label1 shows the pressure prompt.
+  bool InPressureEntry() const;
+  // Sets the pressure in use from a text in kPa, as the pressure field does: the value × 1000,
+  // stored once. Throws EConvertError, EOverflow, or EImpossibleState for a pressure that is not
+  // positive; the pressure then stays as it was. The status bar and the chart follow; an open
+  // pressure field shows the new value.
+  void SetPressureText(const std::string& kpaText);
   // A click in an entry field selects its whole text, so typing replaces the value.
   void Edit1Click();
   void Edit2Click();
@@ -72,6 +87,8 @@ class TForm1 : public TForm {
   void ShowChart();
   // The chart window, or nullptr until it is first opened. Closing it only hides it.
   TChartWindow* ChartWindow() const { return chartWindow_.get(); }
+  // The altitude box, or nullptr until it is first opened.
+  TAltitudeBox* AltitudeBox() const { return altitudeBox_.get(); }
 
  protected:
   // A change of the system's settings: the decimal mark follows the user's locale again.
@@ -80,9 +97,18 @@ class TForm1 : public TForm {
  private:
   // The result panel's standard context menu, with the chart added at its end.
   void ShowMemoMenu(const QPoint& position);
+  // Takes the pressure field's text as the pressure in use (see SetPressureText).
+  void CommitPressure(const std::string& kpaText);
+  // The pressure entry gives Edit1 back to the selected mode.
+  void EndPressureEntry();
+
+  // Edit1's text from before the pressure entry began.
+  std::string edit1BeforePressure_;
 
   // Declared after ChartStates, so it goes first: it listens to the history while it lives.
   std::unique_ptr<TChartWindow> chartWindow_;
+  // The altitude box, or nullptr until it is first opened. Closing it only hides it.
+  std::unique_ptr<TAltitudeBox> altitudeBox_;
 };
 
 // The main window, once start-up has created it.

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "calc/number_text.hpp"
+#include "calc/report.hpp"
 #include "psychro/psychro.hpp"
 #include "ui/toolkit/dispatch.hpp"
 
@@ -339,7 +340,7 @@ void DrawScales(QPainter& painter, const ChartMapping& m, double pressurePa) {
              "t [℃]");
   DrawTextAt(painter, QPointF(plot.center().x(), plot.top() - 6),
              Qt::AlignHCenter | Qt::AlignBottom,
-             Text("焓湿图    大气压力 B = " + FormatFixed(pressurePa / 1000.0L, 8, 3) + " kPa"));
+             Text("焓湿图    " + PressureText(pressurePa)));
   DrawTextAt(painter, QPointF(plot.right() - 6, plot.bottom() - 6),
              Qt::AlignRight | Qt::AlignBottom, "焓 h [kJ/kg干空气]");
 }

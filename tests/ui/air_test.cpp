@@ -297,15 +297,56 @@ class AirTest : public QObject {
     QCOMPARE(F().Edit1->Text(), std::string("95"));
   }
 
-  void computeDuringThePressureEntryCommitsFirst() {
+  // Computing during a pressure entry commits the pressure, gives the mode its fields back and
+  // computes the mode's own values at the new pressure.
+  void computeDuringThePressureEntryCommitsThenEndsIt_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("two values") << 2;
+    QTest::newRow("the one-value mode") << 4;
+  }
+
+  void computeDuringThePressureEntryCommitsThenEndsIt() {
+    QFETCH(int, mode);
+    if (mode != 0) SelectMode(mode);
+    Type(F().Edit1, "26");
     Click(F().Button3);
+    Click(F().Button3);  // a second press must not remember the pressure as the mode's text
     Type(F().Edit1, "95");
     Click(F().Button1);
     QVERIFY(errors_.empty());
     QCOMPARE(AtmosphericPressure, 95000.0);
-    // Mode 0 computed with 95 as the enthalpy and the hidden field's humidity ratio.
-    QCOMPARE(Lines(*F().Memo1), Lines(ComputeReport(0, "95", "3.7743", 95000.0)));
+    const Sample& sample = kSamples[mode];
+    QCOMPARE(Lines(*F().Memo1), Lines(ComputeReport(mode, "26", sample.edit2, 95000.0)));
+    QVERIFY(F().Label1->Caption() != std::string(kPressurePrompt));
+    QCOMPARE(F().Edit1->Text(), std::string("26"));
+    QCOMPARE(F().Edit2->Text(), std::string(sample.edit2));
+    QCOMPARE(F().Edit2->isVisible(), mode != 4);
+    QCOMPARE(F().StatusBar1->FieldText(), std::string("大气压力 B = 95.000 kPa"));
+  }
+
+  // A pressure the compute command refuses: its box, nothing computed, the entry as it was.
+  void computeWithARefusedPressureComputesNothing() {
+    Click(F().Button3);
+    Type(F().Edit1, "-5");
+    QTest::keyClick(F().Edit1, Qt::Key_Tab);
+    QTRY_COMPARE(errors_.size(), std::size_t{1});
+    Click(F().Button1);
+    QCOMPARE(errors_, std::vector<std::string>(2, "大气压力必须大于0."));
+    QCOMPARE(Lines(*F().Memo1), kLegend);
     QCOMPARE(F().Label1->Caption(), std::string(kPressurePrompt));
+    QCOMPARE(F().Edit1->Text(), std::string("-5"));
+    QVERIFY(!F().Edit2->isVisible());
+    QCOMPARE(AtmosphericPressure, 101325.0);
+  }
+
+  // A state no air can be in: the box names the cause; the panel keeps what it showed.
+  void anImpossibleStateIsRefused() {
+    SelectMode(1);
+    Type(F().Edit1, "150");
+    Type(F().Edit2, "0.6");
+    Click(F().Button1);
+    QCOMPARE(errors_, std::vector<std::string>{"该状态不存在：水蒸气分压力不小于大气压力."});
+    QCOMPARE(Lines(*F().Memo1), kLegend);
   }
 
   void aModeClickCommitsThenChangesThePrompts() {
@@ -328,6 +369,8 @@ class AirTest : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("not a number") << "abc" << "'abc' is not a valid floating point value.";
     QTest::newRow("beyond a double") << "1e306" << "Floating point overflow.";
+    QTest::newRow("zero") << "0" << "大气压力必须大于0.";
+    QTest::newRow("negative") << "-5" << "大气压力必须大于0.";
   }
 
   void aBadPressureKeepsTheOldOne() {
@@ -341,6 +384,62 @@ class AirTest : public QObject {
     QCOMPARE(AtmosphericPressure, 101325.0);
     QCOMPARE(F().Edit1->Text(), text.toStdString());
     QCOMPARE(F().Label1->Caption(), std::string(kPressurePrompt));
+  }
+
+  // The status bar shows the pressure in use at its right and follows every change.
+  void theStatusBarShowsThePressureInUse() {
+    QCOMPARE(F().StatusBar1->SimpleText(), std::string("选择已知条件类型，然后输入相应参数"));
+    QCOMPARE(F().StatusBar1->FieldText(), std::string("大气压力 B = 101.325 kPa"));
+    QVERIFY(F().StatusBar1->Field()->isVisible());
+    QVERIFY(F().StatusBar1->Field()->geometry().left() > F().StatusBar1->width() / 2);
+    Click(F().Button3);
+    Type(F().Edit1, "84.5");
+    QTest::keyClick(F().Edit1, Qt::Key_Tab);
+    QCOMPARE(F().StatusBar1->FieldText(), std::string("大气压力 B = 84.500 kPa"));
+  }
+
+  // A double-click on the pressure field opens the altitude box, which shows the pressure of the
+  // standard atmosphere and sets it as the pressure entry would.
+  void theAltitudeBoxSetsThePressure() {
+    QTest::mouseDClick(F().StatusBar1->Field(), Qt::LeftButton);
+    TAltitudeBox* box = F().AltitudeBox();
+    QVERIFY(box != nullptr && box->isVisible());
+    QCOMPARE(box->Caption(), std::string("按海拔设置大气压"));
+    QCOMPARE(box->Label2->Caption(), std::string("大气压力 B = 101.325 kPa"));
+    Click(F().Button3);  // an open pressure field follows the box
+    Type(box->Edit1, "1500");
+    Click(box->Button1);
+    // The standard atmosphere at 1500 m: 84.556 kPa.
+    QCOMPARE(box->Label2->Caption(), std::string("大气压力 B = 84.556 kPa"));
+    QCOMPARE(AtmosphericPressure, 101325.0);
+    Click(box->Button2);
+    QVERIFY(errors_.empty());
+    QVERIFY(!box->isVisible());
+    QVERIFY(AtmosphericPressure > 84555 && AtmosphericPressure < 84557);
+    QCOMPARE(F().StatusBar1->FieldText(), std::string("大气压力 B = 84.556 kPa"));
+    // The pressure is exactly what the pressure field shows.
+    QCOMPARE(AtmosphericPressure,
+             StoreAsDouble(ParseNumberText(F().Edit1->Text()) * 1000.0L));
+  }
+
+  void theAltitudeBoxRefusesAltitudesOutOfRange_data() {
+    QTest::addColumn<QString>("altitude");
+    QTest::newRow("above the troposphere") << "11001";
+    QTest::newRow("below the Dead Sea") << "-501";
+  }
+
+  void theAltitudeBoxRefusesAltitudesOutOfRange() {
+    QFETCH(QString, altitude);
+    QTest::mouseDClick(F().StatusBar1->Field(), Qt::LeftButton);
+    TAltitudeBox* box = F().AltitudeBox();
+    Type(box->Edit1, altitude.toStdString());
+    Click(box->Button2);
+    QCOMPARE(errors_, std::vector<std::string>{"海拔须在-500 m至11000 m之间."});
+    QVERIFY(box->isVisible());
+    QCOMPARE(AtmosphericPressure, 101325.0);
+    QCOMPARE(box->Label2->Caption(), std::string("大气压力 B = 101.325 kPa"));
+    Click(box->Button3);
+    QVERIFY(!box->isVisible());
   }
 
   void leavingTheFieldOutsideAnEntryNeverChangesThePressure() {

@@ -457,15 +457,47 @@ void TBitBtn::SetGlyph(const std::string& path) {
 
 // --- TStatusBar, TImage -------------------------------------------------------------------------
 
+namespace {
+
+// A status-bar field that reports a double-click with the left button.
+class DoubleClickLabel : public QLabel {
+ public:
+  explicit DoubleClickLabel(QWidget* parent) : QLabel(parent) {}
+  TNotifyEvent onDoubleClick;
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) Dispatch(onDoubleClick);
+    QLabel::mouseDoubleClickEvent(event);
+  }
+};
+
+}  // namespace
+
 TStatusBar::TStatusBar(QWidget* parent)
-    : QStatusBar(parent), TControl(*this, QPalette::WindowText), text_(new QLabel(this)) {
+    : QStatusBar(parent),
+      TControl(*this, QPalette::WindowText),
+      text_(new QLabel(this)),
+      field_(new DoubleClickLabel(this)) {
   text_->setTextFormat(Qt::PlainText);
+  field_->setTextFormat(Qt::PlainText);
   addWidget(text_, 1);
+  addPermanentWidget(field_);
+  field_->hide();
   setFocusPolicy(Qt::NoFocus);
 }
 
 void TStatusBar::SetSimpleText(const std::string& text) {
   text_->setText(QString::fromStdString(text));
+}
+
+void TStatusBar::SetFieldText(const std::string& text) {
+  field_->setText(QString::fromStdString(text));
+  field_->setVisible(!text.empty());
+}
+
+void TStatusBar::SetOnFieldDblClick(TNotifyEvent handler) {
+  static_cast<DoubleClickLabel*>(field_)->onDoubleClick = std::move(handler);
 }
 
 TImage::TImage(QWidget* parent) : QLabel(parent), TControl(*this, QPalette::WindowText) {

@@ -264,8 +264,17 @@ class TStatusBar : public QStatusBar, public TControl {
   std::string SimpleText() const { return text_->text().toStdString(); }
   void SetSimpleText(const std::string& text);
 
+  // A field at the bar's right end, beside the simple text; empty and hidden until given text.
+  std::string FieldText() const { return field_->text().toStdString(); }
+  void SetFieldText(const std::string& text);
+  // The field as a widget, for placing the pointer on it.
+  QWidget* Field() const { return field_; }
+  // Runs `handler` through the dispatch when the field is double-clicked.
+  void SetOnFieldDblClick(TNotifyEvent handler);
+
  private:
   QLabel* text_;
+  QLabel* field_;
 };
 
 // A picture. Takes no focus.
