@@ -1,6 +1,8 @@
 #include "calc/compute.hpp"
 
 #include "calc/number_text.hpp"
+#include "faults/errors.hpp"
+#include "faults/fp_fault.hpp"
 
 namespace nimbrel {
 namespace {
@@ -9,11 +11,19 @@ double EntryValue(std::string_view text) { return StoreAsDouble(ParseNumberText(
 
 }  // namespace
 
+double PressureFromKPaText(std::string_view kPaText) {
+  ClearFloatingPointFlags();
+  const double pressurePa = StoreAsDouble(ParseNumberText(kPaText) * 1000.0L);
+  if (!(pressurePa > 0)) throw EImpossibleState(kPressureEntryNotPositiveText);
+  return pressurePa;
+}
+
 ComputeResult ComputeReport(int modeIndex, std::string_view edit1, std::string_view edit2,
                             double pressure) {
   ComputeResult result;
-  if (modeIndex < 0 || modeIndex > 7) return result;
+  if (!IsKnownConditionMode(modeIndex)) return result;
   const auto mode = static_cast<KnownConditionMode>(modeIndex);
+  ClearFloatingPointFlags();
 
   double first = 0;
   double second = 0;
@@ -31,10 +41,11 @@ ComputeResult ComputeReport(int modeIndex, std::string_view edit1, std::string_v
       second = EntryValue(edit2);
       break;
   }
-  result.state = SolveKnownCondition(mode, first, second, pressure);
-  result.lines = ReportLines(mode, result.state);
+  const MoistAirState state = SolveKnownCondition(mode, first, second, pressure);
+  result.lines = ReportLines(mode, state);
   result.turnsGreen = ReportTurnsGreen(mode);
   result.changes = true;
+  if (mode != EnthalpyOnly) result.state = state;
   return result;
 }
 

@@ -1,39 +1,5 @@
 #pragma once
-// The arithmetic setting shared by the relations and the solver.
-//
-// Arithmetic runs in the 80-bit extended format (long double on x86-64, 64-bit significand,
-// rounding to nearest); every value that is kept is rounded to a double with StoreDouble. Three
-// conditions are faults: an invalid operation, a division by zero and an overflow (also when an
-// extended value too large for a double is stored). Underflow, denormal operands and inexact
-// results pass silently.
-//
-// Faults are found without traps and without touching the floating-point flags on the normal
-// path: each of them leaves a NaN or an infinity in the value being stored, and nothing else in
-// the program's chains does, so one finiteness test per stored value is the whole cost of a good
-// calculation. Only when that test fails are the flags read to name the fault; then they are
-// cleared, so the next calculation starts from a clean unit.
+// The floating-point fault check lives in the bottom layer, faults/; this header keeps the
+// calculation layer's include of it working for code outside.
 
-#include <cmath>
-
-namespace nimbrel {
-
-// Resets the floating-point unit to the program's setting: all conditions masked (no traps),
-// rounding to nearest, extended precision for long double, every flag clear. Run at start-up.
-void ApplyArithmeticSetting();
-
-// Throws the error for a non-finite result: EInvalidOp, EZeroDivide or EOverflow. `wide` is the
-// extended value before it was rounded to a double (finite when only the store overflowed).
-// Clears the floating-point flags before it throws.
-[[noreturn]] void RaiseFloatingPointFault(long double wide);
-
-// Rounds an extended value to a double, as every stored value is; a NaN or an infinity, in the
-// extended value or made by the rounding, throws the fault that produced it.
-inline double StoreDouble(long double wide) {
-  const double stored = static_cast<double>(wide);
-  if (!std::isfinite(stored)) [[unlikely]] {
-    RaiseFloatingPointFault(wide);
-  }
-  return stored;
-}
-
-}  // namespace nimbrel
+#include "faults/fp_fault.hpp"

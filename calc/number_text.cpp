@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calc/errors.hpp"
-#include "calc/fp_fault.hpp"
+#include "faults/errors.hpp"
+#include "faults/fp_fault.hpp"
 
 namespace nimbrel {
 namespace {

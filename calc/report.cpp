@@ -123,7 +123,7 @@ constexpr ValueLine kMode7[] = {
     {14, &S::SatVapourPressure, "饱和水蒸气分压力: "},
 };
 
-constexpr std::span<const ValueLine> kValueLines[] = {kMode0, kMode1, kMode2, kMode3,
+constexpr std::span<const ValueLine> kValueLines[kKnownConditionModeCount] = {kMode0, kMode1, kMode2, kMode3,
                                                       kMode4, kMode5, kMode6, kMode7};
 
 constexpr const char* kKnownHeading = "已知条件:";
@@ -178,6 +178,7 @@ std::string FixedLine(KnownConditionMode mode, int line) {
 
 std::array<std::string, kReportLineCount> ReportLines(KnownConditionMode mode,
                                                       const MoistAirState& state) {
+  RequireKnownConditionMode(mode);
   std::array<std::string, kReportLineCount> lines;
   for (int i = 0; i < kReportLineCount; ++i) lines[static_cast<std::size_t>(i)] = FixedLine(mode, i);
   for (const ValueLine& v : kValueLines[static_cast<std::size_t>(mode)]) {
@@ -186,7 +187,10 @@ std::array<std::string, kReportLineCount> ReportLines(KnownConditionMode mode,
   return lines;
 }
 
-bool ReportTurnsGreen(KnownConditionMode mode) { return mode != EnthalpyOnly; }
+bool ReportTurnsGreen(KnownConditionMode mode) {
+  RequireKnownConditionMode(mode);
+  return mode != EnthalpyOnly;
+}
 
 std::string PressureText(double pressurePa) {
   return "大气压力 B = " + FormatFixed(pressurePa / 1000.0L, 8, 3) + " kPa";

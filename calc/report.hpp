@@ -17,7 +17,7 @@ inline constexpr int kReportLineCount = 15;
 // precision 8 and 2 decimals (3 for the specific volume); the relative humidity is shown × 100,
 // the product taken in extended precision. Mode 4 has its own short layout and blank filler
 // lines; the others echo the known values on lines 2 and 3 and derive from line 7 on. Never
-// throws for a state the solver returned.
+// throws for a state the solver returned; a `mode` outside 0..7 throws std::out_of_range.
 std::array<std::string, kReportLineCount> ReportLines(KnownConditionMode mode,
                                                       const MoistAirState& state);
 
@@ -26,7 +26,7 @@ std::array<std::string, kReportLineCount> ReportLines(KnownConditionMode mode,
 std::string PressureText(double pressurePa);
 
 // Whether a report of `mode` turns the panel's text green: every mode but 4, which leaves the
-// colour as it was.
+// colour as it was. A `mode` outside 0..7 throws std::out_of_range.
 bool ReportTurnsGreen(KnownConditionMode mode);
 
 }  // namespace nimbrel

@@ -1,7 +1,10 @@
 #include "calc/solver.hpp"
 
-#include "calc/errors.hpp"
-#include "calc/fp_fault.hpp"
+#include <stdexcept>
+#include <string>
+
+#include "faults/errors.hpp"
+#include "faults/fp_fault.hpp"
 #include "psychro/psychro.hpp"
 
 namespace nimbrel {
@@ -70,7 +73,15 @@ void RefuseImpossible(const MoistAirState& s, double p) {
 
 }  // namespace
 
+void RequireKnownConditionMode(int mode) {
+  if (!IsKnownConditionMode(mode)) {
+    throw std::out_of_range("known-condition mode " + std::to_string(mode) +
+                            " is not one of 0.." + std::to_string(kKnownConditionModeCount - 1));
+  }
+}
+
 MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double second, double p) {
+  RequireKnownConditionMode(mode);
   // A total pressure that is not positive holds no air at all (the negation also refuses a NaN).
   if (!(p > 0)) throw EImpossibleState(kPressureNotPositiveText);
   MoistAirState s;

@@ -18,6 +18,16 @@ enum KnownConditionMode : int {
   DewPointSatHumidity = 7,     // dew point °C, saturation humidity ratio g/kg
 };
 
+inline constexpr int kKnownConditionModeCount = 8;
+
+// Whether `index` is one of the modes, 0..7.
+constexpr bool IsKnownConditionMode(int index) {
+  return index >= 0 && index < kKnownConditionModeCount;
+}
+
+// Throws std::out_of_range, naming `mode`, when it is not one of the modes.
+void RequireKnownConditionMode(int mode);
+
 // One state of moist air. Fields a mode does not fill hold 0 and are never shown.
 struct MoistAirState {
   double Enthalpy = 0;           // kJ per kg dry air
@@ -44,7 +54,8 @@ struct MoistAirState {
 //     < 0, VapourPressure < 0, RelativeHumidity < 0, RelativeHumidity > 1 + 1e-9 (saturated
 //     inputs pass): EImpossibleState naming that quantity (not in mode 4);
 //   - no wet bulb (see WetBulbFromEnthalpyAt): EImpossibleState.
-// No state is returned after an error. `mode` must lie in 0..7.
+// No state is returned after an error. A `mode` outside 0..7 is a programming error: it throws
+// std::out_of_range before anything is computed.
 MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double second, double p);
 
 }  // namespace nimbrel

@@ -5,8 +5,8 @@
 //                is no int is skipped
 //   edit1        the first entry text, any bytes but "\n"
 //   edit2        the second entry text, any bytes but "\n"
-//   pressure     in kPa, read and scaled as the pressure field commits it (× 1000 in extended
-//                precision, stored as a double); missing means 101.325 kPa. A text the field
+//   pressure     in kPa, read as the pressure field commits it (PressureFromKPaText); missing
+//                means 101.325 kPa. A text the field
 //                would refuse is skipped: the command never sees such a pressure.
 // The decimal mark stays ".".
 //
@@ -113,12 +113,16 @@ void Check(const Input& in) {
     if (r.changes != isMode) Finding("changes does not match whether the index is a mode", in);
     if (r.changes) {
       if (r.turnsGreen != (in.mode != 4)) Finding("turnsGreen is wrong for the mode", in);
-      // A state that is shown is one air can be in.
-      const MoistAirState& s = r.state;
-      if (in.mode != 4 &&
-          (s.HumidityRatio < 0 || s.VapourPressure < 0 || s.VapourPressure >= in.pressurePa ||
-           s.RelativeHumidity < 0 || s.RelativeHumidity > 1 + 1e-9)) {
-        Finding("a state no air can be in was reported", in);
+      // Every mode but 4 has a state to plot, and a state that is shown is one air can be in.
+      if (r.state.has_value() != (in.mode != 4)) {
+        Finding("the state to plot is missing, or there in mode 4", in);
+      }
+      if (r.state) {
+        const MoistAirState& s = *r.state;
+        if (s.HumidityRatio < 0 || s.VapourPressure < 0 || s.VapourPressure >= in.pressurePa ||
+            s.RelativeHumidity < 0 || s.RelativeHumidity > 1 + 1e-9) {
+          Finding("a state no air can be in was reported", in);
+        }
       }
       for (const std::string& line : r.lines) {
         if (line.empty()) Finding("a report line is empty", in);
@@ -159,9 +163,9 @@ bool ReadInput(std::string_view bytes, Input& in) {
   if (NextField(rest, field)) in.edit1 = field;
   if (NextField(rest, field)) in.edit2 = field;
   if (!rest.empty()) {
-    // The pressure field holds kPa; its commit scales by 1000 before the one store.
+    // The pressure field holds kPa; it is read as the pressure entry reads it.
     try {
-      in.pressurePa = StoreAsDouble(ParseNumberText(rest) * 1000.0L);
+      in.pressurePa = PressureFromKPaText(rest);
     } catch (const Exception&) {
       return false;
     }

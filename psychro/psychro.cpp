@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calc/errors.hpp"
-#include "calc/fp_fault.hpp"
+#include "faults/errors.hpp"
+#include "faults/fp_fault.hpp"
 
 // Every formula is evaluated as written, left to right, in long double with long double
 // constants; a coefficient times a power is c·T·T…, multiplied out one factor at a time. Another
@@ -74,6 +74,13 @@ double DewPointFromPressure(double pv) {
 double HumidityRatioFromRH(double ps, double phi, double p) {
   const long double psW = ps;
   return StoreDouble(0.622L * phi * psW / (p - phi * psW));
+}
+
+std::optional<double> HumidityRatioWhereAirExists(double ps, double phi, double p) {
+  const long double vapour = phi * static_cast<long double>(ps);
+  if (!(vapour >= 0 && vapour < p)) return std::nullopt;
+  // p − vapour is now positive in the extended format, so the division cannot fault.
+  return HumidityRatioFromRH(ps, phi, p);
 }
 
 double RelativeHumidityFromRatio(double ps, double d, double p) {

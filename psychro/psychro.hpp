@@ -5,7 +5,7 @@
 // atmospheric pressure: a relation that needs the total pressure takes it as an argument. Inside
 // each relation the arithmetic runs in the 80-bit extended format with every constant held at that
 // precision; the result is rounded to a double on return. A bad argument ends in the fault that
-// its arithmetic produces (EInvalidOp, EZeroDivide or EOverflow, see calc/errors.hpp); no NaN or
+// its arithmetic produces (EInvalidOp, EZeroDivide or EOverflow, see faults/errors.hpp); no NaN or
 // infinity is ever returned.
 //
 // Units: temperatures in °C (T = t + 273.15 K), pressures in Pa, relative humidity as a fraction,
@@ -15,6 +15,7 @@
 // the two.
 
 #include <array>
+#include <optional>
 
 namespace nimbrel {
 
@@ -33,6 +34,14 @@ double DewPointFromPressure(double pv);
 // ps (Pa), at total pressure p (Pa): 0.622·phi·ps / (p − phi·ps). Throws EZeroDivide when
 // phi·ps equals p (EInvalidOp when both are 0); a vapour pressure above p gives a negative ratio.
 double HumidityRatioFromRH(double ps, double phi, double p);
+
+// The same humidity ratio (kg/kg) where such air can exist, and nothing where it cannot: when
+// the vapour pressure phi·ps (formed in extended precision, as the relation above forms it) is
+// negative or reaches the total pressure p, no amount of dry air holds that vapour (p <= 0
+// included), and the result is empty instead of a fault or a negative ratio. Otherwise it is
+// HumidityRatioFromRH(ps, phi, p), bit for bit; it throws only EOverflow, for a ratio beyond the
+// double range when p lies within a few units in the last place above phi·ps.
+std::optional<double> HumidityRatioWhereAirExists(double ps, double phi, double p);
 
 // Relative humidity (fraction) of air with humidity ratio d (kg/kg), saturation pressure ps (Pa),
 // total pressure p (Pa): d·p / (0.622·ps + d·ps). Throws EZeroDivide for ps = 0 (EInvalidOp when

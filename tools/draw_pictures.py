@@ -6,6 +6,8 @@ the saturation curve and relative-humidity curves, a state point), in three size
   ui/resources/about_button.bmp  60 × 32, 4 bits per pixel, 16 colours (About button)
   ui/resources/nimbrel.ico  32 × 32, 4 bits per pixel, 16 colours (program icon)
   ui/resources/nimbrel.png  the same 32 × 32 icon as PNG, for the desktop's icon theme
+  ui/resources/icons/       the desktop's icon theme at 16, 48, 64, 128 and 256 px (PNG) and
+                            scalable (SVG); 32 px is nimbrel.png
 
 Pure Python, no imaging library: run it again after changing it and commit its output.
 """
@@ -72,11 +74,12 @@ class Canvas:
                 self.set(x, y, c)
 
 
-def chart(w, h, colours, margin, detail):
-    """The chart motif on a w × h canvas; `colours` names palette indices."""
-    cv = Canvas(w, h, colours["paper"])
+def chart_strokes(w, h, margin, detail):
+    """The chart motif on a w × h field as strokes in drawing order: (role, points, width), the
+    state as ("state", [(x, y)], radius). Shared by the pixel pictures and the SVG icon."""
     t_lo, t_hi, d_hi = -10.0, 40.0, 30.0
     left, right, top, bottom = margin, w - 1 - margin, margin, h - 1 - margin
+    strokes = []
 
     def at(d, t):
         return (left + (right - left) * d / d_hi, bottom - (bottom - top) * (t - t_lo) / (t_hi - t_lo))
@@ -84,7 +87,7 @@ def chart(w, h, colours, margin, detail):
     if detail:
         # Isotherms every 10 °C, up to the saturation curve.
         for t in range(-10, 41, 10):
-            cv.line(*at(0, t), *at(min(d_hi, ratio(t, 1.0)), t), colours["grid"])
+            strokes.append(("grid", [at(0, t), at(min(d_hi, ratio(t, 1.0)), t)], 1))
         # Lines of constant enthalpy, falling to the right.
         for hh in range(0, 121, 20):
             pts = []
@@ -94,18 +97,31 @@ def chart(w, h, colours, margin, detail):
                 if t_lo <= t <= t_hi and d <= ratio(t, 1.0):
                     pts.append(at(d, t))
             if len(pts) > 1:
-                cv.polyline(pts, colours["enthalpy"])
+                strokes.append(("enthalpy", pts, 1))
     # Relative-humidity curves, the saturation curve strongest.
     for rh in ([0.2, 0.4, 0.6, 0.8] if detail else [0.5]):
         pts = [at(ratio(t, rh), t) for t in [t_lo + i * 0.25 for i in range(201)] if ratio(t, rh) <= d_hi]
-        cv.polyline(pts, colours["rh"])
+        strokes.append(("rh", pts, 1))
     sat = [at(ratio(t, 1.0), t) for t in [t_lo + i * 0.25 for i in range(201)] if ratio(t, 1.0) <= d_hi]
-    cv.polyline(sat, colours["saturation"], 2 if w >= 60 else 1)
+    strokes.append(("saturation", sat, 2 if w >= 60 else 1))
     # Axes.
-    cv.line(left, bottom, right, bottom, colours["axis"])
-    cv.line(left, top, left, bottom, colours["axis"])
+    strokes.append(("axis", [(left, bottom), (right, bottom)], 1))
+    strokes.append(("axis", [(left, top), (left, bottom)], 1))
     # A state: 23 °C at 60 %.
-    cv.disc(*at(ratio(23, 0.6), 23), max(1.5, w / 40), colours["state"])
+    strokes.append(("state", [at(ratio(23, 0.6), 23)], max(1.5, w / 40)))
+    return strokes
+
+
+def chart(w, h, colours, margin, detail):
+    """The chart motif on a w × h canvas; `colours` names palette indices."""
+    cv = Canvas(w, h, colours["paper"])
+    for role, pts, width in chart_strokes(w, h, margin, detail):
+        if role == "state":
+            cv.disc(*pts[0], width, colours[role])
+        elif len(pts) == 2:
+            cv.line(*pts[0], *pts[1], colours[role], width)
+        else:
+            cv.polyline(pts, colours[role], width)
     return cv
 
 
@@ -150,6 +166,30 @@ def png(canvas, palette):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
+def svg(size, colours):
+    """The detailed chart as a scalable picture on a size × size field; `colours` are RGB."""
+    def hexc(rgb):
+        return "#%02x%02x%02x" % rgb
+
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+           f'viewBox="0 0 {size} {size}">',
+           '<defs><linearGradient id="paper" x1="0" y1="0" x2="1" y2="1">'
+           f'<stop offset="0" stop-color="{hexc(colours["paper_from"])}"/>'
+           f'<stop offset="1" stop-color="{hexc(colours["paper_to"])}"/></linearGradient></defs>',
+           f'<rect width="{size}" height="{size}" fill="url(#paper)"/>']
+    for role, pts, width in chart_strokes(size, size, size // 16, True):
+        if role == "state":
+            (x, y), = pts
+            out.append(f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{width:.1f}" fill="{hexc(colours[role])}"/>')
+        else:
+            d = " ".join(f"{x:.1f},{y:.1f}" for x, y in pts)
+            out.append(f'<polyline points="{d}" fill="none" stroke="{hexc(colours[role])}" '
+                       f'stroke-width="{width * size / 128:.2f}" stroke-linejoin="round"/>')
+    out.append("</svg>")
+    return "\n".join(out) + "\n"
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     # 16-colour pictures use the classic palette.
@@ -176,6 +216,26 @@ def main():
         f.write(ico(icon, VGA16))
     with open(os.path.join(OUT, "nimbrel.png"), "wb") as f:
         f.write(png(icon, VGA16))
+
+    # The icon theme's other sizes: the plain 16-colour motif where pixels are few, the About
+    # picture's colours and detail from 48 px up.
+    icons = os.path.join(OUT, "icons")
+    os.makedirs(icons, exist_ok=True)
+    with open(os.path.join(icons, "nimbrel-16.png"), "wb") as f:
+        f.write(png(chart(16, 16, small, 1, False), VGA16))
+    roles = {"paper": 8, "grid": 2, "enthalpy": 3, "rh": 4, "saturation": 5, "axis": 7, "state": 6}
+    for size in (48, 64, 128, 256):
+        picture = chart(size, size, roles, max(2, size // 16), size >= 64)
+        for y in range(size):
+            for x in range(size):
+                if picture.px[y][x] == 8:
+                    picture.px[y][x] = 8 + min(237, (x + y) * 237 // (2 * size - 2))
+        with open(os.path.join(icons, f"nimbrel-{size}.png"), "wb") as f:
+            f.write(png(picture, palette))
+    rgb = {role: palette[index] for role, index in roles.items()}
+    rgb["paper_from"], rgb["paper_to"] = palette[8], palette[245]
+    with open(os.path.join(icons, "nimbrel.svg"), "w", encoding="utf-8") as f:
+        f.write(svg(256, rgb))
 
 
 if __name__ == "__main__":

@@ -19,23 +19,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/errors.hpp"
-#include "calc/fp_fault.hpp"
+#include "faults/errors.hpp"
+#include "faults/fp_fault.hpp"
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
+#include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
-
-namespace {
-
-void TypeInto(nimbrel::TEdit& edit, const std::string& text) {
-  QTest::mouseClick(&edit, Qt::LeftButton);
-  edit.selectAll();
-  QTest::keyClick(&edit, Qt::Key_Delete);
-  QTest::keyClicks(&edit, QString::fromStdString(text));
-}
-
-}  // namespace
+#include "ui/toolkit/error_box.hpp"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,9 +52,9 @@ int main(int argc, char** argv) {
     if (key == "mode") {
       QTest::mouseClick(form.RadioGroup1->Item(std::atoi(value.c_str())), Qt::LeftButton);
     } else if (key == "edit1") {
-      TypeInto(*form.Edit1, value);
+      nimbrel::MainWindowHarness::Type(form.Edit1, value);
     } else if (key == "edit2") {
-      TypeInto(*form.Edit2, value);
+      nimbrel::MainWindowHarness::Type(form.Edit2, value);
     } else if (key == "click") {
       QTest::mouseClick(&form.Find<QWidget>(value), Qt::LeftButton);
     } else if (key == "shot") {

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
 #include "calc/number_text.hpp"
 #include "calc/report.hpp"
 #include "ui/about.hpp"
@@ -169,14 +169,10 @@ void TForm1::Button2Click() { Close(); }
 bool TForm1::InPressureEntry() const { return Label1->Caption() == kPressurePrompt; }
 
 void TForm1::CommitPressure(const std::string& kpaText) {
-  // The product is formed at extended precision and stored once: a value beyond the double
-  // range throws EOverflow before anything changes.
-  const double pressure = StoreAsDouble(ParseNumberText(kpaText) * 1000.0L);
-  // No air has a total pressure of zero or less; the negation also refuses a NaN.
-  if (!(pressure > 0)) throw EImpossibleState(kPressureEntryNotPositiveText);
-  AtmosphericPressure = pressure;
-  ChartStates.SetPressure(AtmosphericPressure);
+  // Read as the pressure entry reads it; a refused text throws before anything changes.
+  AtmosphericPressure = PressureFromKPaText(kpaText);
   StatusBar1->SetFieldText(PressureText(AtmosphericPressure));
+  if (chartWindow_) chartWindow_->Refresh();
 }
 
 void TForm1::SetPressureText(const std::string& kpaText) {
@@ -232,8 +228,7 @@ void TForm1::Button1Click() {
       ComputeReport(RadioGroup1->ItemIndex(), Edit1->Text(), Edit2->Text(), AtmosphericPressure);
   if (!result.changes) return;
   WriteResultReport(result);
-  // Mode 4 finds the wet bulb alone: no state to plot.
-  if (RadioGroup1->ItemIndex() != EnthalpyOnly) ChartStates.Add(result.state);
+  if (result.state) ChartStates.Add(*result.state, AtmosphericPressure);
 }
 
 void TForm1::StatusBar1DblClick() {
@@ -257,7 +252,7 @@ void TForm1::WriteResultReport(const ComputeResult& result) {
 
 void TForm1::ShowChart() {
   if (!chartWindow_) {
-    chartWindow_ = std::make_unique<TChartWindow>(ChartStates);
+    chartWindow_ = std::make_unique<TChartWindow>(ChartStates, AtmosphericPressure);
     // Beside the main window where the screen has room, so neither hides the other.
     const QRect screenRect = screen()->availableGeometry();
     const QRect frame = frameGeometry();

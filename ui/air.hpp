@@ -14,8 +14,10 @@
 
 namespace nimbrel {
 
-// The total pressure of every calculation, Pa: 101325 from start-up, written only by the pressure
-// entry (Button3Click, Button3Exit), kept while the program runs and never saved.
+// The total pressure of every calculation, Pa: 101325 from start-up, written only through the
+// pressure entry's commit (Button3Click, Button3Exit, 计算 during an entry, the altitude box), kept
+// while the program runs and never saved. The one place the pressure is kept: the status bar and
+// the chart window show it, and each plotted state records the one it was computed at.
 extern double AtmosphericPressure;
 
 // The prompt Label1 shows while Edit1 holds the pressure, in kPa. A pressure entry is in
@@ -79,9 +81,8 @@ class TForm1 : public TForm {
   // The panel's colour, then its lines 0 to 14, from one finished calculation.
   void WriteResultReport(const ComputeResult& result);
 
-  // Every state a calculation of this run produced (all modes but 4) and the pressure the chart
-  // is drawn at.
-  ChartHistory ChartStates{AtmosphericPressure};
+  // Every state a calculation of this run produced (all modes but 4), each with its pressure.
+  ChartHistory ChartStates;
   // Opens the chart window, or brings the open one to the front: F2, or "焓湿图" at the end of
   // the result panel's context menu.
   void ShowChart();

@@ -9,10 +9,9 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <exception>
-#include <limits>
+#include <optional>
 #include <utility>
 
 #include "calc/number_text.hpp"
@@ -21,218 +20,6 @@
 #include "ui/toolkit/dispatch.hpp"
 
 namespace nimbrel {
-
-namespace {
-
-// Beyond this many pixels a place only says "far off the chart". A state's (d, h) is mapped in
-// the extended format, where no double overflows, and then held to this bound: the plane stays
-// finite and the floating-point flags, which the relations read to name a fault, stay untouched.
-constexpr long double kFarOff = 1e9L;
-
-// The dry-bulb step of the humidity curves, °C. The curves bend gently; a quarter degree is well
-// under a pixel of chord error at any window size a screen allows.
-constexpr double kCurveStep = 0.25;
-
-// The humidity ratio (g/kg) at t (°C), relative humidity phi and pressure p (Pa), or nothing when
-// that humidity is out of reach: its vapour pressure at or above the total pressure, where the air
-// takes up any amount of vapour without condensing. Checked before the relation is asked, with
-// the same extended product it forms, so the relation never meets its division by zero here; at
-// the chart's temperatures the saturation pressure itself never faults.
-bool RatioAt(double t, double phi, double p, double& ratio) {
-  const double ps = SaturationPressure(t);
-  if (!(phi * static_cast<long double>(ps) < p)) return false;
-  const double w = HumidityRatioFromRH(ps, phi, p);
-  if (!(w >= 0)) return false;
-  ratio = 1000.0 * w;
-  return true;
-}
-
-bool SaturationRatio(double t, double p, double& ratio) { return RatioAt(t, 1.0, p, ratio); }
-
-double EnthalpyAt(double t, double ratio) { return EnthalpyFromRatio(t, ratio / 1000.0); }
-
-double Skewed(const RatioEnthalpy& p) { return p.enthalpy - ChartMapping::kSkew * p.ratio; }
-
-// Cuts the start of a rising curve at the frame's bottom edge. Below 0 °C the vapour's heat
-// 1.84·t is negative, so the coldest point of a humidity curve, at −20 °C but d > 0, lies a
-// little under the −20 °C mark at d = 0 that the bottom edge passes through.
-void ClipAtBottom(std::vector<RatioEnthalpy>& points) {
-  const double bottom = ChartMapping::BottomSkewedEnthalpy();
-  std::size_t below = 0;
-  while (below < points.size() && Skewed(points[below]) < bottom) ++below;
-  if (below == 0) return;
-  if (below == points.size()) {
-    points.clear();
-    return;
-  }
-  const RatioEnthalpy a = points[below - 1];
-  const RatioEnthalpy b = points[below];
-  const double f = (bottom - Skewed(a)) / (Skewed(b) - Skewed(a));
-  points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(below));
-  points.insert(points.begin(),
-                {a.ratio + f * (b.ratio - a.ratio), a.enthalpy + f * (b.enthalpy - a.enthalpy)});
-}
-
-// A humidity curve: relative humidity phi from the coldest isotherm upwards, until the curve
-// leaves the frame on the right (its last point then lies exactly on the right edge) or the
-// relations cannot continue it.
-ChartCurve HumidityCurve(double phi, double p) {
-  ChartCurve curve;
-  curve.value = phi;
-  const double span = ChartMapping::kMaxDryBulb - ChartMapping::kMinDryBulb;
-  const int steps = static_cast<int>(std::lround(span / kCurveStep));
-  double previousT = 0;
-  double previousRatio = 0;
-  for (int i = 0; i <= steps; ++i) {
-    const double t = ChartMapping::kMinDryBulb + kCurveStep * i;
-    double ratio = 0;
-    if (!RatioAt(t, phi, p, ratio)) break;
-    if (ratio > ChartMapping::kMaxRatio) {
-      if (!curve.points.empty()) {
-        // Where the chord from the last sample crosses d = kMaxRatio; the enthalpy is taken on
-        // that isotherm so the end lies on the edge exactly.
-        const double f = (ChartMapping::kMaxRatio - previousRatio) / (ratio - previousRatio);
-        const double tEdge = previousT + f * (t - previousT);
-        curve.points.push_back(
-            {ChartMapping::kMaxRatio, EnthalpyAt(tEdge, ChartMapping::kMaxRatio)});
-      }
-      break;
-    }
-    curve.points.push_back({ratio, EnthalpyAt(t, ratio)});
-    previousT = t;
-    previousRatio = ratio;
-  }
-  ClipAtBottom(curve.points);
-  return curve;
-}
-
-// The isotherm t from d = 0 to the saturation curve or the right edge, whichever comes first.
-// Below 0 °C an isotherm sinks to the right (the vapour's heat 1.84·t is negative), so where
-// saturation is out of reach a cold one may leave through the bottom edge first.
-ChartCurve Isotherm(double t, double p) {
-  double end = ChartMapping::kMaxRatio;
-  double saturated = 0;
-  if (SaturationRatio(t, p, saturated)) end = std::min(end, saturated);
-  const RatioEnthalpy start{0.0, EnthalpyAt(t, 0.0)};
-  RatioEnthalpy finish{end, EnthalpyAt(t, end)};
-  const double bottom = ChartMapping::BottomSkewedEnthalpy();
-  const double skewedStart = Skewed(start);
-  const double skewedFinish = Skewed(finish);
-  if (skewedFinish < bottom && skewedStart >= bottom) {
-    // The isotherm is straight in (d, h): cut it where it crosses the bottom edge.
-    const double f = (bottom - skewedStart) / (skewedFinish - skewedStart);
-    finish = {f * finish.ratio, start.enthalpy + f * (finish.enthalpy - start.enthalpy)};
-  }
-  return {t, {start, finish}};
-}
-
-// The isenthalp h from where it enters the frame (left or top edge) to where it meets the
-// saturation curve, or leaves the frame (bottom or right edge) when it does not meet it there.
-ChartCurve Isenthalp(double h, const ChartCurve& saturation) {
-  const double bottom = ChartMapping::BottomSkewedEnthalpy();
-  const double top = ChartMapping::TopSkewedEnthalpy();
-  const double k = ChartMapping::kSkew;
-  const double start = h <= top ? 0.0 : (h - top) / k;
-  double end = std::min(ChartMapping::kMaxRatio, (h - bottom) / k);
-  // Along the saturation curve both d and h rise with the temperature.
-  const std::vector<RatioEnthalpy>& s = saturation.points;
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    if (s[i - 1].enthalpy <= h && h <= s[i].enthalpy && s[i].enthalpy > s[i - 1].enthalpy) {
-      const double f = (h - s[i - 1].enthalpy) / (s[i].enthalpy - s[i - 1].enthalpy);
-      end = std::min(end, s[i - 1].ratio + f * (s[i].ratio - s[i - 1].ratio));
-      break;
-    }
-  }
-  ChartCurve curve;
-  curve.value = h;
-  if (end > start) curve.points = {{start, h}, {end, h}};
-  return curve;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// ChartMapping
-
-double ChartMapping::BottomSkewedEnthalpy() {
-  static const double value = EnthalpyAt(kMinDryBulb, 0.0);
-  return value;
-}
-
-double ChartMapping::TopSkewedEnthalpy() {
-  static const double value = EnthalpyAt(kMaxDryBulb, kMaxRatio) - kSkew * kMaxRatio;
-  return value;
-}
-
-ChartMapping::ChartMapping(const QRectF& area) {
-  // Height over width of the frame: both directions share the pixels per g/kg, the vertical one
-  // divided by the skew.
-  const double shape = (TopSkewedEnthalpy() - BottomSkewedEnthalpy()) / (kSkew * kMaxRatio);
-  const double fit = std::min(area.width(), area.height() / shape);
-  const double width = std::max(1.0, std::floor(fit));
-  const double height = width * shape;
-  scale_ = width / kMaxRatio;
-  plot_ = QRectF(area.left() + std::round(std::max(0.0, area.width() - width) / 2),
-                 area.top() + std::round(std::max(0.0, area.height() - height) / 2), width, height);
-}
-
-QPointF ChartMapping::ToPlane(double ratio, double enthalpy) const {
-  const long double d = ratio;
-  const long double skewed = enthalpy - static_cast<long double>(kSkew) * d;
-  const long double x = plot_.left() + scale_ * d;
-  const long double y = plot_.bottom() - scale_ / kSkew * (skewed - BottomSkewedEnthalpy());
-  return {static_cast<double>(std::clamp(x, -kFarOff, kFarOff)),
-          static_cast<double>(std::clamp(y, -kFarOff, kFarOff))};
-}
-
-RatioEnthalpy ChartMapping::FromPlane(const QPointF& point) const {
-  const double d = (point.x() - plot_.left()) / scale_;
-  const double skewed = (plot_.bottom() - point.y()) * kSkew / scale_ + BottomSkewedEnthalpy();
-  return {d, skewed + kSkew * d};
-}
-
-// ---------------------------------------------------------------------------------------------
-// ChartLines
-
-ChartLines BuildChartLines(double pressurePa) {
-  ChartLines lines;
-  for (int percent = 10; percent <= 100; percent += 10) {
-    lines.humidityCurves.push_back(HumidityCurve(percent / 100.0, pressurePa));
-  }
-  for (int t = static_cast<int>(ChartMapping::kMinDryBulb);
-       t <= static_cast<int>(ChartMapping::kMaxDryBulb); ++t) {
-    lines.isotherms.push_back(Isotherm(t, pressurePa));
-  }
-  const double k = ChartMapping::kSkew;
-  const double lowest = std::ceil(ChartMapping::BottomSkewedEnthalpy() / 5) * 5;
-  const double highest =
-      std::floor((ChartMapping::TopSkewedEnthalpy() + k * ChartMapping::kMaxRatio) / 5) * 5;
-  for (double h = lowest; h <= highest; h += 5) {
-    lines.isenthalps.push_back(Isenthalp(h, lines.humidityCurves.back()));
-  }
-  return lines;
-}
-
-// ---------------------------------------------------------------------------------------------
-// ChartHistory
-
-void ChartHistory::SetPressure(double pressurePa) {
-  if (pressurePa == pressurePa_) return;
-  pressurePa_ = pressurePa;
-  Changed();
-}
-
-void ChartHistory::Add(const MoistAirState& state) {
-  states_.push_back(state);
-  Changed();
-}
-
-void ChartHistory::Changed() const {
-  if (onChange_) onChange_();
-}
-
-// ---------------------------------------------------------------------------------------------
-// TChartWindow
 
 namespace {
 
@@ -261,31 +48,12 @@ QFont ChartFont(int pixels) { return ToQFont(TFont{"宋体", pixels, clWindowTex
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-// A value as the report writes it: FormatFixed, two decimals.
-std::string Value(long double value) { return FormatFixed(value, 8, 2); }
-
-// The values of a state, one per line, as the tooltip and the newest state's label show them.
-std::vector<std::string> StateValueLines(const MoistAirState& s) {
-  return {"t = " + Value(s.DryBulbTemp) + " ℃",
-          "φ = " + Value(static_cast<long double>(s.RelativeHumidity) * 100.0L) + " %",
-          "d = " + Value(s.HumidityRatio) + " g/kg", "h = " + Value(s.Enthalpy) + " kJ/kg"};
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    if (!text.empty()) text += '\n';
-    text += line;
-  }
-  return text;
-}
-
 void DrawPolyline(QPainter& painter, const ChartMapping& m,
                   const std::vector<RatioEnthalpy>& points) {
   if (points.size() < 2) return;
   QPolygonF polygon;
   polygon.reserve(static_cast<qsizetype>(points.size()));
-  for (const RatioEnthalpy& p : points) polygon << m.ToPlane(p);
+  for (const RatioEnthalpy& p : points) polygon << ToQt(m.ToPlane(p));
   painter.drawPolyline(polygon);
 }
 
@@ -314,12 +82,12 @@ QPolygonF Arrowhead(const QPointF& tip, QPointF direction, double size) {
 }
 
 void DrawScales(QPainter& painter, const ChartMapping& m, double pressurePa) {
-  const QRectF plot = m.PlotRect();
+  const QRectF plot = ToQt(m.PlotRect());
   painter.setPen(QPen(kScaleText, 1));
   painter.setFont(ChartFont(12));
   // Dry bulb: at the left end of every fifth isotherm.
   for (int t = -20; t <= 50; t += 5) {
-    const QPointF at = m.ToPlane(0.0, EnthalpyAt(t, 0.0));
+    const QPointF at = ToQt(m.ToPlane(0.0, EnthalpyFromRatio(t, 0.0)));
     painter.drawLine(at, at - QPointF(4, 0));
     DrawTextAt(painter, at - QPointF(6, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(t));
   }
@@ -346,7 +114,7 @@ void DrawScales(QPainter& painter, const ChartMapping& m, double pressurePa) {
 }
 
 void DrawLines(QPainter& painter, const ChartMapping& m, const ChartLines& lines) {
-  const QRectF plot = m.PlotRect();
+  const QRectF plot = ToQt(m.PlotRect());
   painter.save();
   painter.setClipRect(plot);
   for (const ChartCurve& c : lines.isenthalps) {
@@ -374,7 +142,7 @@ void DrawLines(QPainter& painter, const ChartMapping& m, const ChartLines& lines
     if (c.points.empty()) continue;
     const bool saturation = i + 1 == lines.humidityCurves.size();
     painter.setPen(saturation ? kSaturation : kHumidity);
-    const QPointF end = m.ToPlane(c.points.back());
+    const QPointF end = ToQt(m.ToPlane(c.points.back()));
     const QString name = QString::number(std::lround(c.value * 100)) + "%";
     if (end.x() >= plot.right() - 0.5) {
       // Below the curve's end: the curves climb to the right, so this is clear of it.
@@ -389,7 +157,7 @@ void DrawLines(QPainter& painter, const ChartMapping& m, const ChartLines& lines
   painter.setPen(QColor(40, 90, 140));
   for (const ChartCurve& c : lines.isenthalps) {
     if (c.points.size() < 2 || std::fmod(std::fabs(c.value), 10.0) != 0) continue;
-    const QPointF end = m.ToPlane(c.points.back());
+    const QPointF end = ToQt(m.ToPlane(c.points.back()));
     const QString name = QString::number(std::lround(c.value));
     if (end.x() >= plot.right() - 0.5) {
       DrawTextAt(painter, end + QPointF(4, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -399,52 +167,15 @@ void DrawLines(QPainter& painter, const ChartMapping& m, const ChartLines& lines
   }
 }
 
-// Where the newest state's value box goes: at one of its four corners beside the state, the
-// first that covers the fewest of the other states and the process line, moved inside `window`.
-QRectF ValueBoxPlace(const QSizeF& size, const std::vector<ChartMarker>& markers,
-                     const QRectF& window) {
-  const QPointF at = markers.back().at;
-  const QPointF gap(14, 10);
-  const std::array<QRectF, 4> candidates = {
-      QRectF(QPointF(at.x() + gap.x(), at.y() - gap.y() - size.height()), size),
-      QRectF(QPointF(at.x() + gap.x(), at.y() + gap.y()), size),
-      QRectF(QPointF(at.x() - gap.x() - size.width(), at.y() - gap.y() - size.height()), size),
-      QRectF(QPointF(at.x() - gap.x() - size.width(), at.y() + gap.y()), size)};
-  QRectF best;
-  int bestCovered = std::numeric_limits<int>::max();
-  for (QRectF box : candidates) {
-    box.moveLeft(std::clamp(box.left(), window.left() + 2,
-                            std::max(window.left() + 2, window.right() - 2 - box.width())));
-    box.moveTop(std::clamp(box.top(), window.top() + 2,
-                           std::max(window.top() + 2, window.bottom() - 2 - box.height())));
-    const QRectF guard = box.adjusted(-6, -6, 6, 6);
-    int covered = 0;
-    for (std::size_t i = 0; i < markers.size(); ++i) {
-      if (guard.contains(markers[i].at)) covered += 4;
-      // The process line, sampled: a box across it hides where the process went.
-      if (i == 0) continue;
-      for (int k = 1; k < 16; ++k) {
-        if (guard.contains(markers[i - 1].at + (markers[i].at - markers[i - 1].at) * (k / 16.0)))
-          ++covered;
-      }
-    }
-    if (covered < bestCovered) {
-      best = box;
-      bestCovered = covered;
-    }
-  }
-  return best;
-}
-
 void DrawStates(QPainter& painter, const std::vector<ChartMarker>& markers,
-                const std::vector<MoistAirState>& states, const QRectF& window) {
+                const std::vector<ChartState>& states, const QRectF& window) {
   if (markers.empty()) return;
   // The process: each state joined to the next, an arrowhead halfway along showing the way.
   painter.setPen(QPen(kProcess, 1.4));
   painter.setBrush(kProcess);
   for (std::size_t i = 1; i < markers.size(); ++i) {
-    const QPointF from = markers[i - 1].at;
-    const QPointF to = markers[i].at;
+    const QPointF from = ToQt(markers[i - 1].at);
+    const QPointF to = ToQt(markers[i].at);
     painter.drawLine(from, to);
     if (std::hypot(to.x() - from.x(), to.y() - from.y()) > 24) {
       painter.drawPolygon(Arrowhead((from + to) / 2 + (to - from) * 0.04, to - from, 8));
@@ -453,37 +184,38 @@ void DrawStates(QPainter& painter, const std::vector<ChartMarker>& markers,
   painter.setFont(ChartFont(12));
   for (std::size_t i = 0; i < markers.size(); ++i) {
     const ChartMarker& marker = markers[i];
+    const QPointF at = ToQt(marker.at);
     const bool newest = i + 1 == markers.size();
     const QColor colour = newest ? kNewestState : kEarlierState;
     painter.setPen(QPen(newest ? kPaper : colour, 1.2));
     painter.setBrush(colour);
     if (marker.outside) {
       painter.setPen(QPen(colour, 1));
-      painter.drawPolygon(Arrowhead(marker.at, marker.direction, newest ? 14 : 10));
+      painter.drawPolygon(Arrowhead(at, ToQt(marker.direction), newest ? 14 : 10));
     } else {
       const double radius = newest ? 5.5 : 3.5;
-      painter.drawEllipse(marker.at, radius, radius);
+      painter.drawEllipse(at, radius, radius);
     }
-    // The number on a patch of paper, so a process line passing under it does not hide it.
-    const QString number = QString::number(marker.number);
-    const QRectF patch(marker.at + QPointF(5, -4 - painter.fontMetrics().height()),
-                       QSizeF(painter.fontMetrics().horizontalAdvance(number) + 2,
+    // The label on a patch of paper, so a process line passing under it does not hide it.
+    const QString label = Text(marker.label);
+    const QRectF patch(at + QPointF(5, -4 - painter.fontMetrics().height()),
+                       QSizeF(painter.fontMetrics().horizontalAdvance(label) + 2,
                               painter.fontMetrics().height()));
     painter.fillRect(patch, QColor(255, 255, 255, 210));
     painter.setPen(colour);
-    DrawTextAt(painter, marker.at + QPointF(5, -4), Qt::AlignLeft | Qt::AlignBottom, number);
+    DrawTextAt(painter, at + QPointF(5, -4), Qt::AlignLeft | Qt::AlignBottom, label);
   }
   // The newest state's values in a box beside it, kept inside the window.
   painter.setFont(ChartFont(12));
-  std::vector<std::string> lines = StateValueLines(states.back());
+  std::vector<std::string> lines = StateValueLines(states.back().state);
   if (markers.back().outside) lines.insert(lines.begin(), "在图示范围外");
   const QFontMetricsF metrics(painter.font());
   double width = 0;
   for (const std::string& line : lines)
     width = std::max(width, metrics.horizontalAdvance(Text(line)));
   const double lineHeight = metrics.height();
-  const QRectF box = ValueBoxPlace(
-      QSizeF(width + 12, lineHeight * static_cast<double>(lines.size()) + 8), markers, window);
+  const QRectF box = ToQt(ValueBoxPlace(
+      width + 12, lineHeight * static_cast<double>(lines.size()) + 8, markers, FromQt(window)));
   painter.setPen(QPen(kNewestState, 1));
   painter.setBrush(QColor(255, 255, 255, 230));
   painter.drawRect(box);
@@ -496,8 +228,8 @@ void DrawStates(QPainter& painter, const std::vector<ChartMarker>& markers,
 
 }  // namespace
 
-TChartWindow::TChartWindow(ChartHistory& history, QWidget* parent)
-    : TForm(parent), history_(history) {
+TChartWindow::TChartWindow(ChartHistory& history, const double& pressurePa, QWidget* parent)
+    : TForm(parent), history_(history), pressurePa_(pressurePa) {
   setObjectName("ChartWindow");
   SetCaption("焓湿图");
   SetFont(TFont{"MS Sans Serif", 11, clWindowText});
@@ -505,70 +237,41 @@ TChartWindow::TChartWindow(ChartHistory& history, QWidget* parent)
   SetBorderStyle(TBorderStyle::Sizeable);
   SetClientSize(720, 560);
   setMinimumSize(240, 200);
-  lines_ = BuildChartLines(history_.PressurePa());
-  drawnPressurePa_ = history_.PressurePa();
+  lines_ = BuildChartLines(pressurePa_);
+  drawnPressurePa_ = pressurePa_;
   history_.SetOnChange([this] { Refresh(); });
 }
 
 TChartWindow::~TChartWindow() { history_.SetOnChange({}); }
 
 ChartMapping TChartWindow::Mapping() const {
-  return ChartMapping(
-      QRectF(rect()).adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin));
+  return ChartMapping(FromQt(
+      QRectF(rect()).adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin)));
 }
 
 std::vector<ChartMarker> TChartWindow::Markers() const {
-  const ChartMapping m = Mapping();
-  const QRectF plot = m.PlotRect();
-  std::vector<ChartMarker> markers;
-  int number = 0;
-  for (const MoistAirState& s : history_.States()) {
-    const QPointF at = m.ToPlane(s.HumidityRatio, s.Enthalpy);
-    ChartMarker marker;
-    marker.number = ++number;
-    marker.direction = QPointF(at.x() < plot.left()    ? -1
-                               : at.x() > plot.right() ? 1
-                                                       : 0,
-                               at.y() < plot.top()      ? -1
-                               : at.y() > plot.bottom() ? 1
-                                                        : 0);
-    marker.outside = !marker.direction.isNull();
-    marker.at = QPointF(std::clamp(at.x(), plot.left(), plot.right()),
-                        std::clamp(at.y(), plot.top(), plot.bottom()));
-    markers.push_back(marker);
-  }
-  return markers;
+  return PlaceMarkers(Mapping(), history_.States());
 }
 
 std::string TChartWindow::TipAt(const QPointF& point) const {
   const std::vector<ChartMarker> markers = Markers();
-  const ChartMarker* nearest = nullptr;
-  double best = kTipRadius;
-  // From the newest back, so the newest of markers drawn on one spot wins.
-  for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
-    const double distance = std::hypot(it->at.x() - point.x(), it->at.y() - point.y());
-    if (distance <= best && (nearest == nullptr || distance < best)) {
-      nearest = &*it;
-      best = distance;
-    }
+  const std::optional<std::size_t> nearest = NearestMarker(markers, FromQt(point), kTipRadius);
+  if (!nearest) return {};
+  return StateTip(markers[*nearest], history_.States()[*nearest].state);
+}
+
+void TChartWindow::FollowPressure() {
+  if (pressurePa_ != drawnPressurePa_) {
+    ChartLines lines = BuildChartLines(pressurePa_);
+    lines_ = std::move(lines);
+    drawnPressurePa_ = pressurePa_;
   }
-  if (nearest == nullptr) return {};
-  std::vector<std::string> lines =
-      StateValueLines(history_.States()[static_cast<std::size_t>(nearest->number - 1)]);
-  lines.insert(lines.begin(), "状态 " + std::to_string(nearest->number) +
-                                  (nearest->outside ? "（在图示范围外）" : ""));
-  return JoinLines(lines);
 }
 
 void TChartWindow::Refresh() {
-  if (history_.PressurePa() != drawnPressurePa_) {
-    ChartLines lines = BuildChartLines(history_.PressurePa());
-    lines_ = std::move(lines);
-    drawnPressurePa_ = history_.PressurePa();
-  }
+  FollowPressure();
   update();
 }
-
 void TChartWindow::CopyImage() { QApplication::clipboard()->setImage(grab().toImage()); }
 
 bool TChartWindow::event(QEvent* event) {
@@ -592,11 +295,12 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
     try {
       painter.fillRect(rect(), kPaper);
       painter.setRenderHint(QPainter::Antialiasing);
+      FollowPressure();
       const ChartMapping m = Mapping();
       DrawLines(painter, m, lines_);
       painter.setPen(QPen(kFrame, 1));
       painter.setBrush(Qt::NoBrush);
-      painter.drawRect(m.PlotRect());
+      painter.drawRect(ToQt(m.PlotRect()));
       DrawScales(painter, m, drawnPressurePa_);
       DrawStates(painter, Markers(), history_.States(), QRectF(rect()));
     } catch (...) {

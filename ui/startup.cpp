@@ -1,8 +1,11 @@
 #include "ui/startup.hpp"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
-#include "calc/fp_fault.hpp"
+#include "faults/fp_fault.hpp"
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
@@ -16,6 +19,14 @@ int StartNimbrel(char* programName, const std::function<int(TApplication&)>& run
   int qtArgc = 1;
   char* qtArgv[] = {programName, nullptr};
   QApplication qtApplication(qtArgc, qtArgv);
+  // Qt's own texts (the standard items of the result panel's context menu, for one) in the
+  // user's language, from the translations the distribution ships beside Qt, as every other Qt
+  // program on that desktop shows them. Where there are none for the locale (the C locale, or
+  // the translations not installed) Qt keeps its English texts.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTexts);
+  }
   TApplication application;
   application.SetTitle("Nimbrel");
 

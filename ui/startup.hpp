@@ -8,7 +8,8 @@
 namespace nimbrel {
 
 // Starts Nimbrel in its order: the arithmetic setting and the decimal mark (the pressure is set
-// with the program's static data), the application object titled "Nimbrel", the main window Form1
+// with the program's static data), Qt with its own translations for the user's locale (qtbase,
+// where installed), the application object titled "Nimbrel", the main window Form1
 // (the first form, so the main one) and one hidden About box. Then hands the application to
 // `run` and returns what it returns; the program's `run` is TApplication::Run. Qt gets only
 // `programName`: the program reads no command line.

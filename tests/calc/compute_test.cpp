@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstring>
 #include <string>
 
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
+#include "scoped_settings.hpp"
 #include "calc/number_text.hpp"
 
 namespace nimbrel {
@@ -54,8 +56,11 @@ TEST(ComputeReport, EchoesKnownValuesAfterConversion) {
 TEST(ComputeReport, CarriesTheStateItsLinesShow) {
   const ComputeResult r = ComputeReport(7, "19", "15", kStandardPa);
   const MoistAirState s = SolveKnownCondition(DewPointSatHumidity, 19, 15, kStandardPa);
-  EXPECT_EQ(std::memcmp(&r.state, &s, sizeof s), 0);
+  ASSERT_TRUE(r.state.has_value());
+  EXPECT_EQ(std::memcmp(&*r.state, &s, sizeof s), 0);
   EXPECT_EQ(r.lines, ReportLines(DewPointSatHumidity, s));
+  // Mode 4 finds a wet bulb alone: no state of the air to plot.
+  EXPECT_FALSE(ComputeReport(4, "42", "", kStandardPa).state.has_value());
 }
 
 TEST(ComputeReport, EnthalpyOnlyReadsOneFieldAndKeepsTheColour) {
@@ -115,12 +120,69 @@ TEST(ComputeReport, SolverErrorsPassThrough) {
 }
 
 TEST(ComputeReport, WritesAndReadsTheDecimalComma) {
-  SetDecimalMark(',');
+  const testing::WithDecimalMark comma(',');
   const ComputeResult r = ComputeReport(0, "9,44", "3,7743", kStandardPa);
   EXPECT_THROW(ComputeReport(0, "9.44", "3,7743", kStandardPa), EConvertError);
-  SetDecimalMark('.');
   EXPECT_EQ(r.lines[2], "焓  值:  9,44  [Kj/Kg]");
   EXPECT_EQ(r.lines[7], "比    容 : 0,779  [M**3/Kg]");
+  EXPECT_EQ(PressureFromKPaText("101,325"), 101325.0);
+}
+
+TEST(ComputeReport, StartsFromCleanFlags) {
+  // Flags left by the window layer are gone once the command has run: a sample calculation
+  // raises none of these itself.
+  std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  ComputeReport(1, "23", "0.6", kStandardPa);
+  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+}
+
+TEST(PressureFromKPaText, ScalesTheEntryToPascalsWithOneRounding) {
+  struct Row {
+    const char* name;
+    const char* text;
+    double expectedPa;
+  };
+  // 64.001 is no double; its extended value × 1000 rounds to 64001 exactly, where the double
+  // 64.001 × 1000 gives 64000.99999999999 (so does 1.005 × 1000).
+  const Row rows[] = {
+      {"standard atmosphere", "101.325", 101325.0},
+      {"scaled in the extended format", "64.001", 64001.0},
+      {"a small one scaled in the extended format", "1.005", 1005.0},
+      {"whole kPa", "80", 80000.0},
+      {"blanks and exponent", " 9.5E1 ", 95000.0},
+      {"a tenth of a pascal", "0.0001", 0.1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(PressureFromKPaText(row.text), row.expectedPa);
+  }
+  EXPECT_NE(64.001 * 1000.0, 64001.0);
+  EXPECT_NE(1.005 * 1000.0, 1005.0);
+}
+
+TEST(PressureFromKPaText, RefusesTextsAndOverflowsByName) {
+  try {
+    PressureFromKPaText("95 kPa");
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'95 kPa' is not a valid floating point value");
+  }
+  EXPECT_THROW(PressureFromKPaText("1e306"), EOverflow);
+  // No pressure, or less than none, holds no air.
+  for (const char* text : {"0", "-0", "-5", "1e-400"}) {
+    SCOPED_TRACE(text);
+    try {
+      PressureFromKPaText(text);
+      ADD_FAILURE() << "no error";
+    } catch (const EImpossibleState& e) {
+      EXPECT_EQ(e.Message(), "大气压力必须大于0");
+    }
+  }
+  // Beyond the extended range after the scaling: still an overflow, even with a stale
+  // division-by-zero flag from elsewhere, which would otherwise name it a division by zero.
+  std::feraiseexcept(FE_DIVBYZERO);
+  EXPECT_THROW(PressureFromKPaText("1e4931"), EOverflow);
+  EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW), 0);
 }
 
 }  // namespace

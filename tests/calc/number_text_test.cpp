@@ -9,17 +9,14 @@
 #include <limits>
 #include <string>
 
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
+#include "scoped_settings.hpp"
 
 namespace nimbrel {
 namespace {
 
-// Sets the decimal mark for one test and puts "." back after it.
-class WithDecimalMark {
- public:
-  explicit WithDecimalMark(char mark) { SetDecimalMark(mark); }
-  ~WithDecimalMark() { SetDecimalMark('.'); }
-};
+using testing::KeepEnvironmentVariable;
+using testing::WithDecimalMark;
 
 struct ParseCase {
   const char* name;
@@ -61,7 +58,7 @@ TEST(ParseNumberText, EdgesOfTheRange) {
   EXPECT_EQ(StoreAsDouble(tiny), 0.0);
   // 1e500 fits the extended format; storing it as a double overflows.
   const long double huge = ParseNumberText("1e500");
-  EXPECT_TRUE(std::isfinite(huge));
+  EXPECT_EQ(huge, 1e500L);
   EXPECT_THROW(StoreAsDouble(huge), EOverflow);
   EXPECT_EQ(StoreAsDouble(ParseNumberText("1.7976931348623157e308")),
             std::numeric_limits<double>::max());
@@ -216,8 +213,9 @@ TEST(DecimalExpansion, PointPositionAndDigits) {
 }
 
 TEST(DecimalMark, ReadsTheUsersLocaleWithoutChangingTheProcesses) {
-  const char* previous = std::getenv("LC_ALL");
-  const std::string saved = previous != nullptr ? previous : "";
+  const KeepEnvironmentVariable lcAll("LC_ALL");
+  const KeepEnvironmentVariable locPath("LOCPATH");
+  const WithDecimalMark afterwards('.');
   ::setenv("LC_ALL", "C", 1);
   ReadDecimalMarkFromSystem();
   EXPECT_EQ(DecimalMark(), '.');
@@ -234,19 +232,12 @@ TEST(DecimalMark, ReadsTheUsersLocaleWithoutChangingTheProcesses) {
     ::setenv("LC_ALL", "de_DE.UTF-8", 1);
     ReadDecimalMarkFromSystem();
     EXPECT_EQ(DecimalMark(), ',');
-    ::unsetenv("LOCPATH");
   } else {
     ADD_FAILURE() << "localedef could not build de_DE.UTF-8";
   }
   // The process's own locale was never touched.
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 
-  if (previous != nullptr) {
-    ::setenv("LC_ALL", saved.c_str(), 1);
-  } else {
-    ::unsetenv("LC_ALL");
-  }
-  SetDecimalMark('.');
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "gb2312.hpp"
 
@@ -32,106 +32,187 @@ using Lines = std::array<std::string, kReportLineCount>;
 
 const std::string kRule = "====================================";
 
+// Each line of a report with its length in GB2312 bytes, the code page the panel's layout is
+// counted in: one byte an ASCII character, two a Chinese character or "℃". The counts are worked
+// out from the layout (label + number + unit suffix), not measured. The numbers of Marked() are
+// 5 characters ("11.11", "0.812", "-6.66"), 6 ("888.88") or 7 ("1999.99"); the suffixes take
+// 9 bytes for enthalpy and the ratios, 11 for the volume, 6 for the dry bulb, 25 for the wet bulb,
+// 29 for the dew point, 21 for the relative humidity, 18 for the vapour pressure and 6 for the
+// saturation pressure.
+struct ExpectedLine {
+  std::string text;
+  std::size_t gb2312Bytes;
+};
+
 struct ModeReport {
   KnownConditionMode mode;
-  Lines lines;
+  std::array<ExpectedLine, kReportLineCount> lines;
 };
 
 const ModeReport kReports[] = {
     {EnthalpyHumidityRatio,
-     {"已知条件:", kRule, "焓  值:  11.11  [Kj/Kg]", "含湿量:  22.22  [ g/Kg]", "  ",
-      "计算所得其它参数:", kRule, "比    容 : 0.812  [M**3/Kg]", "干球温度 : 44.44  [℃]",
-      "湿球温度 : 55.55  [℃]                   ", "露点温度 : -6.66  [℃]                       ",
-      "相对湿度 : 77.77 [%]                 ", "水蒸气分压力    : 888.88  [Pa]            ",
-      "饱和水蒸气分压力: 1999.99  [Pa]", " "}},
+     {{
+       {"已知条件:", 9},
+       {kRule, 36},
+       {"焓  值:  11.11  [Kj/Kg]", 9 + 5 + 9},
+       {"含湿量:  22.22  [ g/Kg]", 9 + 5 + 9},
+       {"  ", 2},
+       {"计算所得其它参数:", 17},
+       {kRule, 36},
+       {"比    容 : 0.812  [M**3/Kg]", 11 + 5 + 11},
+       {"干球温度 : 44.44  [℃]", 11 + 5 + 6},
+       {"湿球温度 : 55.55  [℃]                   ", 11 + 5 + 25},
+       {"露点温度 : -6.66  [℃]                       ", 11 + 5 + 29},
+       {"相对湿度 : 77.77 [%]                 ", 11 + 5 + 21},
+       {"水蒸气分压力    : 888.88  [Pa]            ", 18 + 6 + 18},
+       {"饱和水蒸气分压力: 1999.99  [Pa]", 18 + 7 + 6},
+       {" ", 1}}}},
     {DryBulbRelHumidity,
-     {"已知条件:", kRule, "干球温度  :  44.44  [℃]", "相对湿度  :  77.77 [%]                 ",
-      "  ", "计算所得其它参数:", kRule, "比    容  :  0.812  [M**3/Kg]",
-      "焓    值  :  11.11  [Kj/Kg]", "湿球温度  :  55.55  [℃]                   ",
-      "露点温度  :  -6.66  [℃]                       ", "含 湿 量  :  22.22  [ g/Kg]",
-      "水蒸气分压力    :  888.88  [Pa]            ", "饱和水蒸气分压力:  1999.99  [Pa]", " "}},
+     {{
+       {"已知条件:", 9},
+       {kRule, 36},
+       {"干球温度  :  44.44  [℃]", 13 + 5 + 6},
+       {"相对湿度  :  77.77 [%]                 ", 13 + 5 + 21},
+       {"  ", 2},
+       {"计算所得其它参数:", 17},
+       {kRule, 36},
+       {"比    容  :  0.812  [M**3/Kg]", 13 + 5 + 11},
+       {"焓    值  :  11.11  [Kj/Kg]", 13 + 5 + 9},
+       {"湿球温度  :  55.55  [℃]                   ", 13 + 5 + 25},
+       {"露点温度  :  -6.66  [℃]                       ", 13 + 5 + 29},
+       {"含 湿 量  :  22.22  [ g/Kg]", 13 + 5 + 9},
+       {"水蒸气分压力    :  888.88  [Pa]            ", 19 + 6 + 18},
+       {"饱和水蒸气分压力:  1999.99  [Pa]", 19 + 7 + 6},
+       {" ", 1}}}},
     {DryBulbWetBulb,
-     {"已知条件:", kRule, "干球温度  :  44.44  [℃]", "湿球温度  :  55.55  [℃]                   ",
-      "  ", "计算所得其它参数:", kRule, "比   容   :  0.812  [M**3/Kg]",
-      "相对湿度  :  77.77 [%]                 ", "含湿量    :  22.22  [ g/Kg]",
-      "露点温度  :  -6.66  [℃]                       ", "焓 值     :  11.11  [Kj/Kg]",
-      "水蒸气分压力     : 888.88  [Pa]            ", "饱和水蒸气分压力 : 1999.99  [Pa]", " "}},
+     {{
+       {"已知条件:", 9},
+       {kRule, 36},
+       {"干球温度  :  44.44  [℃]", 13 + 5 + 6},
+       {"湿球温度  :  55.55  [℃]                   ", 13 + 5 + 25},
+       {"  ", 2},
+       {"计算所得其它参数:", 17},
+       {kRule, 36},
+       {"比   容   :  0.812  [M**3/Kg]", 13 + 5 + 11},
+       {"相对湿度  :  77.77 [%]                 ", 13 + 5 + 21},
+       {"含湿量    :  22.22  [ g/Kg]", 13 + 5 + 9},
+       {"露点温度  :  -6.66  [℃]                       ", 13 + 5 + 29},
+       {"焓 值     :  11.11  [Kj/Kg]", 13 + 5 + 9},
+       {"水蒸气分压力     : 888.88  [Pa]            ", 19 + 6 + 18},
+       {"饱和水蒸气分压力 : 1999.99  [Pa]", 19 + 7 + 6},
+       {" ", 1}}}},
     {DryBulbHumidityRatio,
-     {"已知条件:", kRule, "干球温度  :  44.44  [℃]", "含 湿 量  :  22.22  [ g/Kg]", "  ",
-      "计算所得其它参数:", kRule, "比    容  :  0.812  [M**3/Kg]", "焓    值  :  11.11  [Kj/Kg]",
-      "湿球温度  :  55.55  [℃]                   ",
-      "露点温度  :  -6.66  [℃]                       ",
-      "相对湿度  :  77.77 [%]                 ", "水蒸气分压力     : 888.88  [Pa]            ",
-      "饱和水蒸气分压力 : 1999.99  [Pa]", " "}},
+     {{
+       {"已知条件:", 9},
+       {kRule, 36},
+       {"干球温度  :  44.44  [℃]", 13 + 5 + 6},
+       {"含 湿 量  :  22.22  [ g/Kg]", 13 + 5 + 9},
+       {"  ", 2},
+       {"计算所得其它参数:", 17},
+       {kRule, 36},
+       {"比    容  :  0.812  [M**3/Kg]", 13 + 5 + 11},
+       {"焓    值  :  11.11  [Kj/Kg]", 13 + 5 + 9},
+       {"湿球温度  :  55.55  [℃]                   ", 13 + 5 + 25},
+       {"露点温度  :  -6.66  [℃]                       ", 13 + 5 + 29},
+       {"相对湿度  :  77.77 [%]                 ", 13 + 5 + 21},
+       {"水蒸气分压力     : 888.88  [Pa]            ", 19 + 6 + 18},
+       {"饱和水蒸气分压力 : 1999.99  [Pa]", 19 + 7 + 6},
+       {" ", 1}}}},
     {EnthalpyOnly,
-     {"已知条件:", kRule, "焓 值:  11.11  [Kj/Kg]", "  ", "计算所得其它参数:", kRule,
-      "湿球温度:  55.55  [℃]                   ", "              ", "              ",
-      "              ", "              ", "              ", "              ", "              ",
-      "              "}},
+     {{
+       {"已知条件:", 9},
+       {kRule, 36},
+       {"焓 值:  11.11  [Kj/Kg]", 8 + 5 + 9},
+       {"  ", 2},
+       {"计算所得其它参数:", 17},
+       {kRule, 36},
+       {"湿球温度:  55.55  [℃]                   ", 11 + 5 + 25},
+       {"              ", 14},
+       {"              ", 14},
+       {"              ", 14},
+       {"              ", 14},
+       {"              ", 14},
+       {"              ", 14},
+       {"              ", 14},
+       {"              ", 14}}}},
     {DryBulbDewPoint,
-     {"已知条件:", kRule, "干球温度  :  44.44  [℃]",
-      "露点温度  :  -6.66  [℃]                       ", "  ", "计算所得其它参数:", kRule,
-      "比  容    :  0.812  [M**3/Kg]", "焓  值    :  11.11  [Kj/Kg]",
-      "湿球温度  :  55.55  [℃]                   ", "含湿量    :  22.22  [ g/Kg]",
-      "相对湿度  :  77.77 [%]                 ", "水蒸气分压力    : 888.88  [Pa]            ",
-      "饱和水蒸气分压力: 1999.99  [Pa]", " "}},
+     {{
+       {"已知条件:", 9},
+       {kRule, 36},
+       {"干球温度  :  44.44  [℃]", 13 + 5 + 6},
+       {"露点温度  :  -6.66  [℃]                       ", 13 + 5 + 29},
+       {"  ", 2},
+       {"计算所得其它参数:", 17},
+       {kRule, 36},
+       {"比  容    :  0.812  [M**3/Kg]", 13 + 5 + 11},
+       {"焓  值    :  11.11  [Kj/Kg]", 13 + 5 + 9},
+       {"湿球温度  :  55.55  [℃]                   ", 13 + 5 + 25},
+       {"含湿量    :  22.22  [ g/Kg]", 13 + 5 + 9},
+       {"相对湿度  :  77.77 [%]                 ", 13 + 5 + 21},
+       {"水蒸气分压力    : 888.88  [Pa]            ", 18 + 6 + 18},
+       {"饱和水蒸气分压力: 1999.99  [Pa]", 18 + 7 + 6},
+       {" ", 1}}}},
     {SatHumidityRelHumidity,
-     {"已知条件:", kRule, "饱和含湿量:  33.33  [ g/Kg]", "相对湿度  :  77.77 [%]                 ",
-      "  ", "计算所得其它参数:", kRule, "比  容    :  0.812  [M**3/Kg]",
-      "焓  值    :  11.11  [Kj/Kg]", "含 湿 量  :   22.22  [ g/Kg]", "干球温度  :  44.44  [℃]",
-      "湿球温度  :  55.55  [℃]                   ",
-      "露点温度  :  -6.66  [℃]                       ",
-      "水蒸气分压力     : 888.88  [Pa]            ", "饱和水蒸气分压力 : 1999.99  [Pa]"}},
+     {{
+       {"已知条件:", 9},
+       {kRule, 36},
+       {"饱和含湿量:  33.33  [ g/Kg]", 13 + 5 + 9},
+       {"相对湿度  :  77.77 [%]                 ", 13 + 5 + 21},
+       {"  ", 2},
+       {"计算所得其它参数:", 17},
+       {kRule, 36},
+       {"比  容    :  0.812  [M**3/Kg]", 13 + 5 + 11},
+       {"焓  值    :  11.11  [Kj/Kg]", 13 + 5 + 9},
+       {"含 湿 量  :   22.22  [ g/Kg]", 14 + 5 + 9},
+       {"干球温度  :  44.44  [℃]", 13 + 5 + 6},
+       {"湿球温度  :  55.55  [℃]                   ", 13 + 5 + 25},
+       {"露点温度  :  -6.66  [℃]                       ", 13 + 5 + 29},
+       {"水蒸气分压力     : 888.88  [Pa]            ", 19 + 6 + 18},
+       {"饱和水蒸气分压力 : 1999.99  [Pa]", 19 + 7 + 6}}}},
     {DewPointSatHumidity,
-     {"已知条件:", kRule, "露点温度  :  -6.66  [℃]                       ",
-      "饱和含湿量:  33.33  [ g/Kg]", "  ", "计算所得其它参数:", kRule,
-      "比  容    :  0.812  [M**3/Kg]", "焓  值    :  11.11  [Kj/Kg]", "含 湿 量  :  22.22  [ g/Kg]",
-      "干球温度  :  44.44  [℃]", "湿球温度  :  55.55  [℃]                   ",
-      "相对湿度  :  77.77 [%]                 ", "水蒸气分压力    : 888.88  [Pa]            ",
-      "饱和水蒸气分压力: 1999.99  [Pa]"}},
+     {{
+       {"已知条件:", 9},
+       {kRule, 36},
+       {"露点温度  :  -6.66  [℃]                       ", 13 + 5 + 29},
+       {"饱和含湿量:  33.33  [ g/Kg]", 13 + 5 + 9},
+       {"  ", 2},
+       {"计算所得其它参数:", 17},
+       {kRule, 36},
+       {"比  容    :  0.812  [M**3/Kg]", 13 + 5 + 11},
+       {"焓  值    :  11.11  [Kj/Kg]", 13 + 5 + 9},
+       {"含 湿 量  :  22.22  [ g/Kg]", 13 + 5 + 9},
+       {"干球温度  :  44.44  [℃]", 13 + 5 + 6},
+       {"湿球温度  :  55.55  [℃]                   ", 13 + 5 + 25},
+       {"相对湿度  :  77.77 [%]                 ", 13 + 5 + 21},
+       {"水蒸气分压力    : 888.88  [Pa]            ", 18 + 6 + 18},
+       {"饱和水蒸气分压力: 1999.99  [Pa]", 18 + 7 + 6}}}},
 };
 
-TEST(ReportLines, EveryModesFifteenLinesWhole) {
+TEST(ReportLines, EveryModesFifteenLinesWholeAndTheirGb2312Lengths) {
   for (const auto& r : kReports) {
     SCOPED_TRACE(r.mode);
     const Lines lines = ReportLines(r.mode, Marked());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(lines[i], r.lines[i]);
+      EXPECT_EQ(lines[i], r.lines[i].text);
+      EXPECT_EQ(ToGb2312(lines[i]).size(), r.lines[i].gb2312Bytes);
     }
   }
 }
 
-// Bytes of each line in GB2312: label + number + unit suffix, from the byte counts of the layout
-// (one byte an ASCII character, two a Chinese character or "℃"). The numbers of Marked() are
-// 5 characters ("11.11", "0.812", "-6.66"), 6 ("888.88") or 7 ("1999.99").
-TEST(ReportLines, ByteCountsInGb2312) {
-  // Suffix bytes by field: enthalpy 9, ratios 9, volume 11, dry bulb 6, wet bulb 25, dew point
-  // 29, relative humidity 21, vapour pressure 18, saturation pressure 6.
-  const std::vector<std::vector<std::size_t>> expected = {
-      {9, 36, 9 + 5 + 9, 9 + 5 + 9, 2, 17, 36, 11 + 5 + 11, 11 + 5 + 6, 11 + 5 + 25, 11 + 5 + 29,
-       11 + 5 + 21, 18 + 6 + 18, 18 + 7 + 6, 1},
-      {9, 36, 13 + 5 + 6, 13 + 5 + 21, 2, 17, 36, 13 + 5 + 11, 13 + 5 + 9, 13 + 5 + 25,
-       13 + 5 + 29, 13 + 5 + 9, 19 + 6 + 18, 19 + 7 + 6, 1},
-      {9, 36, 13 + 5 + 6, 13 + 5 + 25, 2, 17, 36, 13 + 5 + 11, 13 + 5 + 21, 13 + 5 + 9,
-       13 + 5 + 29, 13 + 5 + 9, 19 + 6 + 18, 19 + 7 + 6, 1},
-      {9, 36, 13 + 5 + 6, 13 + 5 + 9, 2, 17, 36, 13 + 5 + 11, 13 + 5 + 9, 13 + 5 + 25,
-       13 + 5 + 29, 13 + 5 + 21, 19 + 6 + 18, 19 + 7 + 6, 1},
-      {9, 36, 8 + 5 + 9, 2, 17, 36, 11 + 5 + 25, 14, 14, 14, 14, 14, 14, 14, 14},
-      {9, 36, 13 + 5 + 6, 13 + 5 + 29, 2, 17, 36, 13 + 5 + 11, 13 + 5 + 9, 13 + 5 + 25,
-       13 + 5 + 9, 13 + 5 + 21, 18 + 6 + 18, 18 + 7 + 6, 1},
-      {9, 36, 13 + 5 + 9, 13 + 5 + 21, 2, 17, 36, 13 + 5 + 11, 13 + 5 + 9, 14 + 5 + 9,
-       13 + 5 + 6, 13 + 5 + 25, 13 + 5 + 29, 19 + 6 + 18, 19 + 7 + 6},
-      {9, 36, 13 + 5 + 29, 13 + 5 + 9, 2, 17, 36, 13 + 5 + 11, 13 + 5 + 9, 13 + 5 + 9,
-       13 + 5 + 6, 13 + 5 + 25, 13 + 5 + 21, 18 + 6 + 18, 18 + 7 + 6},
-  };
-  for (int mode = 0; mode < 8; ++mode) {
+TEST(ReportLines, AModeOutsideTheListIsRefused) {
+  for (int mode : {-1, 8, 1000}) {
     SCOPED_TRACE(mode);
-    const Lines lines = ReportLines(static_cast<KnownConditionMode>(mode), Marked());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      SCOPED_TRACE(lines[i]);
-      EXPECT_EQ(ToGb2312(lines[i]).size(), expected[static_cast<std::size_t>(mode)][i]);
+    const auto bad = static_cast<KnownConditionMode>(mode);
+    try {
+      ReportLines(bad, Marked());
+      ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "known-condition mode " + std::to_string(mode) + " is not one of 0..7");
     }
+    EXPECT_THROW(ReportTurnsGreen(bad), std::out_of_range);
+    EXPECT_THROW(SolveKnownCondition(bad, 23, 0.6, 101325), std::out_of_range);
   }
 }
 

@@ -1,9 +1,9 @@
 // A property sweep of the solver: seeded random inputs for every mode, from the physical range
 // and from the extremes (signed zeros, subnormals, ±1e308, values at and next to the fault
-// boundaries). Every call must either return a state whose filled fields are all finite and that
-// air can be in (humidity ratio and vapour pressure not negative, vapour pressure below the total,
-// relative humidity from 0 to 1, wet bulb not above the dry bulb), or throw exactly one of
-// EInvalidOp, EZeroDivide, EOverflow, EImpossibleState. After every fault the floating-point
+// boundaries). Every call must either return a state that shows its known values as they were
+// given and that air can be in (humidity ratio and vapour pressure not negative, vapour pressure
+// below the total, relative humidity from 0 to 1, wet bulb not above the dry bulb), or throw
+// exactly one of EInvalidOp, EZeroDivide, EOverflow, EImpossibleState. After every fault the floating-point
 // environment must be the start-up one again, and the call that follows a fault must give the
 // same bits as the same call made in a fresh process (checked for a sample of them by running
 // this program again with --once).
@@ -84,17 +84,30 @@ const char* Unphysical(int mode, const MoistAirState& s, double p) {
   return nullptr;
 }
 
-// Which fields each mode fills.
-constexpr std::array<std::array<bool, 10>, 8> kFilled = {{
-    {1, 1, 0, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 0, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 0, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 0, 1, 1, 1, 1, 1, 1, 1},
-    {1, 0, 0, 0, 1, 0, 0, 0, 0, 0},
-    {1, 1, 0, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+// The fields that hold each mode's known values, first and second (none for mode 4's second).
+using Field = double MoistAirState::*;
+constexpr std::array<std::array<Field, 2>, 8> kKnownFields = {{
+    {&MoistAirState::Enthalpy, &MoistAirState::HumidityRatio},
+    {&MoistAirState::DryBulbTemp, &MoistAirState::RelativeHumidity},
+    {&MoistAirState::DryBulbTemp, &MoistAirState::WetBulbTemp},
+    {&MoistAirState::DryBulbTemp, &MoistAirState::HumidityRatio},
+    {&MoistAirState::Enthalpy, nullptr},
+    {&MoistAirState::DryBulbTemp, &MoistAirState::DewPointTemp},
+    {&MoistAirState::SatHumidityRatio, &MoistAirState::RelativeHumidity},
+    {&MoistAirState::DewPointTemp, &MoistAirState::SatHumidityRatio},
 }};
+
+// Whether a solved state shows the values it was given as they were (a relative humidity above 1
+// as that percentage divided by 100 in the extended format): a chain that wrote over a known
+// value, or took the two in the wrong order, fails here.
+bool EchoesItsKnownValues(int mode, const MoistAirState& s, double first, double second) {
+  const auto& fields = kKnownFields[static_cast<std::size_t>(mode)];
+  if (!(s.*fields[0] == first)) return false;
+  if (fields[1] == nullptr) return true;
+  const bool percent = fields[1] == &MoistAirState::RelativeHumidity && second > 1.0;
+  const double expected = percent ? static_cast<double>(second / 100.0L) : second;
+  return s.*fields[1] == expected;
+}
 
 // Draws one input: mostly physical, often an extreme.
 class Inputs {
@@ -252,16 +265,9 @@ int main(int argc, char** argv) {
       try {
         const MoistAirState s = nimbrel::SolveKnownCondition(static_cast<KnownConditionMode>(mode),
                                                              first, second, p);
-        const double fields[10] = {s.Enthalpy, s.HumidityRatio, s.SatHumidityRatio,
-                                   s.DryBulbTemp, s.WetBulbTemp, s.DewPointTemp,
-                                   s.RelativeHumidity, s.VapourPressure, s.SatVapourPressure,
-                                   s.SpecVolume};
-        for (int f = 0; f < 10; ++f) {
-          if (kFilled[static_cast<std::size_t>(mode)][static_cast<std::size_t>(f)] &&
-              !std::isfinite(fields[f])) {
-            Finding("mode %d: field %d not finite for %s %s %s\n", mode, f, Hex(first).c_str(),
-                    Hex(second).c_str(), Hex(p).c_str());
-          }
+        if (!EchoesItsKnownValues(mode, s, first, second)) {
+          Finding("mode %d: the known values do not come back for %s %s %s\n", mode,
+                  Hex(first).c_str(), Hex(second).c_str(), Hex(p).c_str());
         }
         if (const char* what = Unphysical(mode, s, p)) {
           Finding("mode %d: %s for %s %s %s\n", mode, what, Hex(first).c_str(),

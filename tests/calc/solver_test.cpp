@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cfenv>
 #include <cstring>
 #include <vector>
 
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
 #include "psychro/psychro.hpp"
 
 namespace nimbrel {
@@ -111,17 +110,12 @@ TEST(SolveKnownCondition, HumidityRatioIsExactlyAThousandTimesW) {
   };
   const double p = 95000;
   const double ps23 = SaturationPressure(23);
-  const long double pw = SaturationPressure(18.5);
-  const long double dw = static_cast<double>(621.98L * pw / (p - pw));
-  const double w2 = static_cast<double>((((2501.0L - 2.381L * 18.5) * 0.001L) * dw - (25 - 18.5L)) /
-                                        ((1.805L * 25 + 2501.0L) - 4.186L * 18.5));
   const double ps22 = SaturationPressure(22);
   const double rh5 = Quotient(SaturationPressure(12.3), ps22);
   const double ps7 = VapourPressureFromRatio(p, 15);
   const double rh7 = Quotient(SaturationPressure(9), ps7);
   const Row rows[] = {
       {"mode 1", DryBulbRelHumidity, 23, 0.47, HumidityRatioFromRH(ps23, 0.47, p)},
-      {"mode 2", DryBulbWetBulb, 25, 18.5, w2},
       {"mode 5", DryBulbDewPoint, 22, 12.3, HumidityRatioFromRH(ps22, rh5, p)},
       {"mode 7", DewPointSatHumidity, 9, 15, HumidityRatioFromRH(ps7, rh7, p)},
   };
@@ -154,28 +148,51 @@ TEST(SolveKnownCondition, EnthalpyOnlyFillsEnthalpyAndWetBulb) {
   EXPECT_TRUE(SameBits(s, expected));
 }
 
-TEST(SolveKnownCondition, EveryModeGivesFiniteFieldsOnItsSampleValues) {
+TEST(SolveKnownCondition, EveryModesSampleIsPlausibleAir) {
   const struct {
     KnownConditionMode mode;
     double first, second;
   } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743}, {DryBulbRelHumidity, 23, 0.6},
                  {DryBulbWetBulb, 25, 23.6},            {DryBulbHumidityRatio, 25, 10},
-                 {EnthalpyOnly, 42, 0},                 {DryBulbDewPoint, 22, 21},
-                 {SatHumidityRelHumidity, 10, 0.69},    {DewPointSatHumidity, 19, 15}};
+                 {DryBulbDewPoint, 22, 21},             {SatHumidityRelHumidity, 10, 0.69},
+                 {DewPointSatHumidity, 19, 15}};
   for (const auto& s : samples) {
     SCOPED_TRACE(s.mode);
     const MoistAirState state = SolveKnownCondition(s.mode, s.first, s.second, kStandardPa);
-    for (double v : {state.Enthalpy, state.HumidityRatio, state.SatHumidityRatio, state.DryBulbTemp,
-                     state.WetBulbTemp, state.DewPointTemp, state.RelativeHumidity,
-                     state.VapourPressure, state.SatVapourPressure, state.SpecVolume}) {
-      EXPECT_TRUE(std::isfinite(v));
-    }
-    if (s.mode != EnthalpyOnly) {
-      // A state at its own dew point would be saturated: these samples are not.
-      EXPECT_LT(state.DewPointTemp, state.DryBulbTemp + 0.2);
-      EXPECT_GT(state.SpecVolume, 0.75);
-      EXPECT_LT(state.SpecVolume, 0.9);
-    }
+    // Unsaturated room air: a dew point below the dry bulb (within the dew-point fit's error), a
+    // vapour pressure below the saturation pressure, and the specific volume of air near 20 °C.
+    EXPECT_LT(state.DewPointTemp, state.DryBulbTemp + 0.2);
+    EXPECT_GT(state.RelativeHumidity, 0.0);
+    EXPECT_LT(state.RelativeHumidity, 1.0);
+    EXPECT_LT(state.VapourPressure, state.SatVapourPressure);
+    EXPECT_GT(state.SpecVolume, 0.75);
+    EXPECT_LT(state.SpecVolume, 0.9);
+    // The wet bulb lies between the dew point and the dry bulb.
+    EXPECT_LE(state.WetBulbTemp, state.DryBulbTemp);
+    EXPECT_GE(state.WetBulbTemp, state.DewPointTemp - 0.2);
+  }
+}
+
+TEST(SolveKnownCondition, DryAndWetBulbAgreeWithTheAshraePsychrometricEquation) {
+  // The textbook form (ASHRAE Fundamentals, SI): W = ((2501 − 2.326·tw)·Ws − 1.006·(t − tw)) /
+  // (2501 + 1.86·t − 4.186·tw), with Ws = 0.621945·pws / (p − pws). Nimbrel's chain uses rounder
+  // specific heats (1.0 and 1.805), which moves W by well under 1 % in the range of comfort air.
+  struct Row {
+    const char* name;
+    double t, tw, p;
+  };
+  const Row rows[] = {{"25 °C / 18.5 °C at 95 kPa", 25, 18.5, 95000},
+                      {"sample 25 °C / 23.6 °C", 25, 23.6, kStandardPa},
+                      {"hot and dry, 35 °C / 20 °C", 35, 20, kStandardPa},
+                      {"cool, 10 °C / 7 °C", 10, 7, kStandardPa}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const double pws = SaturationPressure(row.tw);
+    const double ws = 0.621945 * pws / (row.p - pws);
+    const double w = ((2501 - 2.326 * row.tw) * ws - 1.006 * (row.t - row.tw)) /
+                     (2501 + 1.86 * row.t - 4.186 * row.tw);
+    const MoistAirState s = SolveKnownCondition(DryBulbWetBulb, row.t, row.tw, row.p);
+    EXPECT_NEAR(s.HumidityRatio / (1000 * w), 1.0, 0.01);
   }
 }
 

@@ -5,9 +5,11 @@
 #include <cfenv>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
 
 namespace nimbrel {
 namespace {
@@ -76,8 +78,9 @@ TEST(DewPointFromPressure, SplitsAt611Point7AndIsNoExactInverse) {
       {"saturation pressure at 20 °C", [] { return DewPointFromPressure(2338.80); }, 19.86, 0.005},
   });
   EXPECT_NEAR(DewPointFromPressure(611.7), -0.097, 0.0005);
-  // Every positive pressure, however small, has a finite dew point.
-  EXPECT_TRUE(std::isfinite(DewPointFromPressure(4.9e-324)));
+  // Every positive pressure, however small, has a dew point: the logarithm of the smallest
+  // subnormal does not fault.
+  EXPECT_NO_THROW(DewPointFromPressure(4.9e-324));
 }
 
 TEST(DewPointFromPressure, LogarithmFaults) {
@@ -164,17 +167,61 @@ TEST(WetBulbFromEnthalpy, IntervalsAreClosedBelowAndOpenAbove) {
   }
 }
 
-TEST(WetBulbEnthalpyTable, RisesStrictlyByTheStatedSteps) {
+TEST(WetBulbEnthalpyTable, FollowsTheSaturatedEnthalpyOfTheRelations) {
+  // Entry i is the enthalpy of saturated air at i − 40 °C and 101325 Pa. The table was computed
+  // with slightly different constants, so it lies above our relations by a smooth margin, from
+  // about 0.03 kJ/kg near 5 °C to 0.51 at 41 °C. A mistyped digit breaks that smoothness: the
+  // margin's second difference stays within 0.007 kJ/kg for the true table (the entries are
+  // rounded to 0.001), so a slip of 0.01 in one entry shows at twice its size.
   const auto& table = WetBulbEnthalpyTable;
-  for (std::size_t i = 0; i + 1 < table.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_GE(table[i + 1] - table[i], 1.030 - 1e-9);
-    EXPECT_LE(table[i + 1] - table[i], 8.582 + 1e-9);
+  std::vector<double> margin;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const double t = static_cast<double>(i) - 40;
+    const double saturated =
+        EnthalpyFromRatio(t, HumidityRatioFromRH(SaturationPressure(t), 1, 101325));
+    margin.push_back(table[i] - saturated);
   }
-  EXPECT_EQ(table[0], -40.037);
-  EXPECT_EQ(table[36], 2.728);  // -4 °C
-  EXPECT_EQ(table[40], 9.473);  // 0 °C
-  EXPECT_EQ(table[81], 175.265);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(static_cast<int>(i) - 40);
+    EXPECT_GT(margin[i], 0.025);
+    EXPECT_LT(margin[i], 0.52);
+    if (i + 1 < table.size()) {
+      EXPECT_GT(table[i + 1], table[i]);
+    }
+    if (i > 0 && i + 1 < table.size()) {
+      EXPECT_LT(std::fabs(margin[i - 1] - 2 * margin[i] + margin[i + 1]), 0.01);
+    }
+  }
+}
+
+TEST(HumidityRatioWhereAirExists, IsTheRelationWhereAirCanExistAndEmptyElsewhere) {
+  struct Row {
+    const char* name;
+    double ps, phi, p;
+    bool exists;
+  };
+  const double p = 101325;
+  const Row rows[] = {
+      {"23 °C at 60 %", 2810.44, 0.6, p, true},
+      {"dry air", 2810.44, 0, p, true},
+      {"saturated at 100 °C below its boiling pressure", 101418.72, 1, 101418.73, true},
+      {"vapour pressure equal to the total pressure", p, 1, p, false},
+      {"vapour pressure above the total pressure", 2 * p, 1, p, false},
+      {"no pressure at all", 611.21, 0.5, 0, false},
+      {"negative pressure", 611.21, 0.5, -1000, false},
+      {"negative humidity", 2810.44, -0.1, p, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<double> w = HumidityRatioWhereAirExists(row.ps, row.phi, row.p);
+    ASSERT_EQ(w.has_value(), row.exists);
+    if (row.exists) {
+      EXPECT_EQ(*w, HumidityRatioFromRH(row.ps, row.phi, row.p));
+      EXPECT_GE(*w, 0.0);
+    }
+  }
+  // Where it exists it is the textbook ratio 0.622·pv / (p − pv).
+  EXPECT_NEAR(*HumidityRatioWhereAirExists(2338.80, 0.5, p), 0.0072624, 0.00000005);
 }
 
 // The wet bulb at other pressures, against a search written here: plain bisection on the

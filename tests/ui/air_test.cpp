@@ -17,7 +17,7 @@
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
-#include "main_window_harness.hpp"
+#include "ui/testing/main_window_harness.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
 

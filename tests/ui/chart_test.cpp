@@ -1,6 +1,6 @@
-// The h–d chart: its mapping from (d, h) to the plane and back, the lines it draws, and the chart
-// window driven through the main window with real events (F2, the result panel's menu, the
-// compute and pressure controls), offscreen.
+// The chart window driven through the main window with real events (F2, the result panel's menu,
+// the compute and pressure controls), offscreen. The chart's numbers and geometry have their own
+// tests in tests/chart.
 
 #include "ui/chart.hpp"
 
@@ -19,10 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/errors.hpp"
 #include "calc/number_text.hpp"
 #include "psychro/psychro.hpp"
-#include "main_window_harness.hpp"
+#include "ui/testing/main_window_harness.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
 
@@ -34,11 +33,12 @@ double Distance(const QPointF& a, const QPointF& b) {
 }
 
 // The distance (pixels) from `point` to the curve as drawn: its points mapped and joined.
-double DistanceToCurve(const ChartMapping& m, const ChartCurve& curve, const QPointF& point) {
+double DistanceToCurve(const ChartMapping& m, const ChartCurve& curve, PlanePoint at) {
+  const QPointF point = ToQt(at);
   double best = 1e300;
   for (std::size_t i = 1; i < curve.points.size(); ++i) {
-    const QPointF a = m.ToPlane(curve.points[i - 1]);
-    const QPointF b = m.ToPlane(curve.points[i]);
+    const QPointF a = ToQt(m.ToPlane(curve.points[i - 1]));
+    const QPointF b = ToQt(m.ToPlane(curve.points[i]));
     const QPointF ab = b - a;
     const double length2 = QPointF::dotProduct(ab, ab);
     double f = length2 > 0 ? QPointF::dotProduct(point - a, ab) / length2 : 0;
@@ -54,9 +54,6 @@ const ChartCurve& CurveWithValue(const std::vector<ChartCurve>& curves, double v
   }
   throw std::invalid_argument("no curve for " + std::to_string(value));
 }
-
-// The skewed enthalpy that sets a point's height on the chart.
-double Skewed(const RatioEnthalpy& p) { return p.enthalpy - ChartMapping::kSkew * p.ratio; }
 
 }  // namespace
 
@@ -117,7 +114,8 @@ class ChartTest : public QObject {
   }
 
   // The colour drawn at `point` of the chart's picture.
-  QColor PixelAt(TChartWindow& chart, const QPointF& point) {
+  QColor PixelAt(TChartWindow& chart, PlanePoint at) {
+    const QPointF point = ToQt(at);
     const QImage image = Picture(chart);
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(static_cast<int>(std::lround(point.x() * ratio)),
@@ -157,137 +155,6 @@ class ChartTest : public QObject {
   }
 
   void cleanupTestCase() { harness_.StopApplication(); }
-
-  // ------------------------------------------------------------------ the mapping, no widget
-
-  void theMappingRoundTripsToThePixel_data() {
-    QTest::addColumn<QRectF>("area");
-    QTest::newRow("landscape window") << QRectF(46, 30, 640, 490);
-    QTest::newRow("tall and narrow") << QRectF(10, 20, 300, 900);
-    QTest::newRow("wide and low") << QRectF(0, 0, 1500, 200);
-    QTest::newRow("odd offsets") << QRectF(13.5, 7.25, 777, 555);
-  }
-
-  void theMappingRoundTripsToThePixel() {
-    QFETCH(QRectF, area);
-    const ChartMapping m(area);
-    const QRectF plot = m.PlotRect();
-    // The frame fits the area, centred, its width whole pixels.
-    QVERIFY(area.contains(plot) || plot.width() == 1);
-    QCOMPARE(plot.width(), std::floor(plot.width()));
-    QVERIFY(std::fabs((plot.left() - area.left()) - (area.right() - plot.right())) <= 1.0);
-    QVERIFY(std::fabs((plot.top() - area.top()) - (area.bottom() - plot.bottom())) <= 1.0);
-    QVERIFY(plot.width() >= area.width() - 1 || plot.height() >= area.height() - 1);
-    // Every whole pixel of the frame, to (d, h) and back, lands on itself.
-    for (int x = static_cast<int>(plot.left()); x <= plot.right(); x += 7) {
-      for (int y = static_cast<int>(plot.top()); y <= plot.bottom(); y += 7) {
-        const QPointF pixel(x, y);
-        QVERIFY2(Distance(m.ToPlane(m.FromPlane(pixel)), pixel) < 1e-6,
-                 qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
-      }
-    }
-    // And every (d, h), to the plane and back, is itself.
-    for (double d = -5; d <= 45; d += 2.5) {
-      for (double h = -30; h <= 160; h += 7.5) {
-        const RatioEnthalpy back = m.FromPlane(m.ToPlane(d, h));
-        QVERIFY(std::fabs(back.ratio - d) < 1e-9 && std::fabs(back.enthalpy - h) < 1e-9);
-      }
-    }
-  }
-
-  void theMappingIsMonotoneWithIsenthalpsAt135Degrees() {
-    const ChartMapping m(QRectF(46, 30, 640, 490));
-    const QRectF plot = m.PlotRect();
-    const double s = m.PixelsPerRatio();
-    // The frame's corners: the −20 °C isotherm at d = 0 bottom left, the 50 °C isotherm at the
-    // largest d top right, d = 0 all along the left edge.
-    QVERIFY(Distance(m.ToPlane(0, EnthalpyFromRatio(-20, 0)), plot.bottomLeft()) < 1e-9);
-    QVERIFY(Distance(m.ToPlane(40, EnthalpyFromRatio(50, 0.040)), plot.topRight()) < 1e-9);
-    QCOMPARE(m.ToPlane(0, 12.3).x(), plot.left());
-    for (double h = -20; h <= 150; h += 10) {
-      for (double d = 0; d < 40; d += 1) {
-        const QPointF a = m.ToPlane(d, h);
-        const QPointF right = m.ToPlane(d + 1, h);
-        const QPointF up = m.ToPlane(d, h + 1);
-        // Along an isenthalp: as far right as down, s pixels per g/kg: down-right at 45°.
-        QVERIFY(std::fabs((right.x() - a.x()) - s) < 1e-9);
-        QVERIFY(std::fabs((right.y() - a.y()) - s) < 1e-9);
-        // More enthalpy at the same d is higher on the screen, and nowhere else.
-        QCOMPARE(up.x(), a.x());
-        QVERIFY(up.y() < a.y());
-        // A warmer isotherm lies above a colder one at every d.
-        const double t = DryBulbFromEnthalpy(h, d);
-        QVERIFY(m.ToPlane(d, EnthalpyFromRatio(t + 0.5, d / 1000)).y() < a.y());
-      }
-    }
-  }
-
-  // ------------------------------------------------------------------ the lines, no widget
-
-  void theLinesStayInTheFrameAtAnyPressure_data() {
-    QTest::addColumn<double>("pressurePa");
-    QTest::newRow("sea level") << 101325.0;
-    QTest::newRow("high plateau") << 60000.0;
-    QTest::newRow("the saturation pressure at 50 °C") << SaturationPressure(50);
-    QTest::newRow("vacuum-like 1 Pa") << 1.0;
-    QTest::newRow("zero") << 0.0;
-    QTest::newRow("negative") << -50000.0;
-    QTest::newRow("enormous") << 1e300;
-  }
-
-  void theLinesStayInTheFrameAtAnyPressure() {
-    QFETCH(double, pressurePa);
-    const ChartLines lines = BuildChartLines(pressurePa);
-    QCOMPARE(lines.isotherms.size(), std::size_t{71});
-    QCOMPARE(lines.humidityCurves.size(), std::size_t{10});
-    const double bottom = ChartMapping::BottomSkewedEnthalpy();
-    const double top = ChartMapping::TopSkewedEnthalpy();
-    const auto inFrame = [&](const RatioEnthalpy& p) {
-      return p.ratio >= -1e-9 && p.ratio <= 40 + 1e-9 && Skewed(p) >= bottom - 1e-9 &&
-             Skewed(p) <= top + 1e-9;
-    };
-    for (const auto* family : {&lines.isotherms, &lines.humidityCurves, &lines.isenthalps}) {
-      for (const ChartCurve& c : *family) {
-        for (const RatioEnthalpy& p : c.points) QVERIFY(inFrame(p));
-        for (std::size_t i = 1; i < c.points.size(); ++i) {
-          QVERIFY(c.points[i].ratio >= c.points[i - 1].ratio);
-        }
-      }
-    }
-    // Each isotherm starts at d = 0 and keeps its temperature along its length.
-    for (const ChartCurve& c : lines.isotherms) {
-      QCOMPARE(c.points.size(), std::size_t{2});
-      QCOMPARE(c.points.front().ratio, 0.0);
-      QVERIFY(std::fabs(DryBulbFromEnthalpy(c.points.back().enthalpy, c.points.back().ratio) -
-                        c.value) < 1e-9);
-    }
-  }
-
-  void isenthalpsAndIsothermsEndOnTheSaturationCurveOrTheFrame() {
-    const double p = 101325.0;
-    const ChartLines lines = BuildChartLines(p);
-    const auto relativeHumidity = [p](const RatioEnthalpy& e) {
-      const double t = DryBulbFromEnthalpy(e.enthalpy, e.ratio);
-      return RelativeHumidityFromRatio(SaturationPressure(t), e.ratio / 1000, p);
-    };
-    const double bottom = ChartMapping::BottomSkewedEnthalpy();
-    int onSaturation = 0;
-    for (const auto* family : {&lines.isotherms, &lines.isenthalps}) {
-      for (const ChartCurve& c : *family) {
-        if (c.points.empty()) continue;
-        const RatioEnthalpy end = c.points.back();
-        const bool onEdge =
-            std::fabs(end.ratio - 40) < 1e-9 || std::fabs(Skewed(end) - bottom) < 1e-9;
-        if (!onEdge) {
-          QVERIFY2(std::fabs(relativeHumidity(end) - 1) < 0.003,
-                   qPrintable(QString::number(c.value)));
-          ++onSaturation;
-        }
-      }
-    }
-    // From −20 °C to about 37 °C the isotherms meet saturation, and the isenthalps up to 140.
-    QVERIFY(onSaturation > 70);
-  }
 
   // ------------------------------------------------------------------ the window
 
@@ -394,16 +261,17 @@ class ChartTest : public QObject {
     QCOMPARE(markers.size(), std::size_t{2});
     const ChartMarker& marker = markers[1];
     QVERIFY(marker.outside);
-    QCOMPARE(marker.direction, direction);
-    const QRectF plot = chart.Mapping().PlotRect();
-    if (direction.x() > 0) QCOMPARE(marker.at.x(), plot.right());
-    if (direction.x() < 0) QCOMPARE(marker.at.x(), plot.left());
-    if (direction.y() < 0) QCOMPARE(marker.at.y(), plot.top());
-    if (direction.y() > 0) QCOMPARE(marker.at.y(), plot.bottom());
-    QVERIFY(plot.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(marker.at));
+    QCOMPARE(ToQt(marker.direction), direction);
+    const QRectF plot = ToQt(chart.Mapping().PlotRect());
+    const QPointF at = ToQt(marker.at);
+    if (direction.x() > 0) QCOMPARE(at.x(), plot.right());
+    if (direction.x() < 0) QCOMPARE(at.x(), plot.left());
+    if (direction.y() < 0) QCOMPARE(at.y(), plot.top());
+    if (direction.y() > 0) QCOMPARE(at.y(), plot.bottom());
+    QVERIFY(plot.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(at));
     // The arrow is drawn just inside the border, pointing out to the state.
-    QVERIFY(IsNewestStateRed(PixelAt(chart, marker.at - direction * 5)));
-    const std::string tip = chart.TipAt(marker.at);
+    QVERIFY(IsNewestStateRed(PixelAt(chart, FromQt(at - direction * 5))));
+    const std::string tip = chart.TipAt(at);
     QVERIFY2(tip.find("状态 2（在图示范围外）") == 0, tip.c_str());
   }
 
@@ -451,9 +319,25 @@ class ChartTest : public QObject {
     TChartWindow& chart = OpenChartWithF2();
     QCOMPARE(chart.DrawnPressurePa(), 70000.0);
     QCOMPARE(chart.Markers().size(), std::size_t{1});
+    // The state keeps the pressure it was computed at.
+    QCOMPARE(F().ChartStates.States()[0].pressurePa, 70000.0);
     // 20 °C and 50 % lies on the 50 % curve of 70 kPa.
     QVERIFY(DistanceToCurve(chart.Mapping(), CurveWithValue(chart.Lines().humidityCurves, 0.5),
                             chart.Markers()[0].at) < 0.5);
+  }
+
+  void theChartDrawsAtThePressureOfItsOneOwner() {
+    TChartWindow& chart = OpenChartWithF2();
+    QCOMPARE(chart.DrawnPressurePa(), 101325.0);
+    // Set where the pressure is kept, with no word to the chart: its next picture is drawn at it.
+    AtmosphericPressure = 90000.0;
+    Picture(chart);
+    QCOMPARE(chart.DrawnPressurePa(), 90000.0);
+    const ChartLines expected = BuildChartLines(90000.0);
+    QCOMPARE(chart.Lines().humidityCurves.back().points.size(),
+             expected.humidityCurves.back().points.size());
+    QCOMPARE(chart.Lines().humidityCurves.back().points.back().ratio,
+             expected.humidityCurves.back().points.back().ratio);
   }
 
   void hoveringAStateShowsItsValues() {
@@ -468,9 +352,9 @@ class ChartTest : public QObject {
       QApplication::sendEvent(&chart, &help);
       return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    const QString first = tipAt(markers[0].at);
+    const QString first = tipAt(ToQt(markers[0].at));
     QVERIFY2(first.startsWith("状态 1\nt = 30.00 ℃\nφ = 40.00 %\n"), qPrintable(first));
-    const QString newest = tipAt(markers[1].at + QPointF(3, -2));
+    const QString newest = tipAt(ToQt(markers[1].at) + QPointF(3, -2));
     QVERIFY2(newest.startsWith("状态 2\nt = 23.00 ℃\nφ = 60.00 %\n"), qPrintable(newest));
     // The chart's values are the report's: the humidity ratio and enthalpy as the panel shows.
     const QString report = QString::fromStdString(F().Memo1->Text());
@@ -481,7 +365,7 @@ class ChartTest : public QObject {
       QVERIFY2(number.contains('.') && report.contains(number), qPrintable(line));
     }
     // Away from every state there is no tip.
-    const QPointF away = chart.Mapping().PlotRect().topLeft() + QPointF(5, 5);
+    const QPointF away = ToQt(chart.Mapping().PlotRect().TopLeft()) + QPointF(5, 5);
     QVERIFY(chart.TipAt(away).empty());
     tipAt(away);
     QTRY_VERIFY(!QToolTip::isVisible());
@@ -499,7 +383,7 @@ class ChartTest : public QObject {
     const QImage shown = Picture(chart);
     QVERIFY(!copied.isNull());
     QCOMPARE(copied.size(), shown.size());
-    const QPointF at = chart.Markers()[0].at;
+    const QPointF at = ToQt(chart.Markers()[0].at);
     QVERIFY(IsNewestStateRed(copied.pixelColor(at.toPoint() * shown.devicePixelRatio())));
   }
 
@@ -508,18 +392,18 @@ class ChartTest : public QObject {
     Compute(1, "23", "60");
     chart.resize(400, 300);
     QApplication::processEvents();
-    const QRectF small = chart.Mapping().PlotRect();
-    const QPointF smallAt = chart.Markers()[0].at;
+    const QRectF small = ToQt(chart.Mapping().PlotRect());
+    const QPointF smallAt = ToQt(chart.Markers()[0].at);
     chart.resize(1000, 800);
     QApplication::processEvents();
-    const QRectF large = chart.Mapping().PlotRect();
+    const QRectF large = ToQt(chart.Mapping().PlotRect());
     QVERIFY(large.width() > 2 * small.width());
     QVERIFY(QRectF(chart.rect()).contains(large));
     // The state keeps its place relative to the frame.
-    const QPointF largeAt = chart.Markers()[0].at;
+    const QPointF largeAt = ToQt(chart.Markers()[0].at);
     QVERIFY(std::fabs((smallAt.x() - small.left()) / small.width() -
                       (largeAt.x() - large.left()) / large.width()) < 1e-9);
-    QVERIFY(IsNewestStateRed(PixelAt(chart, largeAt)));
+    QVERIFY(IsNewestStateRed(PixelAt(chart, FromQt(largeAt))));
   }
 };
 

@@ -31,6 +31,9 @@ void Play(nimbrel::TForm1& form) {
     QTest::mouseClick(nimbrel::AboutBox->OKButton, Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  // A mode with its sample values again, so that 计算 at the end of the pressure entry, which
+  // gives Edit1 its text back and computes, has good values to compute.
+  QTest::mouseClick(form.RadioGroup1->Item(1), Qt::LeftButton);
   QTest::mouseClick(form.Button3, Qt::LeftButton);
   QTest::mouseClick(form.Edit1, Qt::LeftButton);
   QTest::keyClicks(form.Edit1, "95");

@@ -20,11 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "calc/errors.hpp"
+#include "calc/compute.hpp"
+#include "faults/errors.hpp"
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
-#include "ui/toolkit/application.hpp"
+#include "ui/testing/main_window_harness.hpp"
 
 namespace nimbrel {
 namespace {
@@ -61,8 +62,7 @@ std::vector<std::string> Lines(const TMemo& memo) {
 // What the pressure becomes when `text` is committed, or the old pressure when it cannot be.
 double Committed(const std::string& text, double old) {
   try {
-    const double pressure = StoreAsDouble(ParseNumberText(text) * 1000.0L);
-    return pressure > 0 ? pressure : old;
+    return PressureFromKPaText(text);
   } catch (const Exception&) {
     return old;
   }
@@ -74,17 +74,13 @@ class MonkeyTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TApplication> application_;
-  std::vector<std::string> errors_;
+  MainWindowHarness harness_;
+  std::vector<std::string>& errors_ = harness_.Errors();
 
  private slots:
-  void initTestCase() {
-    application_ = std::make_unique<TApplication>();
-    application_->SetOnException(
-        [this](const std::exception& e) { errors_.push_back(ErrorBoxText(e)); });
-  }
+  void initTestCase() { harness_.StartApplication(); }
 
-  void cleanupTestCase() { application_.reset(); }
+  void cleanupTestCase() { harness_.StopApplication(); }
 
   void keepsItsPromises_data() {
     QTest::addColumn<unsigned>("seed");
@@ -97,12 +93,8 @@ class MonkeyTest : public QObject {
   void keepsItsPromises() {
     QFETCH(unsigned, seed);
     QFETCH(int, events);
-    AtmosphericPressure = 101325.0;
-    SetDecimalMark('.');
-    TForm1 form;
-    Form1 = &form;
-    form.Show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(harness_.OpenWindow());
+    TForm1& form = harness_.Form();
     std::mt19937 rng(seed);
     const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const auto randomText = [&] {
@@ -207,7 +199,7 @@ class MonkeyTest : public QObject {
       AboutBox->Close();
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    Form1 = nullptr;
+    harness_.CloseWindow();
   }
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
 #include "tests/ui/toolkit_test_support.hpp"
 #include "ui/toolkit/toolkit.hpp"
 
@@ -43,6 +43,8 @@ class ToolkitErrorsTest : public QObject {
 
   void HandlerErrorGoesToTheHookAndTheLoopGoesOn();
   void DefaultReportIsAModalStopBoxThatCopiesAsText();
+  void ErrorBoxAppendsAFullStopAfterCharactersAboveIt_data();
+  void ErrorBoxAppendsAFullStopAfterCharactersAboveIt();
 
  private:
   std::unique_ptr<TApplication> application_;
@@ -136,6 +138,30 @@ void ToolkitErrorsTest::DefaultReportIsAModalStopBoxThatCopiesAsText() {
   QVERIFY(QApplication::activeModalWidget() == nullptr);
   QVERIFY(!button.isDown());
   QVERIFY(QTest::qWaitForWindowActive(&form));  // the window that was active is active again
+}
+
+void ToolkitErrorsTest::ErrorBoxAppendsAFullStopAfterCharactersAboveIt_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("conversion error") << "'abc' is not a valid floating point value"
+                                    << "'abc' is not a valid floating point value.";
+  QTest::newRow("fault") << "Floating point division by zero"
+                         << "Floating point division by zero.";
+  QTest::newRow("ends in a dot") << "ends in a dot." << "ends in a dot.";
+  // '/' sorts right after '.'.
+  QTest::newRow("ends in a slash") << "ends in a slash/" << "ends in a slash/.";
+  QTest::newRow("ends in a hyphen") << "ends in a hyphen-" << "ends in a hyphen-";
+  QTest::newRow("ends in a blank") << "ends in a blank " << "ends in a blank ";
+  QTest::newRow("ends in a bang") << "ends in a bang!" << "ends in a bang!";
+  QTest::newRow("Chinese, judged by the lead byte") << "中文" << "中文.";
+  QTest::newRow("empty") << "" << "";
+}
+
+void ToolkitErrorsTest::ErrorBoxAppendsAFullStopAfterCharactersAboveIt() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(QString::fromStdString(ErrorBoxText(Exception(message.toStdString()))), shown);
+  QCOMPARE(ErrorBoxText(EOverflow()), std::string("Floating point overflow."));
 }
 
 QTEST_MAIN(ToolkitErrorsTest)

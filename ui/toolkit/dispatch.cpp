@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <utility>
 
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
 #include "ui/toolkit/application.hpp"
 #include "ui/toolkit/error_box.hpp"
 

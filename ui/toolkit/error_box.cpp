@@ -7,6 +7,14 @@
 
 namespace nimbrel {
 
+std::string ErrorBoxText(const std::exception& error) {
+  std::string text = error.what();
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
+    text += '.';
+  }
+  return text;
+}
+
 TErrorBox::TErrorBox(const std::string& caption, const std::string& text, QWidget* parent)
     : QMessageBox(parent) {
   setWindowTitle(QString::fromStdString(caption));

@@ -2,9 +2,16 @@
 // The message box of the default error report.
 
 #include <QMessageBox>
+#include <exception>
 #include <string>
 
 namespace nimbrel {
+
+// The text of the error box for `error`: its message, with a full stop appended when the message
+// is not empty and its last character sorts after "." (so "abc" gets one, "abc." and "abc!" do
+// not). A multi-byte character is judged by its lead byte, which in UTF-8 always sorts after ".",
+// as every continuation byte does.
+std::string ErrorBoxText(const std::exception& error);
 
 // A message box with `caption`, `text` (plain text, never read as markup), a stop icon and one OK
 // button, which is the default button, so Enter closes the box. As the system's own message

@@ -1,8 +1,8 @@
-#include "calc/fp_fault.hpp"
+#include "faults/fp_fault.hpp"
 
 #include <cfenv>
 
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
 
 namespace nimbrel {
 
@@ -11,6 +11,8 @@ void ApplyArithmeticSetting() {
   // 64-bit significand, round to nearest) and MXCSR 0x1F80, all flags clear.
   std::fesetenv(FE_DFL_ENV);
 }
+
+void ClearFloatingPointFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
 
 void RaiseFloatingPointFault(long double wide) {
   const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);

@@ -1,4 +1,4 @@
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,29 +52,6 @@ TEST(Errors, ConvertErrorInsertsTheTextLiterally) {
     const Exception& asRoot = e;
     EXPECT_EQ(dynamic_cast<const EExternal*>(&asRoot), nullptr);
   }
-}
-
-TEST(Errors, ErrorBoxAppendsAFullStopAfterCharactersAboveIt) {
-  struct Row {
-    const char* message;
-    const char* shown;
-  };
-  const Row rows[] = {
-      {"'abc' is not a valid floating point value", "'abc' is not a valid floating point value."},
-      {"Floating point division by zero", "Floating point division by zero."},
-      {"ends in a dot.", "ends in a dot."},
-      {"ends in a slash/", "ends in a slash/."},  // '/' sorts right after '.'
-      {"ends in a hyphen-", "ends in a hyphen-"},
-      {"ends in a blank ", "ends in a blank "},
-      {"ends in a bang!", "ends in a bang!"},
-      {"中文", "中文."},
-      {"", ""},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.message);
-    EXPECT_EQ(ErrorBoxText(Exception(row.message)), row.shown);
-  }
-  EXPECT_EQ(ErrorBoxText(EOverflow()), "Floating point overflow.");
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 #pragma once
-// Test support for the suites that drive the main window: one application object for the whole
-// suite, whose errors are captured as the error box would show them, and a fresh main window,
-// shown and active, for every test.
+// The one harness for the programs that drive the main window through real events (the Qt Test
+// suites in tests/ui and the compute benchmark in bench/): one application object for the whole
+// program, whose errors are captured as the error box would show them, and a fresh main window,
+// shown and active, for every test. Never linked into the program itself.
 
 #include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "calc/errors.hpp"
 #include "calc/number_text.hpp"
 #include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
+#include "ui/toolkit/error_box.hpp"
 
 namespace nimbrel {
 

@@ -1,4 +1,4 @@
-#include "calc/errors.hpp"
+#include "faults/errors.hpp"
 
 namespace nimbrel {
 
@@ -9,14 +9,6 @@ EConvertError EConvertError::NotAFloat(std::string_view text) {
   message += text;
   message += "' is not a valid floating point value";
   return EConvertError(std::move(message));
-}
-
-std::string ErrorBoxText(const std::exception& error) {
-  std::string text = error.what();
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
-    text += '.';
-  }
-  return text;
 }
 
 }  // namespace nimbrel

@@ -1,7 +1,9 @@
-// The compute command through the window, timed: a click on 计算 in mode 1 until the fifteen
-// report lines of the result panel are replaced, and the same with the panel repainted. Each
-// benchmark also checks that the panel shows the report that the calculation gives, so a click
-// that did nothing cannot pass for a fast one.
+// The compute command through the window, timed (Qt Test's QBENCHMARK, offscreen; not part of
+// the test suite): a click on 计算 in mode 1 until the fifteen report lines of the result panel are
+// replaced, and the same with the panel repainted. Each benchmark also checks that the panel shows
+// the report that the calculation gives, so a click that did nothing cannot pass for a fast one.
+//
+//   QT_QPA_PLATFORM=offscreen build/perf/bench/compute_bench
 
 #include <QApplication>
 #include <QEvent>
@@ -9,15 +11,12 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "calc/compute.hpp"
-#include "calc/errors.hpp"
-#include "calc/number_text.hpp"
 #include "ui/air.hpp"
-#include "ui/toolkit/application.hpp"
+#include "ui/testing/main_window_harness.hpp"
 
 namespace nimbrel {
 namespace {
@@ -40,34 +39,27 @@ class PaintCounter : public QObject {
 
 }  // namespace
 
-class ComputeBenchTest : public QObject {
+class ComputeBench : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TApplication> application_;
-  std::unique_ptr<TForm1> form_;
-  std::vector<std::string> errors_;
+  MainWindowHarness harness_;
+  std::vector<std::string>& errors_ = harness_.Errors();
   std::vector<std::string> legend_;
   std::vector<std::string> expected_;
+  TForm1* form_ = nullptr;
 
  private slots:
   void initTestCase() {
-    application_ = std::make_unique<TApplication>();
-    application_->SetOnException(
-        [this](const std::exception& e) { errors_.push_back(ErrorBoxText(e)); });
-    AtmosphericPressure = 101325.0;
-    SetDecimalMark('.');
+    harness_.StartApplication();
     const ComputeResult result = ComputeReport(1, "23", "0.6", 101325.0);
     expected_.assign(result.lines.begin(), result.lines.end());
   }
 
   void init() {
-    errors_.clear();
-    form_ = std::make_unique<TForm1>();
-    Form1 = form_.get();
-    form_->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    QTest::mouseClick(form_->RadioGroup1->Item(1), Qt::LeftButton);
+    QVERIFY(harness_.OpenWindow());
+    form_ = &harness_.Form();
+    MainWindowHarness::Click(form_->RadioGroup1->Item(1));
     QCOMPARE(form_->Edit1->Text(), std::string("23"));
     QCOMPARE(form_->Edit2->Text(), std::string("0.6"));
     legend_ = Lines(*form_->Memo1);
@@ -81,11 +73,11 @@ class ComputeBenchTest : public QObject {
   }
 
   void cleanup() {
-    form_.reset();
-    Form1 = nullptr;
+    form_ = nullptr;
+    harness_.CloseWindow();
   }
 
-  void cleanupTestCase() { application_.reset(); }
+  void cleanupTestCase() { harness_.StopApplication(); }
 
   // From the click to the fifteen lines in the panel's document; the repaint waits for the
   // event loop.
@@ -118,5 +110,5 @@ class ComputeBenchTest : public QObject {
 
 }  // namespace nimbrel
 
-QTEST_MAIN(nimbrel::ComputeBenchTest)
-#include "compute_bench_test.moc"
+QTEST_MAIN(nimbrel::ComputeBench)
+#include "compute_bench.moc"

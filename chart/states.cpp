@@ -1,0 +1,113 @@
+#include "chart/states.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "calc/number_text.hpp"
+
+namespace nimbrel {
+namespace {
+
+// A value as the report writes it: FormatFixed, two decimals.
+std::string Value(long double value) { return FormatFixed(value, 8, 2); }
+
+// −1, 0 or 1: where `value` lies from the interval [low, high].
+double Side(double value, double low, double high) {
+  return value < low ? -1 : value > high ? 1 : 0;
+}
+
+}  // namespace
+
+void ChartHistory::Add(const MoistAirState& state, double pressurePa) {
+  states_.push_back({state, pressurePa, {}});
+  if (onChange_) onChange_();
+}
+
+std::vector<ChartMarker> PlaceMarkers(const ChartMapping& mapping,
+                                      const std::vector<ChartState>& states) {
+  const PlaneRect plot = mapping.PlotRect();
+  std::vector<ChartMarker> markers;
+  markers.reserve(states.size());
+  int number = 0;
+  for (const ChartState& s : states) {
+    const PlanePoint at = mapping.ToPlane(s.state.HumidityRatio, s.state.Enthalpy);
+    ChartMarker marker;
+    marker.number = ++number;
+    marker.label = s.name.empty() ? std::to_string(number) : s.name;
+    marker.direction = {Side(at.x, plot.left, plot.Right()), Side(at.y, plot.top, plot.Bottom())};
+    marker.outside = marker.direction.x != 0 || marker.direction.y != 0;
+    marker.at = {std::clamp(at.x, plot.left, plot.Right()),
+                 std::clamp(at.y, plot.top, plot.Bottom())};
+    markers.push_back(std::move(marker));
+  }
+  return markers;
+}
+
+std::optional<std::size_t> NearestMarker(const std::vector<ChartMarker>& markers, PlanePoint point,
+                                         double radius) {
+  std::optional<std::size_t> nearest;
+  double best = radius;
+  // From the newest back, so the newest of markers drawn on one spot wins.
+  for (std::size_t i = markers.size(); i-- > 0;) {
+    const double distance = Distance(markers[i].at, point);
+    if (distance <= best && (!nearest || distance < best)) {
+      nearest = i;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+std::vector<std::string> StateValueLines(const MoistAirState& s) {
+  return {"t = " + Value(s.DryBulbTemp) + " ℃",
+          "φ = " + Value(static_cast<long double>(s.RelativeHumidity) * 100.0L) + " %",
+          "d = " + Value(s.HumidityRatio) + " g/kg", "h = " + Value(s.Enthalpy) + " kJ/kg"};
+}
+
+std::string StateTip(const ChartMarker& marker, const MoistAirState& state) {
+  std::string text = "状态 " + marker.label + (marker.outside ? "（在图示范围外）" : "");
+  for (const std::string& line : StateValueLines(state)) {
+    text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+PlaneRect ValueBoxPlace(double width, double height, const std::vector<ChartMarker>& markers,
+                        const PlaneRect& window) {
+  const PlanePoint at = markers.back().at;
+  const double gapX = 14;
+  const double gapY = 10;
+  const std::array<PlaneRect, 4> candidates = {
+      PlaneRect{at.x + gapX, at.y - gapY - height, width, height},
+      PlaneRect{at.x + gapX, at.y + gapY, width, height},
+      PlaneRect{at.x - gapX - width, at.y - gapY - height, width, height},
+      PlaneRect{at.x - gapX - width, at.y + gapY, width, height}};
+  PlaneRect best;
+  int bestCovered = std::numeric_limits<int>::max();
+  for (PlaneRect box : candidates) {
+    box.left = std::clamp(box.left, window.left + 2,
+                          std::max(window.left + 2, window.Right() - 2 - box.width));
+    box.top = std::clamp(box.top, window.top + 2,
+                         std::max(window.top + 2, window.Bottom() - 2 - box.height));
+    const PlaneRect guard = box.Grown(6);
+    int covered = 0;
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+      if (guard.Contains(markers[i].at)) covered += 4;
+      // The process line, sampled: a box across it hides where the process went.
+      if (i == 0) continue;
+      for (int k = 1; k < 16; ++k) {
+        if (guard.Contains(markers[i - 1].at + (markers[i].at - markers[i - 1].at) * (k / 16.0)))
+          ++covered;
+      }
+    }
+    if (covered < bestCovered) {
+      best = box;
+      bestCovered = covered;
+    }
+  }
+  return best;
+}
+
+}  // namespace nimbrel

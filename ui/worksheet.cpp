@@ -1,0 +1,393 @@
+#include "ui/worksheet.hpp"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUndoCommand>
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <utility>
+
+#include "ui/worksheet_columns.hpp"
+#include "ui/worksheet_csv.hpp"
+
+namespace nimbrel {
+namespace {
+
+using Rows = std::vector<std::pair<int, WorksheetState>>;
+
+// One undo step: what it does and what takes it back.
+class Step : public QUndoCommand {
+ public:
+  Step(const QString& text, std::function<void()> forward, std::function<void()> back)
+      : QUndoCommand(text), forward_(std::move(forward)), back_(std::move(back)) {}
+  void redo() override { forward_(); }
+  void undo() override { back_(); }
+
+ private:
+  std::function<void()> forward_;
+  std::function<void()> back_;
+};
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool Exists(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+// The runs of consecutive rows in `rows` (ascending), as [first, last] index ranges into it.
+template <typename F>
+void ForEachRun(const Rows& rows, F&& f) {
+  std::size_t i = 0;
+  while (i < rows.size()) {
+    std::size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1].first == rows[j].first + 1) ++j;
+    f(i, j);
+    i = j + 1;
+  }
+}
+
+}  // namespace
+
+Worksheet::Worksheet(const QString& folder, QObject* parent)
+    : QAbstractTableModel(parent), folder_(folder) {
+  Restore();
+}
+
+Worksheet::~Worksheet() = default;
+
+QString Worksheet::DefaultFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString Worksheet::FilePath() const {
+  return folder_.isEmpty() ? QString()
+                           : QDir(folder_).filePath(QString::fromUtf8(kWorksheetFileName));
+}
+
+int Worksheet::RowOfId(std::uint64_t id) const {
+  const auto& states = contents_.states;
+  const auto it = std::find_if(states.begin(), states.end(),
+                               [id](const WorksheetState& s) { return s.id == id; });
+  return it == states.end() ? -1 : static_cast<int>(it - states.begin());
+}
+
+// ---- the saved file ---------------------------------------------------------------------------
+
+void Worksheet::Restore() {
+  if (folder_.isEmpty()) return;
+  const QString path = FilePath();
+  if (!Exists(path)) return;  // a first start: nothing to restore, nothing to say
+  const QFileInfo info(path);
+  QByteArray bytes;
+  bool readable = false;
+  bool tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
+  if (!tooLarge) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      bytes = file.readAll();
+      readable = file.error() == QFileDevice::NoError;
+    }
+  }
+  WorksheetFileReading reading;
+  if (readable) {
+    reading = ReadWorksheetFile(bytes);
+    if (reading.problem == WorksheetFileProblem::None) {
+      contents_ = std::move(reading.contents);
+      return;
+    }
+  }
+  const QString aside = MoveAside();
+  if (aside.isEmpty()) return;
+  if (!readable && !tooLarge) {
+    PostStatus(QString::fromUtf8(kWorksheetUnreadableText).arg(Native(aside)));
+  } else if (reading.problem == WorksheetFileProblem::NewerVersion) {
+    PostStatus(QString::fromUtf8(kWorksheetNewerText)
+                   .arg(QString::number(reading.version), Native(aside)));
+  } else {
+    PostStatus(QString::fromUtf8(kWorksheetDamagedText).arg(Native(aside)));
+  }
+}
+
+QString Worksheet::MoveAside() {
+  // The file is renamed inside its own folder, which never copies and never loses it; the date
+  // in the name tells the user when it was found unreadable.
+  const QString path = FilePath();
+  const QDir dir(folder_);
+  const QString stem = QStringLiteral("worksheet-unreadable-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside = dir.filePath(stem + QStringLiteral(".txt"));
+  for (int n = 2; Exists(aside); ++n) {
+    aside = dir.filePath(stem + QStringLiteral("-%1.txt").arg(n));
+  }
+  if (QDir().rename(path, aside)) return aside;
+  savingBlocked_ = true;
+  PostStatus(QString::fromUtf8(kWorksheetNotMovedText).arg(Native(path)));
+  return {};
+}
+
+void Worksheet::Save() {
+  if (folder_.isEmpty() || savingBlocked_) return;
+  const QByteArray bytes = WorksheetFileBytes(contents_);
+  // QSaveFile writes a temporary file beside the real one and renames it over it on commit, so
+  // a crash or a full disk leaves the last good file in place.
+  QSaveFile file(FilePath());
+  const bool saved = QDir().mkpath(folder_) && file.open(QIODevice::WriteOnly) &&
+                     file.write(bytes) == bytes.size() && file.commit();
+  if (saved) return;
+  file.cancelWriting();
+  if (saveFailureReported_) return;
+  saveFailureReported_ = true;
+  PostStatus(QString::fromUtf8(kWorksheetNotSavedText).arg(Native(folder_)));
+}
+
+void Worksheet::PostStatus(const QString& message) {
+  pendingStatus_.append(message);
+  emit statusMessagePosted();
+}
+
+QString Worksheet::TakeStatusMessage() {
+  const QString message = pendingStatus_.join(u' ');
+  pendingStatus_.clear();
+  return message;
+}
+
+// ---- changes and their undo steps -------------------------------------------------------------
+
+void Worksheet::InsertStates(const Rows& rows) {
+  if (rows.empty()) return;
+  auto& states = contents_.states;
+  ForEachRun(rows, [&](std::size_t first, std::size_t last) {
+    const int row = rows[first].first;
+    beginInsertRows(QModelIndex(), row, rows[last].first);
+    std::vector<WorksheetState> run;
+    run.reserve(last - first + 1);
+    for (std::size_t i = first; i <= last; ++i) run.push_back(rows[i].second);
+    states.insert(states.begin() + row, std::make_move_iterator(run.begin()),
+                  std::make_move_iterator(run.end()));
+    endInsertRows();
+  });
+  // The rows after the first inserted one have new numbers.
+  if (rows.front().first + 1 < Count()) {
+    emit dataChanged(index(rows.front().first + 1, kNumberColumn),
+                     index(Count() - 1, kNumberColumn));
+  }
+  Save();
+}
+
+void Worksheet::RemoveStates(const Rows& rows) {
+  if (rows.empty()) return;
+  auto& states = contents_.states;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  ForEachRun(rows, [&](std::size_t first, std::size_t last) { runs.emplace_back(first, last); });
+  // From the end, so the rows still to go keep their places.
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    const int first = rows[run->first].first;
+    const int last = rows[run->second].first;
+    beginRemoveRows(QModelIndex(), first, last);
+    states.erase(states.begin() + first, states.begin() + last + 1);
+    endRemoveRows();
+  }
+  if (rows.front().first < Count()) {
+    emit dataChanged(index(rows.front().first, kNumberColumn), index(Count() - 1, kNumberColumn));
+  }
+  Save();
+}
+
+void Worksheet::SetName(int row, const QString& name) {
+  contents_.states[static_cast<std::size_t>(row)].name = name;
+  emit dataChanged(index(row, kNameColumn), index(row, kNameColumn));
+  Save();
+}
+
+void Worksheet::ApplySettings(const WorksheetSettings& settings) {
+  contents_.settings = settings;
+  Save();
+}
+
+bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa) {
+  const auto& states = contents_.states;
+  if (!states.empty() && SameBits(states.back().state, state) &&
+      std::bit_cast<std::uint64_t>(states.back().pressurePa) ==
+          std::bit_cast<std::uint64_t>(pressurePa)) {
+    return false;
+  }
+  const Rows rows{{Count(), WorksheetState{NewId(), state, pressurePa, {}, ComputedOrigin{}}}};
+  undo_.push(new Step(
+      QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
+      [this, rows] { RemoveStates(rows); }));
+  return true;
+}
+
+int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
+                          const QString& name) {
+  const int row = Count();
+  const Rows rows{{row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin}}};
+  undo_.push(new Step(
+      QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
+      [this, rows] { RemoveStates(rows); }));
+  return row;
+}
+
+void Worksheet::Rename(int row, const QString& name) {
+  if (row < 0 || row >= Count()) return;
+  const QString before = contents_.states[static_cast<std::size_t>(row)].name;
+  const QString after = CleanStateName(name);
+  if (after == before) return;
+  undo_.push(new Step(
+      QStringLiteral("重命名状态"), [this, row, after] { SetName(row, after); },
+      [this, row, before] { SetName(row, before); }));
+}
+
+void Worksheet::Remove(const QList<int>& rows) {
+  QList<int> sorted = rows;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  Rows removed;
+  for (const int row : sorted) {
+    if (row >= 0 && row < Count()) {
+      removed.emplace_back(row, contents_.states[static_cast<std::size_t>(row)]);
+    }
+  }
+  if (removed.empty()) return;
+  undo_.push(new Step(
+      QStringLiteral("删除状态"), [this, removed] { RemoveStates(removed); },
+      [this, removed] { InsertStates(removed); }));
+}
+
+void Worksheet::Clear() {
+  if (contents_.states.empty()) return;
+  Rows removed;
+  removed.reserve(contents_.states.size());
+  for (int row = 0; row < Count(); ++row) {
+    removed.emplace_back(row, contents_.states[static_cast<std::size_t>(row)]);
+  }
+  undo_.push(new Step(
+      QStringLiteral("清空状态列表"), [this, removed] { RemoveStates(removed); },
+      [this, removed] { InsertStates(removed); }));
+}
+
+void Worksheet::SetSettings(const WorksheetSettings& settings) {
+  const WorksheetSettings before = contents_.settings;
+  if (settings == before) return;
+  undo_.push(new Step(
+      QStringLiteral("更改风量与负荷"), [this, settings] { ApplySettings(settings); },
+      [this, before] { ApplySettings(before); }));
+}
+
+// ---- text out and in --------------------------------------------------------------------------
+
+QString Worksheet::CopyText(const QList<int>& rows) const {
+  QStringList titles;
+  for (const char* title : kWorksheetColumnTitles) titles.append(QString::fromUtf8(title));
+  QString text = titles.join(u'\t') + u'\n';
+  QList<int> sorted = rows;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (const int row : sorted) {
+    if (row < 0 || row >= Count()) continue;
+    QStringList cells;
+    for (int c = 0; c < kWorksheetColumnCount; ++c) {
+      cells.append(WorksheetCellText(contents_.states[static_cast<std::size_t>(row)], row, c));
+    }
+    text += cells.join(u'\t') + u'\n';
+  }
+  return text;
+}
+
+QString Worksheet::ExportCsv(const QString& path) const {
+  QSaveFile file(path);
+  const QByteArray bytes = WorksheetCsvBytes(contents_.states);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    return {};
+  }
+  file.cancelWriting();
+  return QString::fromUtf8(kCsvExportFailedText).arg(Native(path));
+}
+
+QString Worksheet::ImportCsv(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return QString::fromUtf8(kCsvUnreadableText).arg(Native(path));
+  }
+  // The size comes from the file system; a file too large is never read into memory.
+  if (file.size() > kMaxCsvBytes) return QString::fromUtf8(kCsvTooLargeText);
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    return QString::fromUtf8(kCsvUnreadableText).arg(Native(path));
+  }
+  CsvReading reading = ReadWorksheetCsv(bytes);
+  if (!reading.refusal.isEmpty()) return reading.refusal;
+  const int added = static_cast<int>(reading.states.size());
+  if (added > 0) {
+    Rows rows;
+    rows.reserve(reading.states.size());
+    for (WorksheetState& s : reading.states) {
+      s.id = NewId();
+      rows.emplace_back(Count() + static_cast<int>(rows.size()), std::move(s));
+    }
+    undo_.push(new Step(
+        QStringLiteral("导入 CSV"), [this, rows] { InsertStates(rows); },
+        [this, rows] { RemoveStates(rows); }));
+  }
+  if (reading.badRows.isEmpty()) {
+    return QString::fromUtf8(kCsvImportedText).arg(added);
+  }
+  return QString::fromUtf8(kCsvImportedSkippingText)
+      .arg(QString::number(added), QString::number(reading.badRows.size()),
+           reading.badRows.join(u'；'));
+}
+
+// ---- the table --------------------------------------------------------------------------------
+
+int Worksheet::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+
+int Worksheet::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kWorksheetColumnCount;
+}
+
+QVariant Worksheet::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= Count()) return {};
+  const WorksheetState& s = contents_.states[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case Qt::DisplayRole:
+      return WorksheetCellText(s, index.row(), index.column());
+    case Qt::EditRole:
+      return index.column() == kNameColumn ? QVariant(s.name) : QVariant();
+    case Qt::TextAlignmentRole:
+      return index.column() == kNameColumn ? static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter)
+                                           : static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+      return {};
+  }
+}
+
+QVariant Worksheet::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+      section < kWorksheetColumnCount) {
+    return QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(section)]);
+  }
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags Worksheet::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && index.column() == kNameColumn) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool Worksheet::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || index.column() != kNameColumn || role != Qt::EditRole ||
+      index.row() >= Count()) {
+    return false;
+  }
+  Rename(index.row(), value.toString());
+  return true;
+}
+
+}  // namespace nimbrel

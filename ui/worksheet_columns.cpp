@@ -1,0 +1,59 @@
+#include "ui/worksheet_columns.hpp"
+
+#include "calc/number_text.hpp"
+
+namespace nimbrel {
+
+int WorksheetColumnDecimals(int column) {
+  switch (column) {
+    case kNumberColumn:
+    case kNameColumn:
+      return -1;
+    case kSpecVolumeColumn:
+    case kPressureColumn:
+      return 3;
+    default:
+      return column >= 0 && column < kWorksheetColumnCount ? 2 : -1;
+  }
+}
+
+QString WorksheetCellText(const WorksheetState& state, int row, int column) {
+  const MoistAirState& s = state.state;
+  long double value = 0;
+  switch (column) {
+    case kNumberColumn:
+      return QString::number(row + 1);
+    case kNameColumn:
+      return state.name;
+    case kDryBulbColumn:
+      value = s.DryBulbTemp;
+      break;
+    // The percentage reaches the formatter unrounded, as in the report.
+    case kRelHumidityColumn:
+      value = s.RelativeHumidity * 100.0L;
+      break;
+    case kHumidityRatioColumn:
+      value = s.HumidityRatio;
+      break;
+    case kEnthalpyColumn:
+      value = s.Enthalpy;
+      break;
+    case kWetBulbColumn:
+      value = s.WetBulbTemp;
+      break;
+    case kDewPointColumn:
+      value = s.DewPointTemp;
+      break;
+    case kSpecVolumeColumn:
+      value = s.SpecVolume;
+      break;
+    case kPressureColumn:
+      value = state.pressurePa / 1000.0L;
+      break;
+    default:
+      return {};
+  }
+  return QString::fromStdString(FormatFixed(value, 8, WorksheetColumnDecimals(column)));
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,39 @@
+#pragma once
+// The worksheet's columns as the table, the clipboard and the CSV file show them: their titles
+// with units and each state's numbers written the way the report writes them.
+
+#include <QString>
+#include <array>
+
+#include "ui/worksheet_state.hpp"
+
+namespace nimbrel {
+
+enum WorksheetColumn : int {
+  kNumberColumn,         // the row's place in the list, from 1
+  kNameColumn,           // the name the user gave the state
+  kDryBulbColumn,        // t, °C
+  kRelHumidityColumn,    // φ, %
+  kHumidityRatioColumn,  // d, g/kg dry air
+  kEnthalpyColumn,       // h, kJ/kg dry air
+  kWetBulbColumn,        // ts, °C
+  kDewPointColumn,       // tl, °C
+  kSpecVolumeColumn,     // v, m³/kg dry air
+  kPressureColumn,       // B, kPa
+  kWorksheetColumnCount
+};
+
+inline constexpr std::array<const char*, kWorksheetColumnCount> kWorksheetColumnTitles = {
+    "No.",       "名称",    "t (°C)",  "φ (%)",     "d (g/kg)",
+    "h (kJ/kg)", "ts (°C)", "tl (°C)", "v (m³/kg)", "B (kPa)"};
+
+// The digits after the decimal mark that a number column shows: 3 for v and B, 2 for the others
+// (as the report and the chart's title write them); -1 for No. and the name.
+int WorksheetColumnDecimals(int column);
+
+// The text of `column` for `state` in row `row` (from 0): numbers by FormatFixed with precision
+// 8 and the column's decimals, with the program's decimal mark; φ is the relative humidity × 100
+// taken in extended precision, B the pressure / 1000. An empty string for a column out of range.
+QString WorksheetCellText(const WorksheetState& state, int row, int column);
+
+}  // namespace nimbrel

@@ -1,0 +1,358 @@
+#include "ui/worksheet_csv.hpp"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "calc/errors.hpp"
+#include "calc/number_text.hpp"
+#include "ui/worksheet_columns.hpp"
+
+namespace nimbrel {
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr qsizetype kBomSize = 3;
+
+// ---- writing ----------------------------------------------------------------------------------
+
+QByteArray CsvField(const QString& text) {
+  QByteArray utf8 = text.toUtf8();
+  if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') && !utf8.contains('\r')) {
+    return utf8;
+  }
+  utf8.replace("\"", "\"\"");
+  return '"' + utf8 + '"';
+}
+
+// ---- reading ----------------------------------------------------------------------------------
+
+struct Record {
+  int line = 0;  // the file line the record starts on, from 1
+  QStringList fields;
+};
+
+// RFC 4180 records: fields split at commas, a field in double quotes may hold commas, line breaks
+// and doubled quotes; a record ends at a line break (CR LF or LF) outside quotes. A quote left
+// open runs to the end of the file.
+std::vector<Record> SplitRecords(const QString& text) {
+  std::vector<Record> records;
+  Record record{1, {}};
+  QString field;
+  bool quoted = false;
+  int line = 1;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c == u'"') {
+        if (i + 1 < n && text[i + 1] == u'"') {
+          field += u'"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        if (c == u'\n') ++line;
+        field += c;
+      }
+    } else if (c == u'"') {
+      quoted = true;
+    } else if (c == u',') {
+      record.fields.append(field);
+      field.clear();
+    } else if (c == u'\n' || c == u'\r') {
+      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+      record.fields.append(field);
+      field.clear();
+      records.push_back(std::move(record));
+      ++line;
+      record = Record{line, {}};
+    } else {
+      field += c;
+    }
+  }
+  if (!field.isEmpty() || !record.fields.isEmpty()) {
+    record.fields.append(field);
+    records.push_back(std::move(record));
+  }
+  // A blank line is no record at all.
+  std::erase_if(records, [](const Record& r) {
+    return r.fields.size() == 1 && r.fields[0].trimmed().isEmpty();
+  });
+  return records;
+}
+
+// A number as a printed cell: its value and half a unit of its last written digit, the most by
+// which the exact value it was rounded from can differ from it.
+struct PrintedNumber {
+  double value = 0;
+  double halfUnit = 0;
+};
+
+bool ReadPrintedNumber(const QString& cell, PrintedNumber& number) {
+  const std::string text = cell.trimmed().toStdString();
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), number.value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+      !std::isfinite(number.value)) {
+    return false;
+  }
+  number.halfUnit = 0;
+  const std::size_t point = text.find('.');
+  if (text.find_first_of("eE") == std::string::npos) {
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+    number.halfUnit = 0.5 * std::pow(10.0, -decimals);
+  }
+  return true;
+}
+
+// The value a number column shows for a state, as WorksheetCellText writes it.
+long double ColumnValue(const MoistAirState& s, double pressurePa, int column) {
+  switch (column) {
+    case kDryBulbColumn:
+      return s.DryBulbTemp;
+    case kRelHumidityColumn:
+      return s.RelativeHumidity * 100.0L;
+    case kHumidityRatioColumn:
+      return s.HumidityRatio;
+    case kEnthalpyColumn:
+      return s.Enthalpy;
+    case kWetBulbColumn:
+      return s.WetBulbTemp;
+    case kDewPointColumn:
+      return s.DewPointTemp;
+    case kSpecVolumeColumn:
+      return s.SpecVolume;
+    default:
+      return pressurePa / 1000.0L;
+  }
+}
+
+// The columns that follow from t, d and B by the same relations in every mode.
+constexpr std::array<int, 3> kCheckedColumns = {kRelHumidityColumn, kEnthalpyColumn,
+                                                kSpecVolumeColumn};
+// The columns that a mode may take as typed: the wet bulb of 已知 T,TS (whose humidity ratio
+// comes from the psychrometric equation, not the table) and the dew point of 已知 T,TL (which
+// the dew-point fit does not give back exactly).
+constexpr std::array<int, 2> kTypedColumns = {kWetBulbColumn, kDewPointColumn};
+
+// The pressure in Pa for a printed value in kPa: the same decimal digits read with the exponent
+// raised by 3, so the Pa value is the double nearest to the text rather than a product rounded
+// twice.
+double PascalFromKilopascalText(const QString& cell, double kPa) {
+  const std::string text = cell.trimmed().toStdString() + "e3";
+  double pa = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), pa);
+  if (result.ec == std::errc() && result.ptr == text.data() + text.size()) return pa;
+  return static_cast<double>(kPa * 1000.0L);
+}
+
+struct Extent {
+  long double lo = HUGE_VALL;
+  long double hi = -HUGE_VALL;
+  void Take(long double v) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+};
+
+// The row's state, or the reason there is none (then `reason` is set and the state unused).
+MoistAirState RecomputeRow(const std::array<PrintedNumber, kWorksheetColumnCount>& n,
+                           double pressurePa, QString& reason) {
+  const PrintedNumber& t = n[kDryBulbColumn];
+  const PrintedNumber& d = n[kHumidityRatioColumn];
+  if (!(pressurePa > 0)) {
+    reason = QString(kCsvNoStateText).arg(QString::fromUtf8(kPressureNotPositiveText));
+    return {};
+  }
+  if (d.value < 0) {
+    reason = QString(kCsvNoStateText).arg(QString::fromUtf8(kNegativeHumidityRatioText));
+    return {};
+  }
+  MoistAirState state;
+  // A row whose values are no state of air is the row's own fault: it is reported with the
+  // error's message and the import goes on with the next row.
+  try {
+    state = SolveKnownCondition(DryBulbHumidityRatio, t.value, d.value, pressurePa);
+    if (state.RelativeHumidity > 1 + 1e-9) {
+      throw EImpossibleState(kRelativeHumidityAboveSaturationText);
+    }
+  } catch (const EImpossibleState& error) {
+    // Saturated air is printed with a d rounded to two decimals, which may lie just beyond
+    // saturation. When the printed d stands for saturation at t, the row is saturated air at t.
+    bool saturated = false;
+    try {
+      state = SolveKnownCondition(DryBulbRelHumidity, t.value, 1.0, pressurePa);
+      saturated = state.HumidityRatio >= d.value - d.halfUnit;
+    } catch (const Exception&) {
+    }
+    if (!saturated) {
+      reason = QString(kCsvNoStateText).arg(QString::fromStdString(error.Message()));
+      return {};
+    }
+  } catch (const Exception& error) {
+    reason = QString(kCsvNoStateText).arg(QString::fromStdString(error.Message()));
+    return {};
+  }
+
+  // The printed t, d and B stand for a box of values; every column rises or falls steadily with
+  // each of them, so over the box it ranges between its values at the eight corners. A corner
+  // beyond saturation (fog) is replaced by saturated air at its temperature, the edge of the
+  // states that exist; a corner that is no state for another reason is left out.
+  const PrintedNumber& b = n[kPressureColumn];
+  std::array<Extent, kWorksheetColumnCount> extent;
+  for (const int c : kCheckedColumns) {
+    extent[static_cast<std::size_t>(c)].Take(ColumnValue(state, pressurePa, c));
+  }
+  for (const int c : kTypedColumns) {
+    extent[static_cast<std::size_t>(c)].Take(ColumnValue(state, pressurePa, c));
+  }
+  for (const double st : {-1.0, 1.0}) {
+    for (const double sd : {-1.0, 1.0}) {
+      for (const double sb : {-1.0, 1.0}) {
+        const double tc = t.value + st * t.halfUnit;
+        const double dc = std::max(0.0, d.value + sd * d.halfUnit);
+        const double pc = pressurePa + sb * b.halfUnit * 1000.0;
+        MoistAirState corner;
+        try {
+          corner = SolveKnownCondition(DryBulbHumidityRatio, tc, dc, pc);
+          if (corner.RelativeHumidity > 1) {
+            corner = SolveKnownCondition(DryBulbRelHumidity, tc, 1.0, pc);
+          }
+        } catch (const EImpossibleState&) {
+          try {
+            corner = SolveKnownCondition(DryBulbRelHumidity, tc, 1.0, pc);
+          } catch (const Exception&) {
+            continue;
+          }
+        } catch (const Exception&) {
+          continue;  // no air without vapour, say: the corners that exist bound the range
+        }
+        for (const int c : kCheckedColumns) {
+          extent[static_cast<std::size_t>(c)].Take(ColumnValue(corner, pc, c));
+        }
+        for (const int c : kTypedColumns) {
+          extent[static_cast<std::size_t>(c)].Take(ColumnValue(corner, pc, c));
+        }
+      }
+    }
+  }
+  auto agrees = [&](int c) {
+    const PrintedNumber& x = n[static_cast<std::size_t>(c)];
+    const Extent& e = extent[static_cast<std::size_t>(c)];
+    const long double slack =
+        x.halfUnit + 1e-9L * std::max(1.0L, std::fabs(static_cast<long double>(x.value)));
+    return x.value + slack >= e.lo && x.value - slack <= e.hi;
+  };
+  QStringList disagreeing;
+  for (const int c : kCheckedColumns) {
+    if (!agrees(c)) {
+      disagreeing.append(QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]));
+    }
+  }
+  // A wet bulb or dew point that the relations from t and d do not give was typed: it is kept as
+  // printed, so the state shows what it showed before.
+  if (!agrees(kWetBulbColumn)) state.WetBulbTemp = n[kWetBulbColumn].value;
+  if (!agrees(kDewPointColumn)) state.DewPointTemp = n[kDewPointColumn].value;
+  if (!disagreeing.isEmpty()) reason = QString(kCsvDisagreesText).arg(disagreeing.join(u"、"));
+  return state;
+}
+
+CsvReading Refused(const QString& message) {
+  CsvReading r;
+  r.refusal = message;
+  return r;
+}
+
+}  // namespace
+
+QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states) {
+  QByteArray out(kBom, kBomSize);
+  for (int c = 0; c < kWorksheetColumnCount; ++c) {
+    if (c > 0) out.append(',');
+    out.append(CsvField(QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)])));
+  }
+  out.append("\r\n");
+  const QChar mark = QLatin1Char(DecimalMark());
+  for (std::size_t row = 0; row < states.size(); ++row) {
+    for (int c = 0; c < kWorksheetColumnCount; ++c) {
+      if (c > 0) out.append(',');
+      QString cell = WorksheetCellText(states[row], static_cast<int>(row), c);
+      // FormatFixed writes no grouping, so the decimal mark is the only character to change.
+      if (c != kNameColumn) cell.replace(mark, u'.');
+      out.append(CsvField(cell));
+    }
+    out.append("\r\n");
+  }
+  return out;
+}
+
+CsvReading ReadWorksheetCsv(QByteArrayView bytes) {
+  if (bytes.startsWith(QByteArrayView(kBom, kBomSize))) bytes = bytes.sliced(kBomSize);
+  if (bytes.trimmed().isEmpty()) return Refused(QString::fromUtf8(kCsvEmptyText));
+  // Stateless, so a character cut off at the end counts as an error rather than waiting for
+  // bytes that will never come.
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return Refused(QString::fromUtf8(kCsvNotUtf8Text));
+
+  const std::vector<Record> records = SplitRecords(text);
+  if (records.empty()) return Refused(QString::fromUtf8(kCsvEmptyText));
+  const QStringList& header = records.front().fields;
+  std::array<qsizetype, kWorksheetColumnCount> where{};
+  QStringList missing;
+  for (int c = kNameColumn; c < kWorksheetColumnCount; ++c) {
+    const QString title = QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]);
+    where[static_cast<std::size_t>(c)] = -1;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+      if (header[i].trimmed() == title) {
+        where[static_cast<std::size_t>(c)] = i;
+        break;
+      }
+    }
+    if (where[static_cast<std::size_t>(c)] < 0) missing.append(title);
+  }
+  if (!missing.isEmpty()) return Refused(QString(kCsvMissingColumnsText).arg(missing.join(u"、")));
+
+  CsvReading reading;
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    const Record& record = records[r];
+    if (record.fields.size() != header.size()) {
+      reading.badRows.append(
+          QString(kCsvBadRowText)
+              .arg(QString::number(record.line), QString::fromUtf8(kCsvWrongFieldCountText)));
+      continue;
+    }
+    std::array<PrintedNumber, kWorksheetColumnCount> numbers{};
+    for (int c = kDryBulbColumn; c < kWorksheetColumnCount; ++c) {
+      const QString& cell = record.fields[where[static_cast<std::size_t>(c)]];
+      if (!ReadPrintedNumber(cell, numbers[static_cast<std::size_t>(c)])) {
+        return Refused(
+            QString(kCsvNotANumberText)
+                .arg(QString::number(record.line),
+                     QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]), cell));
+      }
+    }
+    WorksheetState s;
+    s.pressurePa = PascalFromKilopascalText(record.fields[where[kPressureColumn]],
+                                            numbers[kPressureColumn].value);
+    QString reason;
+    s.state = RecomputeRow(numbers, s.pressurePa, reason);
+    if (!reason.isEmpty()) {
+      reading.badRows.append(QString(kCsvBadRowText).arg(QString::number(record.line), reason));
+      continue;
+    }
+    s.name = CleanStateName(record.fields[where[kNameColumn]]);
+    reading.states.push_back(std::move(s));
+  }
+  if (reading.states.empty() && reading.badRows.isEmpty()) {
+    return Refused(QString::fromUtf8(kCsvNoRowsText));
+  }
+  return reading;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,67 @@
+#pragma once
+// The worksheet as CSV, for reports and spreadsheets, and back. The file is UTF-8 with a
+// byte-order mark (so a spreadsheet on a Chinese system reads it as UTF-8), one header row with
+// the column titles and units, then one row per state with the numbers the table shows. Fields
+// are separated by commas and quoted by RFC 4180; numbers always use "." so that a comma never
+// has two meanings.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "ui/worksheet_state.hpp"
+
+namespace nimbrel {
+
+// A CSV file larger than this is refused before it is read: 16 MiB is some 150,000 states.
+inline constexpr qint64 kMaxCsvBytes = 16 * 1024 * 1024;
+
+// Refusals: the file is not taken at all.
+inline constexpr const char* kCsvTooLargeText = "无法导入：文件大于 16 MB，不像是状态列表。";
+inline constexpr const char* kCsvEmptyText = "无法导入：文件是空的。";
+inline constexpr const char* kCsvNotUtf8Text =
+    "无法导入：文件不是 UTF-8 编码的文本。请在电子表格中另存为“CSV UTF-8”后再导入。";
+// %1: the missing column titles, separated by "、".
+inline constexpr const char* kCsvMissingColumnsText = "无法导入：缺少列 %1。";
+// %1: the line, %2: the column title, %3: the text found there.
+inline constexpr const char* kCsvNotANumberText = "无法导入：第 %1 行“%2”列的“%3”不是数字。";
+inline constexpr const char* kCsvNoRowsText = "无法导入：文件中没有可导入的状态。";
+// Bad rows, each skipped: %1 the line number, %2 why.
+inline constexpr const char* kCsvBadRowText = "第 %1 行%2";
+inline constexpr const char* kCsvWrongFieldCountText = "的列数与标题行不同";
+// %1: the column titles whose numbers disagree with the recomputed state, separated by "、".
+inline constexpr const char* kCsvDisagreesText = "的 %1 与由 t、d 和 B 算出的值不符";
+// %1: the message of the error that the state's values raised.
+inline constexpr const char* kCsvNoStateText = "：%1";
+// The outcome: %1 states added; with bad rows, %2 their count and %3 their list, separated by "；".
+inline constexpr const char* kCsvImportedText = "已导入 %1 个状态。";
+inline constexpr const char* kCsvImportedSkippingText = "已导入 %1 个状态，跳过 %2 行：%3。";
+
+// The CSV for `states`, numbered from 1 in their order.
+QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states);
+
+struct CsvReading {
+  QString refusal;                     // not empty: the file is refused with this message
+  std::vector<WorksheetState> states;  // the good rows, in file order; id 0, origin computed
+  QStringList badRows;                 // one kCsvBadRowText per skipped row, in file order
+};
+
+// Reads a worksheet CSV (a leading byte-order mark is optional). Columns are found by their
+// header titles in any order; No. may be missing and other columns are ignored. Each state is
+// recomputed from its t and d at its B (SolveKnownCondition, dry bulb and humidity ratio). A
+// printed number stands for every value that rounds to it, so the row is accepted when each of
+// its φ, h and v lies within the range that column takes over that rounding box of t, d and B
+// (widened by the rounding of the column itself). ts and tl are not checked: a state computed
+// from a wet bulb or a dew point shows the value typed, which the relations from t and d give
+// back only approximately. Where the printed ts or tl lies outside its range, the state keeps the
+// printed value; otherwise the recomputed one. A row whose t and d round to just beyond
+// saturation, where saturated air at t still rounds to its d, is saturated air at t: its d was
+// rounded up. Refuses an empty file, one that is not UTF-8, one without the name and the eight
+// number columns, one with text in a number column, and one without a single state. Rows whose
+// fields do not match the header in number, whose values describe no state of moist air, or
+// whose φ, h or v disagree are skipped and listed. Never throws.
+CsvReading ReadWorksheetCsv(QByteArrayView bytes);
+
+}  // namespace nimbrel

@@ -1,0 +1,332 @@
+#include "ui/worksheet_file.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <unordered_set>
+
+namespace nimbrel {
+namespace {
+
+constexpr std::string_view kMagic = "NIMBREL-WORKSHEET";
+constexpr char kSeparator = '\t';
+
+// The fields of MoistAirState in the order the file lists them.
+using Member = double MoistAirState::*;
+constexpr std::array<Member, 10> kStateFields = {
+    &MoistAirState::Enthalpy,          &MoistAirState::HumidityRatio,
+    &MoistAirState::SatHumidityRatio,  &MoistAirState::DryBulbTemp,
+    &MoistAirState::WetBulbTemp,       &MoistAirState::DewPointTemp,
+    &MoistAirState::RelativeHumidity,  &MoistAirState::VapourPressure,
+    &MoistAirState::SatVapourPressure, &MoistAirState::SpecVolume};
+
+// ---- writing ----------------------------------------------------------------------------------
+
+void AppendDouble(QByteArray& out, double value) {
+  // Shortest text that reads back to the same bits; "inf" and "-inf" for the infinite ε of a
+  // sensible process. No locale is involved.
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), result.ptr - buffer.data());
+}
+
+void AppendUnsigned(QByteArray& out, std::uint64_t value) {
+  std::array<char, 24> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), result.ptr - buffer.data());
+}
+
+void AppendOptional(QByteArray& out, const std::optional<double>& value) {
+  if (value) {
+    AppendDouble(out, *value);
+  } else {
+    out.append('-');
+  }
+}
+
+void AppendOrigin(QByteArray& out, const StateOrigin& origin) {
+  if (const auto* mixed = std::get_if<MixedOrigin>(&origin)) {
+    out.append("mixed\t");
+    AppendUnsigned(out, mixed->parentA);
+    out.append(kSeparator);
+    AppendUnsigned(out, mixed->parentB);
+    out.append(mixed->basis == MixBasis::DryAirMass ? "\tmass\t" : "\tm3/h\t");
+    AppendDouble(out, mixed->amountA);
+    out.append(kSeparator);
+    AppendDouble(out, mixed->amountB);
+  } else if (const auto* line = std::get_if<EpsilonLineOrigin>(&origin)) {
+    out.append("epsilon\t");
+    AppendUnsigned(out, line->from);
+    out.append(kSeparator);
+    AppendDouble(out, line->epsilon);
+    out.append(line->target == EpsilonTarget::RelativeHumidity ? "\tphi\t" : "\tdt\t");
+    AppendDouble(out, line->targetValue);
+  } else {
+    out.append("computed");
+  }
+}
+
+// ---- reading ----------------------------------------------------------------------------------
+
+// The tab-separated fields of one line.
+class Fields {
+ public:
+  explicit Fields(std::string_view line) {
+    std::size_t start = 0;
+    while (count_ < fields_.size()) {
+      const std::size_t tab = line.find(kSeparator, start);
+      fields_[count_++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+      if (tab == std::string_view::npos) return;
+      start = tab + 1;
+    }
+    overflow_ = true;  // more fields than any line of the format has
+  }
+  std::size_t Count() const { return overflow_ ? fields_.size() + 1 : count_; }
+  std::string_view operator[](std::size_t i) const { return fields_[i]; }
+
+ private:
+  std::array<std::string_view, 24> fields_{};
+  std::size_t count_ = 0;
+  bool overflow_ = false;
+};
+
+bool ReadUnsigned(std::string_view text, std::uint64_t& value) {
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// A double written by AppendDouble. NaN is never written, so it is damage; infinity only where
+// the caller allows it.
+bool ReadDouble(std::string_view text, double& value, bool infinityAllowed = false) {
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  if (std::isnan(value)) return false;
+  return infinityAllowed || std::isfinite(value);
+}
+
+bool ReadOptional(std::string_view text, std::optional<double>& value) {
+  if (text == "-") {
+    value.reset();
+    return true;
+  }
+  double v = 0;
+  if (!ReadDouble(text, v)) return false;
+  value = v;
+  return true;
+}
+
+bool ReadOrigin(const Fields& f, std::size_t first, StateOrigin& origin) {
+  const std::string_view kind = f[first];
+  const std::size_t rest = f.Count() - first - 1;
+  if (kind == "computed" && rest == 0) {
+    origin = ComputedOrigin{};
+    return true;
+  }
+  if (kind == "mixed" && rest == 5) {
+    MixedOrigin m;
+    if (f[first + 3] == "mass") {
+      m.basis = MixBasis::DryAirMass;
+    } else if (f[first + 3] == "m3/h") {
+      m.basis = MixBasis::VolumeFlow;
+    } else {
+      return false;
+    }
+    if (!ReadUnsigned(f[first + 1], m.parentA) || !ReadUnsigned(f[first + 2], m.parentB) ||
+        !ReadDouble(f[first + 4], m.amountA) || !ReadDouble(f[first + 5], m.amountB)) {
+      return false;
+    }
+    origin = m;
+    return true;
+  }
+  if (kind == "epsilon" && rest == 4) {
+    EpsilonLineOrigin e;
+    if (f[first + 3] == "phi") {
+      e.target = EpsilonTarget::RelativeHumidity;
+    } else if (f[first + 3] == "dt") {
+      e.target = EpsilonTarget::SupplyTempDifference;
+    } else {
+      return false;
+    }
+    if (!ReadUnsigned(f[first + 1], e.from) || !ReadDouble(f[first + 2], e.epsilon, true) ||
+        !ReadDouble(f[first + 4], e.targetValue)) {
+      return false;
+    }
+    origin = e;
+    return true;
+  }
+  return false;
+}
+
+// state, id, pressure, the ten fields, name, then the origin's fields.
+constexpr std::size_t kNameField = 3 + kStateFields.size();
+
+bool ReadState(std::string_view line, WorksheetState& s) {
+  const Fields f(line);
+  if (f.Count() <= kNameField + 1 || f[0] != "state") return false;
+  if (!ReadUnsigned(f[1], s.id) || !ReadDouble(f[2], s.pressurePa) || !(s.pressurePa > 0)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < kStateFields.size(); ++i) {
+    if (!ReadDouble(f[3 + i], s.state.*kStateFields[i])) return false;
+  }
+  const std::string_view name = f[kNameField];
+  s.name = CleanStateName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  return ReadOrigin(f, kNameField + 1, s.origin);
+}
+
+WorksheetFileReading Damaged(int version) {
+  WorksheetFileReading r;
+  r.problem = WorksheetFileProblem::Damaged;
+  r.version = version;
+  return r;
+}
+
+}  // namespace
+
+std::uint32_t Crc32(QByteArrayView bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1U) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFU;
+  for (const char byte : bytes) {
+    crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFFU] ^ (crc >> 8);
+  }
+  return crc ^ 0xFFFFFFFFU;
+}
+
+QByteArray WorksheetFileBytes(const WorksheetContents& contents) {
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(200 + 260 * contents.states.size()));
+  out.append(kMagic.data(), static_cast<qsizetype>(kMagic.size()));
+  out.append(kSeparator);
+  AppendUnsigned(out, static_cast<std::uint64_t>(kWorksheetFileVersion));
+  out.append("\nnext-id\t");
+  AppendUnsigned(out, contents.nextId);
+  out.append("\nair-flow\t");
+  AppendOptional(out, contents.settings.airFlow);
+  out.append(contents.settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? "\tm3/h"
+                                                                              : "\tkg/s");
+  out.append("\nroom-load-kW\t");
+  AppendOptional(out, contents.settings.roomLoadKw);
+  out.append('\n');
+  for (const WorksheetState& s : contents.states) {
+    out.append("state\t");
+    AppendUnsigned(out, s.id);
+    out.append(kSeparator);
+    AppendDouble(out, s.pressurePa);
+    for (const Member field : kStateFields) {
+      out.append(kSeparator);
+      AppendDouble(out, s.state.*field);
+    }
+    out.append(kSeparator);
+    out.append(CleanStateName(s.name).toUtf8());
+    out.append(kSeparator);
+    AppendOrigin(out, s.origin);
+    out.append('\n');
+  }
+  const std::uint32_t crc = Crc32(out);
+  out.append("end\t");
+  AppendUnsigned(out, contents.states.size());
+  out.append(kSeparator);
+  out.append(QByteArray::number(crc, 16).rightJustified(8, '0'));
+  out.append('\n');
+  return out;
+}
+
+WorksheetFileReading ReadWorksheetFile(QByteArrayView bytes) {
+  const std::string_view all(bytes.data(), static_cast<std::size_t>(bytes.size()));
+  // The first line decides between damage and a newer format, before anything else is read.
+  const std::size_t firstEnd = all.find('\n');
+  if (firstEnd == std::string_view::npos) return Damaged(0);
+  const Fields head(all.substr(0, firstEnd));
+  std::uint64_t version = 0;
+  if (head.Count() != 2 || head[0] != kMagic || !ReadUnsigned(head[1], version) || version < 1 ||
+      version > 1'000'000) {
+    return Damaged(0);
+  }
+  if (version > static_cast<std::uint64_t>(kWorksheetFileVersion)) {
+    WorksheetFileReading r;
+    r.problem = WorksheetFileProblem::NewerVersion;
+    r.version = static_cast<int>(version);
+    return r;
+  }
+  const int v = static_cast<int>(version);
+
+  // The closing line: everything before it is what the checksum covers.
+  std::string_view body = all;
+  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+  const std::size_t lastStart = body.rfind('\n') + 1;
+  if (lastStart <= firstEnd) return Damaged(v);  // the first line is all there is
+  const Fields end(body.substr(lastStart));
+  std::uint64_t count = 0;
+  std::uint64_t crc = 0;
+  if (end.Count() != 3 || end[0] != "end" || !ReadUnsigned(end[1], count) || end[2].size() != 8) {
+    return Damaged(v);
+  }
+  const auto crcResult = std::from_chars(end[2].data(), end[2].data() + 8, crc, 16);
+  if (crcResult.ec != std::errc() || crcResult.ptr != end[2].data() + 8 ||
+      crc != Crc32(QByteArrayView(all.data(), static_cast<qsizetype>(lastStart)))) {
+    return Damaged(v);
+  }
+
+  // The lines between, in their fixed order.
+  std::string_view rest = all.substr(firstEnd + 1, lastStart - firstEnd - 1);
+  auto nextLine = [&rest](std::string_view& line) {
+    const std::size_t n = rest.find('\n');
+    if (n == std::string_view::npos) return false;
+    line = rest.substr(0, n);
+    rest.remove_prefix(n + 1);
+    return true;
+  };
+  WorksheetFileReading r;
+  r.version = v;
+  WorksheetContents& c = r.contents;
+  std::string_view line;
+  if (!nextLine(line)) return Damaged(v);
+  const Fields nextId(line);
+  if (nextId.Count() != 2 || nextId[0] != "next-id" || !ReadUnsigned(nextId[1], c.nextId)) {
+    return Damaged(v);
+  }
+  if (!nextLine(line)) return Damaged(v);
+  const Fields flow(line);
+  if (flow.Count() != 3 || flow[0] != "air-flow" || !ReadOptional(flow[1], c.settings.airFlow)) {
+    return Damaged(v);
+  }
+  if (flow[2] == "m3/h") {
+    c.settings.airFlowUnit = AirFlowUnit::CubicMetresPerHour;
+  } else if (flow[2] == "kg/s") {
+    c.settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
+  } else {
+    return Damaged(v);
+  }
+  if (!nextLine(line)) return Damaged(v);
+  const Fields load(line);
+  if (load.Count() != 2 || load[0] != "room-load-kW" ||
+      !ReadOptional(load[1], c.settings.roomLoadKw)) {
+    return Damaged(v);
+  }
+
+  if (count > static_cast<std::uint64_t>(rest.size() / 16)) return Damaged(v);
+  c.states.reserve(static_cast<std::size_t>(count));
+  std::unordered_set<std::uint64_t> ids;
+  ids.reserve(static_cast<std::size_t>(count));
+  while (nextLine(line)) {
+    WorksheetState s;
+    if (!ReadState(line, s) || s.id >= c.nextId || !ids.insert(s.id).second) return Damaged(v);
+    c.states.push_back(std::move(s));
+  }
+  if (!rest.empty() || c.states.size() != count) return Damaged(v);
+  r.problem = WorksheetFileProblem::None;
+  return r;
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,81 @@
+#pragma once
+// One row of the worksheet: a state of moist air as the user computed or derived it, the pressure
+// it belongs to, the name the user gave it and how it came about; and the worksheet's own
+// settings. Plain values, shared by the worksheet model, its saved file and its CSV.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "calc/solver.hpp"
+
+namespace nimbrel {
+
+// A state computed from the values the user typed.
+struct ComputedOrigin {};
+
+// How the two streams of a mix are measured.
+enum class MixBasis {
+  DryAirMass,  // dry-air mass flows, any unit as long as both share it
+  VolumeFlow,  // volume flows in m³/h, each at its own state's specific volume
+};
+
+// The adiabatic mix of two worksheet states. A parent is named by its id, which stays valid
+// (and is simply not found) after that parent is removed.
+struct MixedOrigin {
+  std::uint64_t parentA = 0;
+  std::uint64_t parentB = 0;
+  MixBasis basis = MixBasis::DryAirMass;
+  double amountA = 0;  // the first stream, in the basis's unit
+  double amountB = 0;  // the second stream
+};
+
+// What fixes the state on a heat-moisture-ratio line.
+enum class EpsilonTarget {
+  RelativeHumidity,      // the line meets a relative humidity (fraction, 0.9 for 90 %)
+  SupplyTempDifference,  // the state lies Δt₀ (K) below the line's starting state
+};
+
+// A state on the heat-moisture-ratio line through another worksheet state.
+struct EpsilonLineOrigin {
+  std::uint64_t from = 0;  // the id of the line's starting state (the room state)
+  double epsilon = 0;      // ε, kJ/kg; +∞ or −∞ for a purely sensible process
+  EpsilonTarget target = EpsilonTarget::RelativeHumidity;
+  double targetValue = 0;  // a fraction for RelativeHumidity, K for SupplyTempDifference
+};
+
+using StateOrigin = std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin>;
+
+// One state of the worksheet.
+struct WorksheetState {
+  std::uint64_t id = 0;  // unique within its worksheet and never reused, so origins can name it
+  MoistAirState state;
+  double pressurePa = 0;  // the total pressure the state was computed at, Pa
+  QString name;           // empty until the user names it; never holds a control character
+  StateOrigin origin;
+};
+
+// The unit in which the worksheet's air flow was typed.
+enum class AirFlowUnit {
+  CubicMetresPerHour,  // m³/h, at the specific volume of the process's first state
+  KilogramsPerSecond,  // kg/s of dry air
+};
+
+// Settings that belong to one worksheet and are saved with it; unset until the user types them.
+struct WorksheetSettings {
+  std::optional<double> airFlow;  // in airFlowUnit
+  AirFlowUnit airFlowUnit = AirFlowUnit::CubicMetresPerHour;
+  std::optional<double> roomLoadKw;  // the room's load Q, kW
+
+  friend bool operator==(const WorksheetSettings&, const WorksheetSettings&) = default;
+};
+
+// Whether two states hold the same bits in every field (so 0.0 and −0.0 differ).
+bool SameBits(const MoistAirState& a, const MoistAirState& b);
+
+// `name` as a worksheet keeps it: every control character (tab, line break, …) becomes a blank,
+// so a name is always one line and one cell.
+QString CleanStateName(const QString& name);
+
+}  // namespace nimbrel
