@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory of the About box: Nimbrel starts as the program does and shows its main window, then
 // 100 About boxes are opened with the About button and closed with their OK button, one after
 // the other, each released before the next opens. The resident set (VmRSS) is read before the first box, after the first and after the

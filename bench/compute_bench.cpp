@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compute command through the window, timed (Qt Test's QBENCHMARK, offscreen; not part of
 // the test suite): a click on 计算 in mode 1 until the fifteen report lines of the result panel are
 // replaced, and the same with the panel repainted. Each benchmark also checks that the panel shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timings of the calculation layer. Each BM_Solve/<mode> stands beside BM_Floor/<mode>: the bare
 // cost of the long double logarithms and exponentials that the mode's chain cannot avoid, on the
 // same inputs. A saturation pressure costs one logl and one expl, a dew point one logl.

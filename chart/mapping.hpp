@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The h–d chart's plane: where a state of humidity ratio d and enthalpy h is drawn.
 

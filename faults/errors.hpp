@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Nimbrel's error tree, the bottom layer (target faults) with the floating-point fault check of
 // fp_fault.hpp. Every failure the user can meet is one of these objects; each carries the exact

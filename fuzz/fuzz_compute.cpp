@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the compute command: mode index, two entry texts and the atmospheric pressure.
 //
 // Input: up to four fields separated by "\n", read as text so that seeds can be written by hand:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the entry-text reader and the two number formats.
 //
 // Input: the first byte picks the decimal mark ("," for a comma, anything else "."), the rest is

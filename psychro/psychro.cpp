@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "psychro/psychro.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes docs/accuracy.md: Nimbrel's relations beside published reference values for moist air
 // (ASHRAE Handbook — Fundamentals 2017, chapter 1), with the differences. A test regenerates the
 // table and compares it with the committed file, so the page always describes the code.

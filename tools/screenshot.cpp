@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // nimbrel-screenshot: builds Nimbrel's main window (offscreen unless a display is asked for),
 // plays a short script of steps and writes pictures of the window.
 //

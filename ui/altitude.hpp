@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The altitude box, 按海拔设置大气压: for users who know their elevation rather than their
 // pressure. An altitude in metres gives the pressure of the standard atmosphere, shown before it

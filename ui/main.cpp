@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nimbrel: start-up, then the event loop until the main window closes.
 
 #include "ui/startup.hpp"

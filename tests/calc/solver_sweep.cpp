@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A property sweep of the solver: seeded random inputs for every mode, from the physical range
 // and from the extremes (signed zeros, subnormals, ±1e308, values at and next to the fault
 // boundaries). Every call must either return a state that shows its known values as they were

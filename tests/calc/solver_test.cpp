@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calc/solver.hpp"
 
 #include <gtest/gtest.h>

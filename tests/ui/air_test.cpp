@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window through real events, offscreen: layout, tab order, mode prompts, the compute
 // command in every mode, errors, the pressure entry and the About boxes. The physics is tested
 // in calc/; here the window must show what ComputeReport gives.

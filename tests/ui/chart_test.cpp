@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chart window driven through the main window with real events (F2, the result panel's menu,
 // the compute and pressure controls), offscreen. The chart's numbers and geometry have their own
 // tests in tests/chart.

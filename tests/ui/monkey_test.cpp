@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A monkey at the main window: seeded random clicks on the modes, the buttons and the fields,
 // random text typed and pasted (non-numbers, huge exponents, full-width digits, format
 // directives, commas, long pastes), Tab and Enter, About boxes opened and closed. After every

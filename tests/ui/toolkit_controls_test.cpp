@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls' own behaviour: captions and texts read back as set, the radio group's click and
 // Tab stop, Enter on buttons and the default button, click-to-select in an edit, memo lines.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one catch-all of the event dispatch: an error ends its handler and goes to the hook or to
 // the default error box, and the event loop goes on.
 

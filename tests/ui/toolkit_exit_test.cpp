@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An edit's exit event: it comes before the click of the control that takes the focus, not when
 // the window only loses activation, and a failing exit handler is reported once, after the mouse
 // press that caused it, with that press's click dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms built from control descriptions: finding controls by name, the alignment rule with its
 // panel bevels, the design scale, the Tab order through nested containers, the font names, and
 // the main-window rule of the application.

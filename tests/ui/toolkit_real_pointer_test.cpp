@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A failing exit handler under a real pointer on an X server. Qt Test's synthetic clicks hand
 // the press and the release straight to the widget; a real X client gets the release from the
 // server, and a modal box opened while the button is down takes the pointer and swallows it: the

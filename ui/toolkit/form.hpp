@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A form: a top-level window whose controls are created from a table of control descriptions,
 // one row per control, and found again by name.
