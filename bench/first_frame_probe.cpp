@@ -43,8 +43,6 @@ class FirstFrameFilter : public QObject {
 
 }  // namespace
 
-void ReportFirstFrame(QWidget& window) {
-  window.installEventFilter(new FirstFrameFilter(&window));
-}
+void ReportFirstFrame(QWidget& window) { window.installEventFilter(new FirstFrameFilter(&window)); }
 
 }  // namespace nimbrel::bench

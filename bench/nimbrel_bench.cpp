@@ -39,7 +39,7 @@ Inputs MakeInputs(int mode) {
   struct Range {
     double lo1, hi1, lo2, hi2;
   };
-  constexpr std::array<Range, 8> ranges = {{{10, 90, 2, 20},    // enthalpy, ratio
+  constexpr std::array<Range, 8> ranges = {{{10, 90, 2, 20},      // enthalpy, ratio
                                             {-20, 40, 0.1, 0.9},  // dry bulb, fraction
                                             {25, 35, 20, 24},     // dry bulb, wet bulb
                                             {0, 40, 1, 20},       // dry bulb, ratio

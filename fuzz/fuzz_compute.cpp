@@ -58,7 +58,6 @@ bool SameOutcome(const Outcome& a, const Outcome& b) {
          a.result.turnsGreen == b.result.turnsGreen && a.result.lines == b.result.lines;
 }
 
-
 [[noreturn]] void Finding(std::string_view what, const Input& in) {
   std::fprintf(stderr,
                "\nFINDING: %.*s\n  mode %d, edit1 \"%s\", edit2 \"%s\", pressure %.17g Pa\n",

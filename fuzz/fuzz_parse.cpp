@@ -34,7 +34,6 @@
 namespace nimbrel {
 namespace {
 
-
 [[noreturn]] void Finding(std::string_view what, std::string_view text) {
   std::fprintf(stderr, "\nFINDING: %.*s\n  decimal mark '%c', text \"%s\"\n",
                static_cast<int>(what.size()), what.data(), DecimalMark(), Escaped(text).c_str());

@@ -20,9 +20,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "faults/fp_fault.hpp"
-#include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
 #include "ui/testing/main_window_harness.hpp"

@@ -4,6 +4,6 @@
 #include "ui/startup.hpp"
 
 int main(int /*argc*/, char** argv) {
-  return nimbrel::StartNimbrel(argv[0],
-                               [](nimbrel::TApplication& application) { return application.Run(); });
+  return nimbrel::StartNimbrel(
+      argv[0], [](nimbrel::TApplication& application) { return application.Run(); });
 }

@@ -22,8 +22,8 @@
 
 #include "calc/number_text.hpp"
 #include "psychro/psychro.hpp"
-#include "ui/testing/main_window_harness.hpp"
 #include "ui/air.hpp"
+#include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 
 namespace nimbrel {
