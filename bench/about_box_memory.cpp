@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Memory of the About box: Nimbrel starts as the program does and shows its main window, then
 // 100 About boxes are opened with the About button and closed with their OK button, one after
-// the other, each released before the next opens. The resident set (VmRSS) is read before the first box, after the first and after the
-// last, once the deferred deletions have run. Prints the figures in KiB; exits 1 when the 100
-// boxes grew it by 1 MiB or more, 2 when a box did not open or close.
+// the other, each released before the next opens. The resident set (VmRSS) is read before the first
+// box, after the first and after the last, once the deferred deletions have run. Prints the figures
+// in KiB; exits 1 when the 100 boxes grew it by 1 MiB or more, 2 when a box did not open or close.
 
 #include <QApplication>
 #include <QPointer>
@@ -63,9 +64,10 @@ int main(int /*argc*/, char** argv) {
     }
     const long after = ResidentKiB();
 
-    std::printf("about-boxes %d\nrss-before-kib %ld\nrss-after-first-kib %ld\nrss-after-kib %ld\n"
-                "growth-kib %ld\ngrowth-after-first-kib %ld\n",
-                kBoxes, before, afterFirst, after, after - before, after - afterFirst);
+    std::printf(
+        "about-boxes %d\nrss-before-kib %ld\nrss-after-first-kib %ld\nrss-after-kib %ld\n"
+        "growth-kib %ld\ngrowth-after-first-kib %ld\n",
+        kBoxes, before, afterFirst, after, after - before, after - afterFirst);
     return after - before < kBudgetKiB ? 0 : 1;
   });
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of start-up: a Qt Widgets window as large as Nimbrel's main window with 17 plain child
 // widgets, one for each of its controls, and no work of its own: no fonts, texts, pictures or
 // calculations. Built only with the first-frame probe (first_frame_probe.hpp), beside Nimbrel's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compute command through the window, timed (Qt Test's QBENCHMARK, offscreen; not part of
 // the test suite): a click on 计算 in mode 1 until the fifteen report lines of the result panel are
 // replaced, and the same with the panel repainted. Each benchmark also checks that the panel shows
@@ -82,9 +83,7 @@ class ComputeBench : public QObject {
   // From the click to the fifteen lines in the panel's document; the repaint waits for the
   // event loop.
   void computeReplacesTheFifteenLines() {
-    QBENCHMARK {
-      QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    }
+    QBENCHMARK { QTest::mouseClick(form_->Button1, Qt::LeftButton); }
     QVERIFY(errors_.empty());
     QCOMPARE(Lines(*form_->Memo1), expected_);
   }
@@ -102,9 +101,8 @@ class ComputeBench : public QObject {
     form_->Memo1->viewport()->removeEventFilter(&paints);
     QVERIFY(errors_.empty());
     QCOMPARE(Lines(*form_->Memo1), expected_);
-    QVERIFY2(paints.count >= clicks, qPrintable(QStringLiteral("%1 paints for %2 clicks")
-                                                     .arg(paints.count)
-                                                     .arg(clicks)));
+    QVERIFY2(paints.count >= clicks,
+             qPrintable(QStringLiteral("%1 paints for %2 clicks").arg(paints.count).arg(clicks)));
   }
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "first_frame_probe.hpp"
 
 #include <QCoreApplication>
@@ -42,8 +43,6 @@ class FirstFrameFilter : public QObject {
 
 }  // namespace
 
-void ReportFirstFrame(QWidget& window) {
-  window.installEventFilter(new FirstFrameFilter(&window));
-}
+void ReportFirstFrame(QWidget& window) { window.installEventFilter(new FirstFrameFilter(&window)); }
 
 }  // namespace nimbrel::bench

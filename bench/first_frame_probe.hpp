@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The first-frame probe of the start-up benchmark (bench/startup.sh), linked only into the probe
 // builds of Nimbrel and of the bare window, never into the shipped program.

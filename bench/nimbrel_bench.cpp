@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timings of the calculation layer. Each BM_Solve/<mode> stands beside BM_Floor/<mode>: the bare
 // cost of the long double logarithms and exponentials that the mode's chain cannot avoid, on the
 // same inputs. A saturation pressure costs one logl and one expl, a dew point one logl.
@@ -40,7 +41,7 @@ Inputs MakeInputs(int mode) {
   struct Range {
     double lo1, hi1, lo2, hi2;
   };
-  constexpr std::array<Range, 8> ranges = {{{10, 90, 2, 20},    // enthalpy, ratio
+  constexpr std::array<Range, 8> ranges = {{{10, 90, 2, 20},      // enthalpy, ratio
                                             {-20, 40, 0.1, 0.9},  // dry bulb, fraction
                                             {25, 35, 20, 24},     // dry bulb, wet bulb
                                             {0, 40, 1, 20},       // dry bulb, ratio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nimbrel's probe build for the start-up benchmark (startup.sh): the program's own start-up, then
 // the first-frame probe instead of the event loop's normal run. Reports the moment its main
 // window has drawn its first frame and ends there.

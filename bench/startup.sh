@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up of Nimbrel against the bare toolkit: builds the probe programs in Release (build/perf),
 # then starts the bare window and Nimbrel alternately, RUNS times each (default 15), offscreen
 # and, when Xvfb is installed, on an Xvfb server, and prints for each the median time from

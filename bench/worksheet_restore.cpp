@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restoring a worksheet of 10,000 states at start: the time from constructing the Worksheet on
 // its folder to a filled list, as the median of repeated runs; also the file's size, the reading
 // of its bytes alone, and one change with its save (a compute added to the full list).

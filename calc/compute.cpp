@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calc/compute.hpp"
 
 #include "calc/number_text.hpp"

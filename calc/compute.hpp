@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The compute command without its window: from the mode index and the two entry texts to the
 // fifteen report lines, the colour decision and the state to plot; and the pressure entry's

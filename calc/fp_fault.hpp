@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The floating-point fault check lives in the bottom layer, faults/; this header keeps the
 // calculation layer's include of it working for code outside.

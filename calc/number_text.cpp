@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calc/number_text.hpp"
 
 #include <langinfo.h>
@@ -110,7 +111,8 @@ long double ParseNumberText(std::string_view text) {
     // Exponent digits are read only while the exponent is below 500: "1e5000" leaves its last
     // "0" over and is no number.
     long exponent = 0;
-    for (; i < n && IsDigit(text[i]) && exponent < 500; ++i) exponent = exponent * 10 + (text[i] - '0');
+    for (; i < n && IsDigit(text[i]) && exponent < 500; ++i)
+      exponent = exponent * 10 + (text[i] - '0');
     scale += negativeExponent ? -exponent : exponent;
   }
 
@@ -152,7 +154,8 @@ DecimalExpansion ExpandDecimal(long double value, int precision, int decimals) {
   int exponent = std::atoi(p + 1);
   int pointPosition = exponent + 1;
 
-  const long long roundAt = std::min<long long>(static_cast<long long>(pointPosition) + decimals, precision);
+  const long long roundAt =
+      std::min<long long>(static_cast<long long>(pointPosition) + decimals, precision);
   if (roundAt < 0) return out;
   if (roundAt < static_cast<long long>(digits.size())) {
     const auto k = static_cast<std::size_t>(roundAt);

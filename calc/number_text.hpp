@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numbers as text: reading an entry field, writing the report's and the pressure field's numbers,
 // and the one decimal mark that both use. Independent of the process locale: the decimal mark is

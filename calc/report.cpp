@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calc/report.hpp"
 
 #include <span>
@@ -123,8 +124,8 @@ constexpr ValueLine kMode7[] = {
     {14, &S::SatVapourPressure, "饱和水蒸气分压力: "},
 };
 
-constexpr std::span<const ValueLine> kValueLines[kKnownConditionModeCount] = {kMode0, kMode1, kMode2, kMode3,
-                                                      kMode4, kMode5, kMode6, kMode7};
+constexpr std::span<const ValueLine> kValueLines[kKnownConditionModeCount] = {
+    kMode0, kMode1, kMode2, kMode3, kMode4, kMode5, kMode6, kMode7};
 
 constexpr const char* kKnownHeading = "已知条件:";
 constexpr const char* kRule = "====================================";
@@ -138,8 +139,9 @@ std::string ValueText(const MoistAirState& state, const ValueLine& v) {
     if (f.field != v.field) continue;
     const double value = state.*v.field;
     // The percentage goes to the formatter unrounded, at extended precision.
-    const long double shown =
-        v.field == &MoistAirState::RelativeHumidity ? value * 100.0L : static_cast<long double>(value);
+    const long double shown = v.field == &MoistAirState::RelativeHumidity
+                                  ? value * 100.0L
+                                  : static_cast<long double>(value);
     std::string text(v.label);
     text += FormatFixed(shown, 8, f.decimals);
     text += f.suffix;
@@ -155,22 +157,33 @@ std::string ValueText(const MoistAirState& state, const ValueLine& v) {
 std::string FixedLine(KnownConditionMode mode, int line) {
   if (mode == EnthalpyOnly) {
     switch (line) {
-      case 0: return kKnownHeading;
+      case 0:
+        return kKnownHeading;
       case 1:
-      case 5: return kRule;
-      case 3: return kTwoBlanks;
-      case 4: return kDerivedHeading;
-      default: return line >= 7 ? kFourteenBlanks : "";
+      case 5:
+        return kRule;
+      case 3:
+        return kTwoBlanks;
+      case 4:
+        return kDerivedHeading;
+      default:
+        return line >= 7 ? kFourteenBlanks : "";
     }
   }
   switch (line) {
-    case 0: return kKnownHeading;
+    case 0:
+      return kKnownHeading;
     case 1:
-    case 6: return kRule;
-    case 4: return kTwoBlanks;
-    case 5: return kDerivedHeading;
-    case 14: return kOneBlank;
-    default: return "";
+    case 6:
+      return kRule;
+    case 4:
+      return kTwoBlanks;
+    case 5:
+      return kDerivedHeading;
+    case 14:
+      return kOneBlank;
+    default:
+      return "";
   }
 }
 
@@ -180,7 +193,8 @@ std::array<std::string, kReportLineCount> ReportLines(KnownConditionMode mode,
                                                       const MoistAirState& state) {
   RequireKnownConditionMode(mode);
   std::array<std::string, kReportLineCount> lines;
-  for (int i = 0; i < kReportLineCount; ++i) lines[static_cast<std::size_t>(i)] = FixedLine(mode, i);
+  for (int i = 0; i < kReportLineCount; ++i)
+    lines[static_cast<std::size_t>(i)] = FixedLine(mode, i);
   for (const ValueLine& v : kValueLines[static_cast<std::size_t>(mode)]) {
     lines[static_cast<std::size_t>(v.line)] = ValueText(state, v);
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fifteen lines of the result panel for one calculation: headings, the known values echoed
 // after conversion, the derived values, each value as label + number + unit. Texts are UTF-8;

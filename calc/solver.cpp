@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calc/solver.hpp"
 
 #include <stdexcept>
@@ -26,8 +27,9 @@ double PercentRule(double relativeHumidity) {
 double HumidityRatioFromWetBulb(double t, double tw, double p) {
   const long double pw = SaturationPressure(tw);
   const long double dw = StoreDouble(621.98L * pw / (p - pw));  // g/kg, saturated at tw
-  return StoreDouble((((2501.0L - 2.381L * tw) * 0.001L) * dw - (t - static_cast<long double>(tw))) /
-                     ((1.805L * t + 2501.0L) - 4.186L * tw));
+  return StoreDouble(
+      (((2501.0L - 2.381L * tw) * 0.001L) * dw - (t - static_cast<long double>(tw))) /
+      ((1.805L * t + 2501.0L) - 4.186L * tw));
 }
 
 // The wet bulb of one calculation at total pressure p. A missing wet bulb does not end the chain:
@@ -75,8 +77,8 @@ void RefuseImpossible(const MoistAirState& s, double p) {
 
 void RequireKnownConditionMode(int mode) {
   if (!IsKnownConditionMode(mode)) {
-    throw std::out_of_range("known-condition mode " + std::to_string(mode) +
-                            " is not one of 0.." + std::to_string(kKnownConditionModeCount - 1));
+    throw std::out_of_range("known-condition mode " + std::to_string(mode) + " is not one of 0.." +
+                            std::to_string(kKnownConditionModeCount - 1));
   }
 }
 
@@ -158,10 +160,12 @@ MoistAirState SolveKnownCondition(KnownConditionMode mode, double first, double 
     case SatHumidityRelHumidity:
       s.SatHumidityRatio = first;
       s.RelativeHumidity = PercentRule(second);
-      s.HumidityRatio = StoreDouble(static_cast<long double>(s.RelativeHumidity) * s.SatHumidityRatio);
+      s.HumidityRatio =
+          StoreDouble(static_cast<long double>(s.RelativeHumidity) * s.SatHumidityRatio);
       s.VapourPressure = VapourPressureFromRatio(p, s.HumidityRatio);
       // A relative humidity of 0 makes this 0/0: an invalid operation.
-      s.SatVapourPressure = StoreDouble(static_cast<long double>(s.VapourPressure) / s.RelativeHumidity);
+      s.SatVapourPressure =
+          StoreDouble(static_cast<long double>(s.VapourPressure) / s.RelativeHumidity);
       s.DewPointTemp = DewPointFromPressure(s.VapourPressure);
       // The dry bulb is the temperature whose saturation pressure this is.
       s.DryBulbTemp = DewPointFromPressure(s.SatVapourPressure);

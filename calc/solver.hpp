@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The known-condition solver: from the one or two values the user knows (the mode says which)
 // and the total pressure, the complete state of the moist air. Each mode is a fixed chain of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The h–d chart (焓湿图) of moist air without its window: the geometry and the numbers behind the
 // picture, as Chinese HVAC practice draws it. Humidity ratio d runs along the horizontal axis,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Points and rectangles of the chart's plane, in pixels with y growing downwards, as a window
 // draws them. The chart layer keeps its geometry in these so that it needs no window toolkit; the

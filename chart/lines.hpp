@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lines of the h–d chart at one total pressure, in (d, h).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chart/mapping.hpp"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ double ChartMapping::BottomSkewedEnthalpy() {
 }
 
 double ChartMapping::TopSkewedEnthalpy() {
-  static const double value = EnthalpyFromRatio(kMaxDryBulb, kMaxRatio / 1000.0) - kSkew * kMaxRatio;
+  static const double value =
+      EnthalpyFromRatio(kMaxDryBulb, kMaxRatio / 1000.0) - kSkew * kMaxRatio;
   return value;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The h–d chart's plane: where a state of humidity ratio d and enthalpy h is drawn.
 
@@ -38,9 +39,7 @@ class ChartMapping {
   static double BottomSkewedEnthalpy();
   static double TopSkewedEnthalpy();
   // The skewed enthalpy e = h − kSkew·d of a point, which sets its height.
-  static double Skewed(const RatioEnthalpy& point) {
-    return point.enthalpy - kSkew * point.ratio;
-  }
+  static double Skewed(const RatioEnthalpy& point) { return point.enthalpy - kSkew * point.ratio; }
 
   // The largest chart of this shape that fits in `area` (pixels), centred in it, its width a
   // whole number of pixels and at least one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chart/states.hpp"
 
 #include <algorithm>

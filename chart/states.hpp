@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The states drawn on the h–d chart: the list the user built by computing, where each one lands
 // on the chart, and the texts that name and describe it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Precompiled headers for the Qt targets. Qt's widget headers are most of what each window source
 # and each Qt Test source compiles; precompiled, they are parsed once per build instead of once
 # per source. The targets that share one precompiled header must be compiled with the same

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Strict warnings for Nimbrel's own targets only; system headers keep their own rules.
 function(nimbrel_warnings target)
   target_compile_options(${target} PRIVATE

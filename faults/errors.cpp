@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "faults/errors.hpp"
 
 namespace nimbrel {

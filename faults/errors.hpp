@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Nimbrel's error tree, the bottom layer (target faults) with the floating-point fault check of
 // fp_fault.hpp. Every failure the user can meet is one of these objects; each carries the exact
@@ -61,8 +62,7 @@ inline constexpr const char* kRelativeHumidityAboveSaturationText =
     "该状态不存在：相对湿度超过100%";
 inline constexpr const char* kNoWetBulbText =
     "该状态不存在：焓值低于-100℃饱和空气的焓值，无湿球温度";
-inline constexpr const char* kWetBulbBeyondRangeText =
-    "无法计算湿球温度：饱和空气温度超过200℃";
+inline constexpr const char* kWetBulbBeyondRangeText = "无法计算湿球温度：饱和空气温度超过200℃";
 inline constexpr const char* kNoSaturatedAirText =
     "该状态不存在：大气压力低于-100℃的饱和水蒸气压力";
 inline constexpr const char* kPressureEntryNotPositiveText = "大气压力必须大于0";

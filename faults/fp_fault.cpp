@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "faults/fp_fault.hpp"
 
 #include <cfenv>

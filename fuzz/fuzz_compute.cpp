@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the compute command: mode index, two entry texts and the atmospheric pressure.
 //
 // Input: up to four fields separated by "\n", read as text so that seeds can be written by hand:
@@ -56,7 +57,6 @@ bool SameOutcome(const Outcome& a, const Outcome& b) {
   return a.kind == b.kind && a.message == b.message && a.result.changes == b.result.changes &&
          a.result.turnsGreen == b.result.turnsGreen && a.result.lines == b.result.lines;
 }
-
 
 [[noreturn]] void Finding(std::string_view what, const Input& in) {
   std::fprintf(stderr,

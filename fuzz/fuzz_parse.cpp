@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the entry-text reader and the two number formats.
 //
 // Input: the first byte picks the decimal mark ("," for a comma, anything else "."), the rest is
@@ -32,7 +33,6 @@
 
 namespace nimbrel {
 namespace {
-
 
 [[noreturn]] void Finding(std::string_view what, std::string_view text) {
   std::fprintf(stderr, "\nFINDING: %.*s\n  decimal mark '%c', text \"%s\"\n",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "psychro/psychro.hpp"
 
 #include <algorithm>
@@ -176,7 +177,8 @@ double SaturationTemperatureOfEnthalpy(double h, double p, double lo, double hi,
     }
     const double step = std::fabs(next - t);
     if (step <= 1e-10 || hi - lo <= 1e-12 ||
-        (newton && previous != 0 && step <= 1e-3 && step * step * step <= 1e-11 * previous * previous)) {
+        (newton && previous != 0 && step <= 1e-3 &&
+         step * step * step <= 1e-11 * previous * previous)) {
       return next;
     }
     previous = newton ? step : 0;
@@ -236,10 +238,10 @@ WetBulbSearch FindWetBulbAt(double h, double p) {
   if (!inTable) {
     return {SaturationTemperatureOfEnthalpy(h, p, kSearchLowest, kSearchHighest, start), nullptr};
   }
-  const double atStandard = SaturationTemperatureOfEnthalpy(h, kStandardPressure, kSearchLowest,
-                                                            kSearchHighest, start);
-  const double atP = SaturationTemperatureOfEnthalpy(h, p, kSearchLowest, kSearchHighest,
-                                                     atStandard);
+  const double atStandard =
+      SaturationTemperatureOfEnthalpy(h, kStandardPressure, kSearchLowest, kSearchHighest, start);
+  const double atP =
+      SaturationTemperatureOfEnthalpy(h, p, kSearchLowest, kSearchHighest, atStandard);
   // Inside the table its value is kept and shifted by what the pressure does to saturated air of
   // that enthalpy, so the result joins the table's at standard pressure.
   return {StoreDouble(start + (static_cast<long double>(atP) - atStandard)), nullptr};

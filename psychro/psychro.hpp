@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moist-air relations: the physics under every calculation of Nimbrel.
 //

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and packs it as a .deb (left in <build>/package for
 # the lintian check), then checks that the program, its desktop entry, icons, metainfo, manual
 # page, copyright and changelog land where a desktop and a distribution look for them, and what

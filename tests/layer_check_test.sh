@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The layer check (.ci/check_layers) on a small tree made here: it must name every include that
 # runs against the layers, each at its line, pass the includes that follow them, and pass the
 # same tree once the wrong includes are gone.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a distribution's own validator on what we ship, and fails on anything it reports beyond
 # plain information:
 #   package_check.sh lintian <build>               the .deb that install_test.sh left in <build>/package

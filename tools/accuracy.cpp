@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes docs/accuracy.md: Nimbrel's relations beside published reference values for moist air
 // (ASHRAE Handbook — Fundamentals 2017, chapter 1), with the differences. A test regenerates the
 // table and compares it with the committed file, so the page always describes the code.
@@ -21,7 +22,8 @@ struct Reference {
 
 std::string Relative(double ours, double reference) {
   if (reference == 0) return "—";
-  return FormatFixed(100.0L * (static_cast<long double>(ours) - reference) / std::fabs(reference), 8, 2) +
+  return FormatFixed(100.0L * (static_cast<long double>(ours) - reference) / std::fabs(reference),
+                     8, 2) +
          " %";
 }
 
@@ -68,9 +70,8 @@ int main() {
       "Hyland–Wexler over water from 0 °C (the form holds to 200 °C) and over ice below "
       "0 °C.\n\n"
       "| t | reference | Nimbrel | difference | relative |\n|---|---|---|---|---|\n");
-  const Reference pressures[] = {{-60, 1.08},     {-20, 103.24},   {-5, 401.74},
-                                 {5, 872.6},      {25, 3169.7},    {50, 12351.3},
-                                 {100, 101418.0}, {150, 476101.4}};
+  const Reference pressures[] = {{-60, 1.08},  {-20, 103.24}, {-5, 401.74},    {5, 872.6},
+                                 {25, 3169.7}, {50, 12351.3}, {100, 101418.0}, {150, 476101.4}};
   for (const auto& r : pressures) Row(Celsius(r.t), r.value, nimbrel::SaturationPressure(r.t), 2);
 
   std::printf(
@@ -111,12 +112,12 @@ int main() {
   struct WetBulbRow {
     double pressurePa, t, phi;
   };
-  const WetBulbRow wetBulbRows[] = {{95000, 30, 0.4},  {95000, 23, 0.6},  {95000, 10, 0.8},
-                                    {80000, 30, 0.4},  {80000, 23, 0.6},  {80000, 10, 0.8},
-                                    {60000, 30, 0.4},  {60000, 23, 0.6},  {60000, 10, 0.8}};
+  const WetBulbRow wetBulbRows[] = {{95000, 30, 0.4}, {95000, 23, 0.6}, {95000, 10, 0.8},
+                                    {80000, 30, 0.4}, {80000, 23, 0.6}, {80000, 10, 0.8},
+                                    {60000, 30, 0.4}, {60000, 23, 0.6}, {60000, 10, 0.8}};
   for (const auto& r : wetBulbRows) {
-    const double w = nimbrel::HumidityRatioFromRH(nimbrel::SaturationPressure(r.t), r.phi,
-                                                  r.pressurePa);
+    const double w =
+        nimbrel::HumidityRatioFromRH(nimbrel::SaturationPressure(r.t), r.phi, r.pressurePa);
     const double h = nimbrel::EnthalpyFromRatio(r.t, w);
     const double equation = PsychrometricWetBulb(r.t, w, r.pressurePa);
     const double ours = nimbrel::WetBulbFromEnthalpyAt(h, r.pressurePa);

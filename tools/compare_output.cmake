@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs TOOL and fails unless its output equals the file PAGE, byte for byte.
 execute_process(COMMAND ${TOOL} OUTPUT_VARIABLE generated RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

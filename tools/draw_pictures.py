@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws Nimbrel's pictures: a small psychrometric chart (humidity ratio across, temperature up,
 the saturation curve and relative-humidity curves, a state point), in three sizes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // nimbrel-screenshot: builds Nimbrel's main window (offscreen unless a display is asked for),
 // plays a short script of steps and writes pictures of the window.
 //
@@ -19,9 +20,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "faults/fp_fault.hpp"
-#include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
 #include "ui/testing/main_window_harness.hpp"

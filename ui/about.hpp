@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About box: the program's picture, name, version, date, authors and contact address, closed
 // by its OK button (Enter presses it; Esc does nothing).

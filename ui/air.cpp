@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/air.hpp"
 
 #include <QEvent>
@@ -8,9 +9,9 @@
 #include <array>
 #include <vector>
 
-#include "faults/errors.hpp"
 #include "calc/number_text.hpp"
 #include "calc/report.hpp"
+#include "faults/errors.hpp"
 #include "ui/about.hpp"
 
 namespace nimbrel {

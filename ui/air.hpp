@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Nimbrel's window layer: the main window TForm1 with its seventeen controls and eight handlers,
 // and the atmospheric pressure that every calculation uses. The calculations themselves live in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/altitude.hpp"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/chart.hpp"
 
 #include <QApplication>
@@ -107,8 +108,7 @@ void DrawScales(QPainter& painter, const ChartMapping& m, double pressurePa) {
   DrawTextAt(painter, QPointF(plot.left() - 6, plot.top() - 6), Qt::AlignRight | Qt::AlignBottom,
              "t [℃]");
   DrawTextAt(painter, QPointF(plot.center().x(), plot.top() - 6),
-             Qt::AlignHCenter | Qt::AlignBottom,
-             Text("焓湿图    " + PressureText(pressurePa)));
+             Qt::AlignHCenter | Qt::AlignBottom, Text("焓湿图    " + PressureText(pressurePa)));
   DrawTextAt(painter, QPointF(plot.right() - 6, plot.bottom() - 6),
              Qt::AlignRight | Qt::AlignBottom, "焓 h [kJ/kg干空气]");
 }
@@ -198,9 +198,9 @@ void DrawStates(QPainter& painter, const std::vector<ChartMarker>& markers,
     }
     // The label on a patch of paper, so a process line passing under it does not hide it.
     const QString label = Text(marker.label);
-    const QRectF patch(at + QPointF(5, -4 - painter.fontMetrics().height()),
-                       QSizeF(painter.fontMetrics().horizontalAdvance(label) + 2,
-                              painter.fontMetrics().height()));
+    const QRectF patch(
+        at + QPointF(5, -4 - painter.fontMetrics().height()),
+        QSizeF(painter.fontMetrics().horizontalAdvance(label) + 2, painter.fontMetrics().height()));
     painter.fillRect(patch, QColor(255, 255, 255, 210));
     painter.setPen(colour);
     DrawTextAt(painter, at + QPointF(5, -4), Qt::AlignLeft | Qt::AlignBottom, label);
@@ -245,8 +245,8 @@ TChartWindow::TChartWindow(ChartHistory& history, const double& pressurePa, QWid
 TChartWindow::~TChartWindow() { history_.SetOnChange({}); }
 
 ChartMapping TChartWindow::Mapping() const {
-  return ChartMapping(FromQt(
-      QRectF(rect()).adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin)));
+  return ChartMapping(
+      FromQt(QRectF(rect()).adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin)));
 }
 
 std::vector<ChartMarker> TChartWindow::Markers() const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The chart window: the h–d chart (焓湿图) of chart/ painted at the program's pressure, with the
 // states computed in this run. The numbers and the geometry live in chart/; this window converts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/startup.hpp"
 
 #include <QApplication>
@@ -5,8 +6,8 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "faults/fp_fault.hpp"
 #include "calc/number_text.hpp"
+#include "faults/fp_fault.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
 

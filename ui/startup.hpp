@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Nimbrel's start-up, shared by the program and by the programs that measure or check it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The worksheet: the states a user works a design through (outdoor W, room N, mix C, coil
 // leaving L, supply O), in order, each with its pressure, name and origin, plus the worksheet's

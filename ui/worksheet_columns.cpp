@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/worksheet_columns.hpp"
 
 #include "calc/number_text.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The worksheet's columns as the table, the clipboard and the CSV file show them: their titles
 // with units and each state's numbers written the way the report writes them.

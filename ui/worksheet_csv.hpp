@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The worksheet as CSV, for reports and spreadsheets, and back. The file is UTF-8 with a
 // byte-order mark (so a spreadsheet on a Chinese system reads it as UTF-8), one header row with

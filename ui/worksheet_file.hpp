@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The worksheet's saved file: its bytes from the worksheet's contents and back, without any file
 // system access (Worksheet does the reading, writing and moving aside). docs/worksheet-file.md

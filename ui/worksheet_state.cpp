@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/worksheet_state.hpp"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One row of the worksheet: a state of moist air as the user computed or derived it, the pressure
 // it belongs to, the name the user gave it and how it came about; and the worksheet's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calc/compute.hpp"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "scoped_settings.hpp"
-#include "calc/number_text.hpp"
 
 namespace nimbrel {
 namespace {
@@ -20,21 +21,39 @@ TEST(ComputeReport, SampleValuesOfModesOneAndTwo) {
   const ComputeResult m1 = ComputeReport(1, "23", "0.6", kStandardPa);
   EXPECT_TRUE(m1.changes);
   EXPECT_TRUE(m1.turnsGreen);
-  const std::array<std::string, 15> expected1 = {
-      "已知条件:", kRule, "干球温度  :  23.00  [℃]", "相对湿度  :  60.00 [%]                 ",
-      "  ", "计算所得其它参数:", kRule, "比    容  :  0.853  [M**3/Kg]",
-      "焓    值  :  49.99  [Kj/Kg]", "湿球温度  :  17.67  [℃]                   ",
-      "露点温度  :  14.66  [℃]                       ", "含 湿 量  :  10.53  [ g/Kg]",
-      "水蒸气分压力    :  1686.27  [Pa]            ", "饱和水蒸气分压力:  2810.44  [Pa]", " "};
+  const std::array<std::string, 15> expected1 = {"已知条件:",
+                                                 kRule,
+                                                 "干球温度  :  23.00  [℃]",
+                                                 "相对湿度  :  60.00 [%]                 ",
+                                                 "  ",
+                                                 "计算所得其它参数:",
+                                                 kRule,
+                                                 "比    容  :  0.853  [M**3/Kg]",
+                                                 "焓    值  :  49.99  [Kj/Kg]",
+                                                 "湿球温度  :  17.67  [℃]                   ",
+                                                 "露点温度  :  14.66  [℃]                       ",
+                                                 "含 湿 量  :  10.53  [ g/Kg]",
+                                                 "水蒸气分压力    :  1686.27  [Pa]            ",
+                                                 "饱和水蒸气分压力:  2810.44  [Pa]",
+                                                 " "};
   EXPECT_EQ(m1.lines, expected1);
 
   const ComputeResult m2 = ComputeReport(2, "25", "23.6", kStandardPa);
-  const std::array<std::string, 15> expected2 = {
-      "已知条件:", kRule, "干球温度  :  25.00  [℃]", "湿球温度  :  23.60  [℃]                   ",
-      "  ", "计算所得其它参数:", kRule, "比   容   :  0.869  [M**3/Kg]",
-      "相对湿度  :  89.08 [%]                 ", "含湿量    :  17.83  [ g/Kg]",
-      "露点温度  :  22.96  [℃]                       ", "焓 值     :  70.64  [Kj/Kg]",
-      "水蒸气分压力     : 2823.23  [Pa]            ", "饱和水蒸气分压力 : 3169.22  [Pa]", " "};
+  const std::array<std::string, 15> expected2 = {"已知条件:",
+                                                 kRule,
+                                                 "干球温度  :  25.00  [℃]",
+                                                 "湿球温度  :  23.60  [℃]                   ",
+                                                 "  ",
+                                                 "计算所得其它参数:",
+                                                 kRule,
+                                                 "比   容   :  0.869  [M**3/Kg]",
+                                                 "相对湿度  :  89.08 [%]                 ",
+                                                 "含湿量    :  17.83  [ g/Kg]",
+                                                 "露点温度  :  22.96  [℃]                       ",
+                                                 "焓 值     :  70.64  [Kj/Kg]",
+                                                 "水蒸气分压力     : 2823.23  [Pa]            ",
+                                                 "饱和水蒸气分压力 : 3169.22  [Pa]",
+                                                 " "};
   EXPECT_EQ(m2.lines, expected2);
 }
 
@@ -86,7 +105,8 @@ TEST(ComputeReport, ConvertsInTheModesOrderAndStopsAtTheFirstBadText) {
   };
   const Row rows[] = {
       {"first field first", 0, "abc", "xyz", "'abc' is not a valid floating point value"},
-      {"second field when the first is good", 3, "25", "", "'' is not a valid floating point value"},
+      {"second field when the first is good", 3, "25", "",
+       "'' is not a valid floating point value"},
       {"mode 7 reads the second field first", 7, "abc", "xyz",
        "'xyz' is not a valid floating point value"},
       {"mode 7 then the first", 7, " 1 9", "15", "' 1 9' is not a valid floating point value"},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test helper: a UTF-8 text in GB2312, the code page the report's byte counts are defined in,
 // through glibc's iconv. Throws std::runtime_error when a character has no GB2312 form.

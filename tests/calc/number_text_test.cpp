@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calc/number_text.hpp"
 
 #include <gtest/gtest.h>
@@ -67,10 +68,9 @@ TEST(ParseNumberText, EdgesOfTheRange) {
 }
 
 TEST(ParseNumberText, RejectsWhatIsNotANumberWithTheTextAsTyped) {
-  const std::string cases[] = {"",      " ",      "+",     "-",      "e5",     "9,44",
-                               "1 000", "1.2.3",  "0x10",  "INF",    "NAN",    "\t5",
-                               "5\t",   "１",     "1e5000", "1e4999", "--1",    "1e5.",
-                               "abc",   "%s%n%d", "'q'",   "5 e3",   "1e-5000"};
+  const std::string cases[] = {"",     " ",    "+",   "-",      "e5",  "9,44", "1 000",  "1.2.3",
+                               "0x10", "INF",  "NAN", "\t5",    "5\t", "１",   "1e5000", "1e4999",
+                               "--1",  "1e5.", "abc", "%s%n%d", "'q'", "5 e3", "1e-5000"};
   for (const auto& text : cases) {
     SCOPED_TRACE(text);
     try {
@@ -100,7 +100,7 @@ TEST(ParseNumberText, HugePastesAreHandled) {
 TEST(ParseNumberText, LeavesTheFloatingPointEnvironmentAsItWas) {
   std::feclearexcept(FE_ALL_EXCEPT);
   EXPECT_THROW(ParseNumberText("1e4999"), EConvertError);  // overflows along the way
-  (void)ParseNumberText("1e-4999");                          // underflows along the way
+  (void)ParseNumberText("1e-4999");                        // underflows along the way
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 
@@ -237,7 +237,6 @@ TEST(DecimalMark, ReadsTheUsersLocaleWithoutChangingTheProcesses) {
   }
   // The process's own locale was never touched.
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-
 }
 
 }  // namespace

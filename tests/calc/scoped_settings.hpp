@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test helpers that change a process-wide setting for one scope and put it back however the scope
 // ends, a failed assertion included.

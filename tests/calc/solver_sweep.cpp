@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 // A property sweep of the solver: seeded random inputs for every mode, from the physical range
 // and from the extremes (signed zeros, subnormals, ±1e308, values at and next to the fault
 // boundaries). Every call must either return a state that shows its known values as they were
 // given and that air can be in (humidity ratio and vapour pressure not negative, vapour pressure
 // below the total, relative humidity from 0 to 1, wet bulb not above the dry bulb), or throw
-// exactly one of EInvalidOp, EZeroDivide, EOverflow, EImpossibleState. After every fault the floating-point
-// environment must be the start-up one again, and the call that follows a fault must give the
-// same bits as the same call made in a fresh process (checked for a sample of them by running
-// this program again with --once).
+// exactly one of EInvalidOp, EZeroDivide, EOverflow, EImpossibleState. After every fault the
+// floating-point environment must be the start-up one again, and the call that follows a fault must
+// give the same bits as the same call made in a fresh process (checked for a sample of them by
+// running this program again with --once).
 //
 //   solver_sweep [--calls N] [--seed S]   sweep N calls per mode (default 1,000,000)
 //   solver_sweep --once MODE FIRST SECOND P  (hex bit patterns) print the state's bits
@@ -43,9 +44,9 @@ using nimbrel::MoistAirState;
 
 std::string StateBits(const MoistAirState& s) {
   std::string text;
-  for (double v : {s.Enthalpy, s.HumidityRatio, s.SatHumidityRatio, s.DryBulbTemp, s.WetBulbTemp,
-                   s.DewPointTemp, s.RelativeHumidity, s.VapourPressure, s.SatVapourPressure,
-                   s.SpecVolume}) {
+  for (double v :
+       {s.Enthalpy, s.HumidityRatio, s.SatHumidityRatio, s.DryBulbTemp, s.WetBulbTemp,
+        s.DewPointTemp, s.RelativeHumidity, s.VapourPressure, s.SatVapourPressure, s.SpecVolume}) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%016" PRIx64 " ", std::bit_cast<std::uint64_t>(v));
     text += buffer;
@@ -56,8 +57,8 @@ std::string StateBits(const MoistAirState& s) {
 // The outcome of one call: the state's bits, or the name of the fault.
 std::string Outcome(int mode, double first, double second, double p) {
   try {
-    return StateBits(nimbrel::SolveKnownCondition(static_cast<KnownConditionMode>(mode), first,
-                                                  second, p));
+    return StateBits(
+        nimbrel::SolveKnownCondition(static_cast<KnownConditionMode>(mode), first, second, p));
   } catch (const nimbrel::EInvalidOp&) {
     return "EInvalidOp";
   } catch (const nimbrel::EZeroDivide&) {
@@ -165,14 +166,22 @@ class Inputs {
 
 std::array<double, 3> Draw(int mode, Inputs& in) {
   switch (mode) {
-    case 0: return {in.Enthalpy(), in.Ratio(), in.Pressure()};
-    case 1: return {in.Temperature(), in.Fraction(), in.Pressure()};
-    case 2: return {in.Temperature(), in.Temperature(), in.Pressure()};
-    case 3: return {in.Temperature(), in.Ratio(), in.Pressure()};
-    case 4: return {in.Enthalpy(), 0.0, in.Pressure()};
-    case 5: return {in.Temperature(), in.Temperature(), in.Pressure()};
-    case 6: return {in.Ratio(), in.Percent(), in.Pressure()};
-    default: return {in.Temperature(), in.Ratio(), in.Pressure()};
+    case 0:
+      return {in.Enthalpy(), in.Ratio(), in.Pressure()};
+    case 1:
+      return {in.Temperature(), in.Fraction(), in.Pressure()};
+    case 2:
+      return {in.Temperature(), in.Temperature(), in.Pressure()};
+    case 3:
+      return {in.Temperature(), in.Ratio(), in.Pressure()};
+    case 4:
+      return {in.Enthalpy(), 0.0, in.Pressure()};
+    case 5:
+      return {in.Temperature(), in.Temperature(), in.Pressure()};
+    case 6:
+      return {in.Ratio(), in.Percent(), in.Pressure()};
+    default:
+      return {in.Temperature(), in.Ratio(), in.Pressure()};
   }
 }
 
@@ -191,9 +200,13 @@ std::string OutcomeInFreshProcess(const char* self, int mode, double first, doub
                                   double p) {
   const std::string modeText = std::to_string(mode);
   const std::string a = Hex(first), b = Hex(second), c = Hex(p);
-  char* argv[] = {const_cast<char*>(self), const_cast<char*>("--once"),
-                  const_cast<char*>(modeText.c_str()), const_cast<char*>(a.c_str()),
-                  const_cast<char*>(b.c_str()), const_cast<char*>(c.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(self),
+                  const_cast<char*>("--once"),
+                  const_cast<char*>(modeText.c_str()),
+                  const_cast<char*>(a.c_str()),
+                  const_cast<char*>(b.c_str()),
+                  const_cast<char*>(c.c_str()),
+                  nullptr};
   int fds[2];
   if (pipe(fds) != 0) return "pipe failed";
   posix_spawn_file_actions_t actions;
@@ -238,9 +251,9 @@ void Finding(const char* format, Args... args) {
 int main(int argc, char** argv) {
   nimbrel::ApplyArithmeticSetting();
   if (argc == 6 && std::strcmp(argv[1], "--once") == 0) {
-    std::printf("%s", Outcome(std::atoi(argv[2]), FromHex(argv[3]), FromHex(argv[4]),
-                              FromHex(argv[5]))
-                          .c_str());
+    std::printf(
+        "%s",
+        Outcome(std::atoi(argv[2]), FromHex(argv[3]), FromHex(argv[4]), FromHex(argv[5])).c_str());
     return 0;
   }
   long calls = 1000000;
@@ -263,15 +276,15 @@ int main(int argc, char** argv) {
       const auto [first, second, p] = Draw(mode, in);
       std::string outcome;
       try {
-        const MoistAirState s = nimbrel::SolveKnownCondition(static_cast<KnownConditionMode>(mode),
-                                                             first, second, p);
+        const MoistAirState s =
+            nimbrel::SolveKnownCondition(static_cast<KnownConditionMode>(mode), first, second, p);
         if (!EchoesItsKnownValues(mode, s, first, second)) {
           Finding("mode %d: the known values do not come back for %s %s %s\n", mode,
                   Hex(first).c_str(), Hex(second).c_str(), Hex(p).c_str());
         }
         if (const char* what = Unphysical(mode, s, p)) {
-          Finding("mode %d: %s for %s %s %s\n", mode, what, Hex(first).c_str(),
-                  Hex(second).c_str(), Hex(p).c_str());
+          Finding("mode %d: %s for %s %s %s\n", mode, what, Hex(first).c_str(), Hex(second).c_str(),
+                  Hex(p).c_str());
         }
         outcome = StateBits(s);
         if (lastFaulted && freshChecks < kFreshChecksPerMode) {
@@ -305,9 +318,10 @@ int main(int argc, char** argv) {
         }
       }
     }
-    std::printf("mode %d: %ld calls, %ld invalid, %ld zero divide, %ld overflow, %ld impossible, "
-                "%d fresh-process checks\n",
-                mode, calls, faults[0], faults[1], faults[2], impossible, freshChecks);
+    std::printf(
+        "mode %d: %ld calls, %ld invalid, %ld zero divide, %ld overflow, %ld impossible, "
+        "%d fresh-process checks\n",
+        mode, calls, faults[0], faults[1], faults[2], impossible, freshChecks);
   }
   std::printf("%ld failures\n", failures);
   return failures == 0 ? 0 : 1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calc/solver.hpp"
 
 #include <gtest/gtest.h>
@@ -152,9 +153,12 @@ TEST(SolveKnownCondition, EveryModesSampleIsPlausibleAir) {
   const struct {
     KnownConditionMode mode;
     double first, second;
-  } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743}, {DryBulbRelHumidity, 23, 0.6},
-                 {DryBulbWetBulb, 25, 23.6},            {DryBulbHumidityRatio, 25, 10},
-                 {DryBulbDewPoint, 22, 21},             {SatHumidityRelHumidity, 10, 0.69},
+  } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743},
+                 {DryBulbRelHumidity, 23, 0.6},
+                 {DryBulbWetBulb, 25, 23.6},
+                 {DryBulbHumidityRatio, 25, 10},
+                 {DryBulbDewPoint, 22, 21},
+                 {SatHumidityRelHumidity, 10, 0.69},
                  {DewPointSatHumidity, 19, 15}};
   for (const auto& s : samples) {
     SCOPED_TRACE(s.mode);
@@ -220,20 +224,26 @@ TEST(SolveKnownCondition, FaultsEndTheCalculationWithTheirKind) {
        FaultCase::kInvalid},
       {"mode 7 with no saturation ratio: ln 0 for the dry bulb", DewPointSatHumidity, 19, 0,
        kStandardPa, FaultCase::kZeroDivide},
-      {"mode 3 at 1e300 °C: the ice form gives 0 Pa to divide by", DryBulbHumidityRatio, 1e300,
-       10, kStandardPa, FaultCase::kZeroDivide},
+      {"mode 3 at 1e300 °C: the ice form gives 0 Pa to divide by", DryBulbHumidityRatio, 1e300, 10,
+       kStandardPa, FaultCase::kZeroDivide},
       {"mode 3 with a huge ratio overflows the enthalpy", DryBulbHumidityRatio, 20, 1e308,
        kStandardPa, FaultCase::kOverflow},
-      {"mode 1 with a huge humidity overflows the vapour pressure", DryBulbRelHumidity, 20,
-       1e308, 1e308, FaultCase::kOverflow},
+      {"mode 1 with a huge humidity overflows the vapour pressure", DryBulbRelHumidity, 20, 1e308,
+       1e308, FaultCase::kOverflow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto solve = [&] { SolveKnownCondition(c.mode, c.first, c.second, c.p); };
     switch (c.kind) {
-      case FaultCase::kInvalid: EXPECT_THROW(solve(), EInvalidOp); break;
-      case FaultCase::kZeroDivide: EXPECT_THROW(solve(), EZeroDivide); break;
-      case FaultCase::kOverflow: EXPECT_THROW(solve(), EOverflow); break;
+      case FaultCase::kInvalid:
+        EXPECT_THROW(solve(), EInvalidOp);
+        break;
+      case FaultCase::kZeroDivide:
+        EXPECT_THROW(solve(), EZeroDivide);
+        break;
+      case FaultCase::kOverflow:
+        EXPECT_THROW(solve(), EOverflow);
+        break;
     }
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT & ~FE_UNDERFLOW), 0);
   }
@@ -261,8 +271,7 @@ TEST(SolveKnownCondition, RefusesStatesThatCannotExist) {
     const char* message;
   };
   const Row rows[] = {
-      {"zero pressure, before any step", DryBulbHumidityRatio, 25, 10, 0,
-       kPressureNotPositiveText},
+      {"zero pressure, before any step", DryBulbHumidityRatio, 25, 10, 0, kPressureNotPositiveText},
       {"negative pressure", DryBulbRelHumidity, 23, 0.6, -5000, kPressureNotPositiveText},
       {"the one-value mode checks the pressure too", EnthalpyOnly, 42, 0, 0,
        kPressureNotPositiveText},
@@ -335,9 +344,12 @@ TEST(SolveKnownCondition, WetBulbFollowsThePressure) {
   const struct {
     KnownConditionMode mode;
     double first, second;
-  } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743}, {DryBulbRelHumidity, 23, 0.6},
-                 {DryBulbHumidityRatio, 25, 10},        {EnthalpyOnly, 42, 0},
-                 {DryBulbDewPoint, 22, 21},             {SatHumidityRelHumidity, 10, 0.69},
+  } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743},
+                 {DryBulbRelHumidity, 23, 0.6},
+                 {DryBulbHumidityRatio, 25, 10},
+                 {EnthalpyOnly, 42, 0},
+                 {DryBulbDewPoint, 22, 21},
+                 {SatHumidityRelHumidity, 10, 0.69},
                  {DewPointSatHumidity, 19, 15}};
   for (const auto& sample : samples) {
     SCOPED_TRACE(sample.mode);

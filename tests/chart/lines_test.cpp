@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chart/lines.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,9 @@ TEST(BuildChartLines, StayInTheFrameAtAnyPressure) {
           ASSERT_LE(p.ratio, 40 + 1e-9);
           ASSERT_GE(ChartMapping::Skewed(p), bottom - 1e-9);
           ASSERT_LE(ChartMapping::Skewed(p), top + 1e-9);
-          if (i > 0) { ASSERT_GE(p.ratio, curve.points[i - 1].ratio); }
+          if (i > 0) {
+            ASSERT_GE(p.ratio, curve.points[i - 1].ratio);
+          }
         }
       }
     }
@@ -95,8 +98,8 @@ TEST(BuildChartLines, IsenthalpsAndIsothermsEndOnSaturationOrTheFrame) {
       if (curve.points.empty()) continue;
       SCOPED_TRACE(curve.value);
       const RatioEnthalpy end = curve.points.back();
-      const bool onEdge = std::fabs(end.ratio - 40) < 1e-9 ||
-                          std::fabs(ChartMapping::Skewed(end) - bottom) < 1e-9;
+      const bool onEdge =
+          std::fabs(end.ratio - 40) < 1e-9 || std::fabs(ChartMapping::Skewed(end) - bottom) < 1e-9;
       if (!onEdge) {
         EXPECT_NEAR(RelativeHumidityAt(end, p), 1.0, 0.003);
         ++onSaturation;

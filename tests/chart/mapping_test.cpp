@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chart/mapping.hpp"
 
 #include <gtest/gtest.h>

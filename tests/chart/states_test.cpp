@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chart/states.hpp"
 
 #include <gtest/gtest.h>
@@ -67,12 +68,24 @@ TEST(PlaceMarkers, StatesOutsideTheFrameSitOnItsBorderPointingOut) {
     EXPECT_EQ(m.outside, !(c.direction == PlanePoint{0, 0}));
     EXPECT_TRUE(plot.Contains(m.at));
     const PlanePoint exact = kMapping.ToPlane(c.ratio, c.enthalpy);
-    if (c.direction.x == 0) { EXPECT_NEAR(m.at.x, exact.x, 1e-9); }
-    if (c.direction.x > 0) { EXPECT_EQ(m.at.x, plot.Right()); }
-    if (c.direction.x < 0) { EXPECT_EQ(m.at.x, plot.left); }
-    if (c.direction.y == 0) { EXPECT_NEAR(m.at.y, exact.y, 1e-9); }
-    if (c.direction.y < 0) { EXPECT_EQ(m.at.y, plot.top); }
-    if (c.direction.y > 0) { EXPECT_EQ(m.at.y, plot.Bottom()); }
+    if (c.direction.x == 0) {
+      EXPECT_NEAR(m.at.x, exact.x, 1e-9);
+    }
+    if (c.direction.x > 0) {
+      EXPECT_EQ(m.at.x, plot.Right());
+    }
+    if (c.direction.x < 0) {
+      EXPECT_EQ(m.at.x, plot.left);
+    }
+    if (c.direction.y == 0) {
+      EXPECT_NEAR(m.at.y, exact.y, 1e-9);
+    }
+    if (c.direction.y < 0) {
+      EXPECT_EQ(m.at.y, plot.top);
+    }
+    if (c.direction.y > 0) {
+      EXPECT_EQ(m.at.y, plot.Bottom());
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "faults/fp_fault.hpp"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,14 @@ enum class Operation { kZeroByZero, kOneByZero, kExtendedOverflow, kStoreOverflo
 
 long double Perform(Operation op) {
   switch (op) {
-    case Operation::kZeroByZero: return gZero / gZero;
-    case Operation::kOneByZero: return gOne / gZero;
-    case Operation::kExtendedOverflow: return gHuge * gHuge;
-    case Operation::kStoreOverflow: return gDoubleMax * 10.0L;
+    case Operation::kZeroByZero:
+      return gZero / gZero;
+    case Operation::kOneByZero:
+      return gOne / gZero;
+    case Operation::kExtendedOverflow:
+      return gHuge * gHuge;
+    case Operation::kStoreOverflow:
+      return gDoubleMax * 10.0L;
   }
   return 0;
 }
@@ -45,8 +50,8 @@ std::string FaultOfStore(long double wide) {
 
 struct NamingCase {
   const char* name;
-  int staleFlags;         // raised before the command starts
-  bool commandClears;     // the command clears the flags at its start, as every command does
+  int staleFlags;      // raised before the command starts
+  bool commandClears;  // the command clears the flags at its start, as every command does
   Operation operation;
   const char* expected;
 };

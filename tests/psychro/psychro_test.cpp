@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "psychro/psychro.hpp"
 
 #include <gtest/gtest.h>
@@ -93,17 +94,16 @@ TEST(MoistAirRelations, ReferenceValues) {
   ExpectCases({
       {"humidity ratio at 50 %", [] { return HumidityRatioFromRH(2338.80, 0.5, 101325); },
        0.0072624, 0.00000005},
-      {"relative humidity back", [] { return RelativeHumidityFromRatio(2338.80, 0.0072624, 101325); },
-       0.5, 0.000005},
+      {"relative humidity back",
+       [] { return RelativeHumidityFromRatio(2338.80, 0.0072624, 101325); }, 0.5, 0.000005},
       {"enthalpy", [] { return EnthalpyFromRatio(20, 0.0072624); }, 38.62, 0.005},
       {"dry bulb from enthalpy", [] { return DryBulbFromEnthalpy(50, 10); }, 24.31, 0.005},
-      {"enthalpy round trip",
-       [] { return EnthalpyFromRatio(DryBulbFromEnthalpy(50, 10), 0.010); }, 50, 1e-9},
+      {"enthalpy round trip", [] { return EnthalpyFromRatio(DryBulbFromEnthalpy(50, 10), 0.010); },
+       50, 1e-9},
       {"vapour pressure", [] { return VapourPressureFromRatio(101325, 10); }, 1603.29, 0.005},
       {"specific volume, moist", [] { return SpecificVolume(101325, 20, 10); }, 0.8439, 0.00005},
       {"specific volume, dry", [] { return SpecificVolume(101325, 20, 0); }, 0.8305, 0.00005},
-      {"quotient is first over second", [] { return Quotient(1603.29, 2338.80); }, 0.6855,
-       0.00005},
+      {"quotient is first over second", [] { return Quotient(1603.29, 2338.80); }, 0.6855, 0.00005},
       {"product", [] { return Product(2810.44, 0.6); }, 1686.264, 0.0005},
   });
 }
@@ -140,8 +140,7 @@ TEST(WetBulbFromEnthalpy, InterpolatesInTheTable) {
       {"between 17 and 18", [] { return WetBulbFromEnthalpy(50); }, 17.673, 0.0005},
       {"between 14 and 15", [] { return WetBulbFromEnthalpy(42); }, 14.959, 0.0005},
       {"first entry", [] { return WetBulbFromEnthalpy(-40.037); }, -40, 0},
-      {"just below the last entry", [] { return WetBulbFromEnthalpy(175.264); }, 40.9999,
-       0.00005},
+      {"just below the last entry", [] { return WetBulbFromEnthalpy(175.264); }, 40.9999, 0.00005},
       {"below the table", [] { return WetBulbFromEnthalpy(-40.04); }, 100, 0},
       {"the last entry is outside", [] { return WetBulbFromEnthalpy(175.265); }, 100, 0},
       {"far above", [] { return WetBulbFromEnthalpy(200); }, 100, 0},
@@ -241,14 +240,14 @@ long double SaturationTemperatureByBisection(double h, double p) {
 long double ExpectedWetBulb(double h, double p) {
   const auto& table = WetBulbEnthalpyTable;
   if (h < table.front() || h >= table.back()) return SaturationTemperatureByBisection(h, p);
-  return WetBulbFromEnthalpy(h) + (SaturationTemperatureByBisection(h, p) -
-                                   SaturationTemperatureByBisection(h, 101325));
+  return WetBulbFromEnthalpy(h) +
+         (SaturationTemperatureByBisection(h, p) - SaturationTemperatureByBisection(h, 101325));
 }
 
 TEST(WetBulbFromEnthalpyAt, MatchesAnIndependentSearchAtEveryPressure) {
   // Each search is good to 1e-9 °C; the result adds two of them to the table's value.
-  const double enthalpies[] = {-99, -90, -60, -40.037, -12.3, 0, 9.0, 9.473, 10, 17, 42, 50,
-                               88.8, 120, 175.264, 175.265, 220, 400, 5000};
+  const double enthalpies[] = {-99, -90, -60,  -40.037, -12.3,   0,       9.0, 9.473, 10,  17,
+                               42,  50,  88.8, 120,     175.264, 175.265, 220, 400,   5000};
   for (const double p : {30000.0, 60000.0, 80000.0, 95000.0, 101325.0, 110000.0, 300000.0}) {
     for (const double h : enthalpies) {
       SCOPED_TRACE(std::to_string(p) + " Pa, " + std::to_string(h) + " kJ/kg");
@@ -312,8 +311,8 @@ TEST(WetBulbFromEnthalpyAt, RefusesWhereNoSaturatedAirHasThatEnthalpy) {
     EXPECT_EQ(FindWetBulbAt(row.h, row.p).missing, row.message);
   }
   // Just above the enthalpy of saturated air at -100 °C there is a wet bulb, just above -100 °C.
-  const double lowest = EnthalpyFromRatio(-100, HumidityRatioFromRH(SaturationPressure(-100), 1,
-                                                                    101325));
+  const double lowest =
+      EnthalpyFromRatio(-100, HumidityRatioFromRH(SaturationPressure(-100), 1, 101325));
   EXPECT_NEAR(WetBulbFromEnthalpyAt(lowest + 1e-9, 101325), -100, 1e-8);
 }
 

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The main window through real events, offscreen: layout, tab order, mode prompts, the compute
 // command in every mode, errors, the pressure entry and the About boxes. The physics is tested
 // in calc/; here the window must show what ComputeReport gives.
+
+#include "ui/air.hpp"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -18,16 +21,26 @@
 #include "calc/number_text.hpp"
 #include "ui/about.hpp"
 #include "ui/testing/main_window_harness.hpp"
-#include "ui/air.hpp"
 #include "ui/toolkit/application.hpp"
 
 namespace nimbrel {
 namespace {
 
-const std::vector<std::string> kLegend = {
-    "参数说明 ",        "",           "Ｔ  :  干球温度", "ＴＳ:  湿球温度", "ＴＬ:  露点温度",
-    "ＱＥ:  焓值   ",   "ＦＹ:  相对湿度", "Ｄ  :  含湿量 ", "ＤＢ:  饱和含湿量", "",
-    "",                 "",           "",               "",               ""};
+const std::vector<std::string> kLegend = {"参数说明 ",
+                                          "",
+                                          "Ｔ  :  干球温度",
+                                          "ＴＳ:  湿球温度",
+                                          "ＴＬ:  露点温度",
+                                          "ＱＥ:  焓值   ",
+                                          "ＦＹ:  相对湿度",
+                                          "Ｄ  :  含湿量 ",
+                                          "ＤＢ:  饱和含湿量",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          ""};
 
 struct Sample {
   const char* edit1;
@@ -42,9 +55,7 @@ std::vector<std::string> Lines(const TMemo& memo) {
   return lines;
 }
 
-std::vector<std::string> Lines(const ComputeResult& r) {
-  return {r.lines.begin(), r.lines.end()};
-}
+std::vector<std::string> Lines(const ComputeResult& r) { return {r.lines.begin(), r.lines.end()}; }
 
 }  // namespace
 
@@ -70,9 +81,7 @@ class AirTest : public QObject {
 
   void init() { QVERIFY(harness_.OpenWindow()); }
 
-  void cleanup() {
-    harness_.CloseWindow();
-  }
+  void cleanup() { harness_.CloseWindow(); }
 
   void cleanupTestCase() { harness_.StopApplication(); }
 
@@ -141,8 +150,13 @@ class AirTest : public QObject {
   }
 
   void tabVisitsTheControlsInOrder() {
-    const std::vector<QWidget*> path = {F().RadioGroup1->Item(0), F().Button1, F().Button2,
-                                        F().Button3, F().Edit1, F().Edit2, F().Memo1,
+    const std::vector<QWidget*> path = {F().RadioGroup1->Item(0),
+                                        F().Button1,
+                                        F().Button2,
+                                        F().Button3,
+                                        F().Edit1,
+                                        F().Edit2,
+                                        F().Memo1,
                                         F().BitBtn1};
     for (QWidget* expected : path) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -160,14 +174,22 @@ class AirTest : public QObject {
     QTest::addColumn<QString>("label1");
     QTest::addColumn<QString>("label2");
     QTest::addColumn<bool>("edit2Shown");
-    QTest::newRow("1") << 1 << "干球温度[℃]: " << "相对湿度[％]:" << true;
-    QTest::newRow("2") << 2 << "干球温度[℃]: " << "湿球温度[℃]:" << true;
-    QTest::newRow("3") << 3 << "干球温度[℃]: " << "含湿量[g/Kg]: " << true;
-    QTest::newRow("4") << 4 << "焓值[Kj/Kg]: " << "  " << false;
-    QTest::newRow("5") << 5 << "干球温度[℃]: " << "露点温度[℃]:" << true;
-    QTest::newRow("6") << 6 << "饱和含湿量[g/Kg] " << "相对湿度[％]: " << true;
-    QTest::newRow("7") << 7 << "露点温度[℃]: " << "饱和含湿量[g/Kg] " << true;
-    QTest::newRow("0 after 4") << 0 << "焓值[Kj/Kg]:" << "含湿量[g/Kg]:" << true;
+    QTest::newRow("1") << 1 << "干球温度[℃]: "
+                       << "相对湿度[％]:" << true;
+    QTest::newRow("2") << 2 << "干球温度[℃]: "
+                       << "湿球温度[℃]:" << true;
+    QTest::newRow("3") << 3 << "干球温度[℃]: "
+                       << "含湿量[g/Kg]: " << true;
+    QTest::newRow("4") << 4 << "焓值[Kj/Kg]: "
+                       << "  " << false;
+    QTest::newRow("5") << 5 << "干球温度[℃]: "
+                       << "露点温度[℃]:" << true;
+    QTest::newRow("6") << 6 << "饱和含湿量[g/Kg] "
+                       << "相对湿度[％]: " << true;
+    QTest::newRow("7") << 7 << "露点温度[℃]: "
+                       << "饱和含湿量[g/Kg] " << true;
+    QTest::newRow("0 after 4") << 0 << "焓值[Kj/Kg]:"
+                               << "含湿量[g/Kg]:" << true;
   }
 
   void eachModeSetsItsPromptsAndSamples() {
@@ -226,13 +248,24 @@ class AirTest : public QObject {
     QTest::addColumn<QString>("edit1");
     QTest::addColumn<QString>("edit2");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a number") << 0 << "abc" << "3" << "'abc' is not a valid floating point value.";
-    QTest::newRow("empty") << 1 << "" << "0.6" << "'' is not a valid floating point value.";
-    QTest::newRow("mode 7 reads the second first")
-        << 7 << "x" << "y" << "'y' is not a valid floating point value.";
-    QTest::newRow("format text") << 2 << "%s%n" << "1" << "'%s%n' is not a valid floating point value.";
-    QTest::newRow("beyond a double") << 3 << "1e500" << "10" << "Floating point overflow.";
-    QTest::newRow("0/0") << 6 << "10" << "0" << "Invalid floating point operation.";
+    QTest::newRow("not a number") << 0 << "abc"
+                                  << "3"
+                                  << "'abc' is not a valid floating point value.";
+    QTest::newRow("empty") << 1 << ""
+                           << "0.6"
+                           << "'' is not a valid floating point value.";
+    QTest::newRow("mode 7 reads the second first") << 7 << "x"
+                                                   << "y"
+                                                   << "'y' is not a valid floating point value.";
+    QTest::newRow("format text") << 2 << "%s%n"
+                                 << "1"
+                                 << "'%s%n' is not a valid floating point value.";
+    QTest::newRow("beyond a double") << 3 << "1e500"
+                                     << "10"
+                                     << "Floating point overflow.";
+    QTest::newRow("0/0") << 6 << "10"
+                         << "0"
+                         << "Invalid floating point operation.";
   }
 
   void aBadEntryShowsItsErrorAndChangesNothing() {
@@ -367,10 +400,14 @@ class AirTest : public QObject {
   void aBadPressureKeepsTheOldOne_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a number") << "abc" << "'abc' is not a valid floating point value.";
-    QTest::newRow("beyond a double") << "1e306" << "Floating point overflow.";
-    QTest::newRow("zero") << "0" << "大气压力必须大于0.";
-    QTest::newRow("negative") << "-5" << "大气压力必须大于0.";
+    QTest::newRow("not a number") << "abc"
+                                  << "'abc' is not a valid floating point value.";
+    QTest::newRow("beyond a double") << "1e306"
+                                     << "Floating point overflow.";
+    QTest::newRow("zero") << "0"
+                          << "大气压力必须大于0.";
+    QTest::newRow("negative") << "-5"
+                              << "大气压力必须大于0.";
   }
 
   void aBadPressureKeepsTheOldOne() {
@@ -418,8 +455,7 @@ class AirTest : public QObject {
     QVERIFY(AtmosphericPressure > 84555 && AtmosphericPressure < 84557);
     QCOMPARE(F().StatusBar1->FieldText(), std::string("大气压力 B = 84.556 kPa"));
     // The pressure is exactly what the pressure field shows.
-    QCOMPARE(AtmosphericPressure,
-             StoreAsDouble(ParseNumberText(F().Edit1->Text()) * 1000.0L));
+    QCOMPARE(AtmosphericPressure, StoreAsDouble(ParseNumberText(F().Edit1->Text()) * 1000.0L));
   }
 
   void theAltitudeBoxRefusesAltitudesOutOfRange_data() {
@@ -463,8 +499,8 @@ class AirTest : public QObject {
     QCOMPARE(second->Comments->Caption(), std::string("1999.12.25"));
     QCOMPARE(second->Label1->Caption(), std::string("nimbrel@\u200Bexample.org"));
     // Every label shows each of its words whole, inside the frame.
-    for (TLabel* label : {second->ProductName, second->Version, second->Copyright,
-                          second->Comments, second->Label1}) {
+    for (TLabel* label : {second->ProductName, second->Version, second->Copyright, second->Comments,
+                          second->Label1}) {
       for (const QString& word : label->text().split(QRegularExpression("[ \u200B]"))) {
         QVERIFY2(label->width() >= QFontMetrics(label->font()).horizontalAdvance(word),
                  label->Caption().c_str());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chart window driven through the main window with real events (F2, the result panel's menu,
 // the compute and pressure controls), offscreen. The chart's numbers and geometry have their own
 // tests in tests/chart.
@@ -21,8 +22,8 @@
 
 #include "calc/number_text.hpp"
 #include "psychro/psychro.hpp"
-#include "ui/testing/main_window_harness.hpp"
 #include "ui/air.hpp"
+#include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 
 namespace nimbrel {

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the real program on a private X server with a window manager, waits for its main
 # window, checks that the window carries the program icon, closes it through the window manager
 # (as the title bar's close box does) and expects the program to end with exit code 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's whole life for the leak check: the start-up of the real program, then, from the
 // event loop, a calculation in every mode, twenty About boxes opened and closed, a pressure entry,
 // and the exit button. Built with the sanitizers, LeakSanitizer reports at exit whatever was

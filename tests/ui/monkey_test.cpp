@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A monkey at the main window: seeded random clicks on the modes, the buttons and the fields,
 // random text typed and pasted (non-numbers, huge exponents, full-width digits, format
 // directives, commas, long pastes), Tab and Enter, About boxes opened and closed. After every
@@ -21,8 +22,8 @@
 #include <vector>
 
 #include "calc/compute.hpp"
-#include "faults/errors.hpp"
 #include "calc/number_text.hpp"
+#include "faults/errors.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
@@ -32,10 +33,10 @@ namespace {
 
 // Pieces of text a user might type or paste.
 const std::vector<std::string> kPieces = {
-    "0",  "1",    "2",       "5",      "9",     "23",     "0.6",   "101.325", ".",    ",",
-    "e",  "E",    "+",       "-",      " ",     "1e500",  "1e4999", "1e5000", "1e-400", "-0",
-    "１", "２３", "%n",      "%s",     "%d%%",  "'",      "\"",    "abc",     "INF",  "NAN",
-    "0x10", "９.４", "60",   "100",    "1e308", "-273.15", "611.7", "e-5",    "1.5",  "℃"};
+    "0",    "1",     "2",  "5",   "9",     "23",      "0.6",    "101.325", ".",      ",",
+    "e",    "E",     "+",  "-",   " ",     "1e500",   "1e4999", "1e5000",  "1e-400", "-0",
+    "１",   "２３",  "%n", "%s",  "%d%%",  "'",       "\"",     "abc",     "INF",    "NAN",
+    "0x10", "９.４", "60", "100", "1e308", "-273.15", "611.7",  "e-5",     "1.5",    "℃"};
 
 bool IsOneOfTheErrorForms(const std::string& text) {
   static const QRegularExpression convert(
@@ -99,7 +100,8 @@ class MonkeyTest : public QObject {
     const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const auto randomText = [&] {
       std::string text;
-      for (int n = pick(5); n >= 0; --n) text += kPieces[static_cast<std::size_t>(pick(static_cast<int>(kPieces.size())))];
+      for (int n = pick(5); n >= 0; --n)
+        text += kPieces[static_cast<std::size_t>(pick(static_cast<int>(kPieces.size())))];
       return text;
     };
 
@@ -180,7 +182,8 @@ class MonkeyTest : public QObject {
         const bool entryAfter = form.Label1->Caption() == kPressurePrompt;
         QVERIFY2(entryBefore || entryAfter, "the pressure changed outside a pressure entry");
         const double fromField = Committed(edit1Before, pressureBefore);
-        const double fromButton = Committed(FormatGeneral(pressureBefore / 1000.0L, 15), pressureBefore);
+        const double fromButton =
+            Committed(FormatGeneral(pressureBefore / 1000.0L, 15), pressureBefore);
         QVERIFY2(AtmosphericPressure == fromField || AtmosphericPressure == fromButton,
                  "the pressure is not a committed field value");
       }

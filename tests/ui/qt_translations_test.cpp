@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's own texts follow the user's locale: the program's start-up, run under the locale named on
 // the command line, and the result panel's context menu as the user opens it. On a Chinese
 // desktop the edit's standard items are Chinese (from the translations shipped with Qt) beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls' own behaviour: captions and texts read back as set, the radio group's click and
 // Tab stop, Enter on buttons and the default button, click-to-select in an edit, memo lines.
 
@@ -58,8 +59,13 @@ void ToolkitControlsTest::LabelCaptionReadsBackByteForByte_data() {
 void ToolkitControlsTest::LabelCaptionReadsBackByteForByte() {
   QFETCH(std::string, caption);
   TForm form;
-  form.CreateControls({{.kind = TControlKind::Label, .name = "Label1", .left = 16, .top = 8,
-                        .width = 72, .height = 12, .text = "initial"}});
+  form.CreateControls({{.kind = TControlKind::Label,
+                        .name = "Label1",
+                        .left = 16,
+                        .top = 8,
+                        .width = 72,
+                        .height = 12,
+                        .text = "initial"}});
   auto& label = form.Find<TLabel>("Label1");
   label.SetCaption(caption);
   QCOMPARE(label.Caption(), caption);
@@ -69,8 +75,14 @@ void ToolkitControlsTest::LabelCaptionReadsBackByteForByte() {
 
 void ToolkitControlsTest::HiddenEditKeepsItsText() {
   TForm form;
-  form.CreateControls({{.kind = TControlKind::Edit, .name = "Edit2", .left = 120, .top = 30,
-                        .width = 121, .height = 21, .tabOrder = 0, .text = "3.7743"}});
+  form.CreateControls({{.kind = TControlKind::Edit,
+                        .name = "Edit2",
+                        .left = 120,
+                        .top = 30,
+                        .width = 121,
+                        .height = 21,
+                        .tabOrder = 0,
+                        .text = "3.7743"}});
   QVERIFY(ShowActive(form));
   auto& edit = form.Find<TEdit>("Edit2");
   edit.SetVisible(false);
@@ -88,13 +100,32 @@ namespace {
 
 std::vector<TControlRow> GroupRows() {
   return {
-      {.kind = TControlKind::Edit, .name = "Edit1", .left = 200, .top = 8, .width = 100,
-       .height = 21, .tabOrder = 0, .text = "9.44"},
-      {.kind = TControlKind::RadioGroup, .name = "RadioGroup1", .left = 8, .top = 8,
-       .width = 180, .height = 120, .tabOrder = 1, .text = "已知条件",
-       .items = {"已知 QE,D,求其余", "已知 T,FY,求其余", "已知 T,TS,求其余"}, .itemIndex = 0},
-      {.kind = TControlKind::Button, .name = "Button1", .left = 200, .top = 40, .width = 49,
-       .height = 41, .tabOrder = 2, .text = "计算"},
+      {.kind = TControlKind::Edit,
+       .name = "Edit1",
+       .left = 200,
+       .top = 8,
+       .width = 100,
+       .height = 21,
+       .tabOrder = 0,
+       .text = "9.44"},
+      {.kind = TControlKind::RadioGroup,
+       .name = "RadioGroup1",
+       .left = 8,
+       .top = 8,
+       .width = 180,
+       .height = 120,
+       .tabOrder = 1,
+       .text = "已知条件",
+       .items = {"已知 QE,D,求其余", "已知 T,FY,求其余", "已知 T,TS,求其余"},
+       .itemIndex = 0},
+      {.kind = TControlKind::Button,
+       .name = "Button1",
+       .left = 200,
+       .top = 40,
+       .width = 49,
+       .height = 41,
+       .tabOrder = 2,
+       .text = "计算"},
   };
 }
 
@@ -155,12 +186,28 @@ void ToolkitControlsTest::RadioGroupTabStopIsTheSelectedItem() {
 void ToolkitControlsTest::EnterPressesTheFocusedButtonOnly() {
   TForm form;
   form.CreateControls({
-      {.kind = TControlKind::Edit, .name = "Edit1", .left = 8, .top = 8, .width = 100,
-       .height = 21, .tabOrder = 0},
-      {.kind = TControlKind::Button, .name = "Button1", .left = 8, .top = 40, .width = 49,
-       .height = 41, .tabOrder = 1, .text = "计算"},
-      {.kind = TControlKind::BitBtn, .name = "BitBtn1", .left = 64, .top = 40, .width = 73,
-       .height = 41, .tabOrder = 2},
+      {.kind = TControlKind::Edit,
+       .name = "Edit1",
+       .left = 8,
+       .top = 8,
+       .width = 100,
+       .height = 21,
+       .tabOrder = 0},
+      {.kind = TControlKind::Button,
+       .name = "Button1",
+       .left = 8,
+       .top = 40,
+       .width = 49,
+       .height = 41,
+       .tabOrder = 1,
+       .text = "计算"},
+      {.kind = TControlKind::BitBtn,
+       .name = "BitBtn1",
+       .left = 64,
+       .top = 40,
+       .width = 73,
+       .height = 41,
+       .tabOrder = 2},
   });
   auto& button = form.Find<TButton>("Button1");
   auto& bitBtn = form.Find<TBitBtn>("BitBtn1");
@@ -199,13 +246,32 @@ void ToolkitControlsTest::EnterPressesTheDefaultButtonOfADialog() {
   box.SetBorderStyle(TBorderStyle::Dialog);
   box.SetClientSize(298, 213);
   box.CreateControls({
-      {.kind = TControlKind::Panel, .name = "Panel1", .left = 8, .top = 8, .width = 281,
-       .height = 161, .tabOrder = 0, .bevelOuter = TBevel::Lowered,
+      {.kind = TControlKind::Panel,
+       .name = "Panel1",
+       .left = 8,
+       .top = 8,
+       .width = 281,
+       .height = 161,
+       .tabOrder = 0,
+       .bevelOuter = TBevel::Lowered,
        .bevelInner = TBevel::Raised},
-      {.kind = TControlKind::Label, .name = "ProductName", .parent = "Panel1", .left = 176,
-       .top = 16, .width = 77, .height = 13, .text = "Nimbrel"},
-      {.kind = TControlKind::Button, .name = "OKButton", .left = 111, .top = 180, .width = 75,
-       .height = 25, .tabOrder = 1, .text = "OK", .isDefault = true},
+      {.kind = TControlKind::Label,
+       .name = "ProductName",
+       .parent = "Panel1",
+       .left = 176,
+       .top = 16,
+       .width = 77,
+       .height = 13,
+       .text = "Nimbrel"},
+      {.kind = TControlKind::Button,
+       .name = "OKButton",
+       .left = 111,
+       .top = 180,
+       .width = 75,
+       .height = 25,
+       .tabOrder = 1,
+       .text = "OK",
+       .isDefault = true},
   });
   auto& ok = box.Find<TButton>("OKButton");
   int clicks = 0;
@@ -231,12 +297,29 @@ void ToolkitControlsTest::EnterPressesTheDefaultButtonOfADialog() {
 void ToolkitControlsTest::EditSelectsAllOnClickAndOnTab() {
   TForm form;
   form.CreateControls({
-      {.kind = TControlKind::Button, .name = "Button1", .left = 8, .top = 8, .width = 49,
-       .height = 41, .tabOrder = 0},
-      {.kind = TControlKind::Edit, .name = "Edit1", .left = 80, .top = 8, .width = 121,
-       .height = 21, .tabOrder = 1, .text = "101.325"},
-      {.kind = TControlKind::Edit, .name = "Edit2", .left = 80, .top = 40, .width = 121,
-       .height = 21, .tabOrder = 2, .text = "3.7743"},
+      {.kind = TControlKind::Button,
+       .name = "Button1",
+       .left = 8,
+       .top = 8,
+       .width = 49,
+       .height = 41,
+       .tabOrder = 0},
+      {.kind = TControlKind::Edit,
+       .name = "Edit1",
+       .left = 80,
+       .top = 8,
+       .width = 121,
+       .height = 21,
+       .tabOrder = 1,
+       .text = "101.325"},
+      {.kind = TControlKind::Edit,
+       .name = "Edit2",
+       .left = 80,
+       .top = 40,
+       .width = 121,
+       .height = 21,
+       .tabOrder = 2,
+       .text = "3.7743"},
   });
   auto& button = form.Find<TButton>("Button1");
   auto& edit1 = form.Find<TEdit>("Edit1");
@@ -262,9 +345,20 @@ void ToolkitControlsTest::EditSelectsAllOnClickAndOnTab() {
 
 namespace {
 
-const std::vector<std::string> kLegend = {
-    "参数说明 ", "", "Ｔ  :  干球温度", "ＴＳ:  湿球温度", "ＴＬ:  露点温度", "ＱＥ:  焓值   ",
-    "ＦＹ:  相对湿度", "Ｄ  :  含湿量 ", "ＤＢ:  饱和含湿量", "", "", "", "", ""};
+const std::vector<std::string> kLegend = {"参数说明 ",
+                                          "",
+                                          "Ｔ  :  干球温度",
+                                          "ＴＳ:  湿球温度",
+                                          "ＴＬ:  露点温度",
+                                          "ＱＥ:  焓值   ",
+                                          "ＦＹ:  相对湿度",
+                                          "Ｄ  :  含湿量 ",
+                                          "ＤＢ:  饱和含湿量",
+                                          "",
+                                          "",
+                                          "",
+                                          "",
+                                          ""};
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -273,9 +367,16 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 TControlRow MemoRow() {
-  return {.kind = TControlKind::Memo, .name = "Memo1", .left = 8, .top = 8, .width = 244,
-          .height = 236, .tabOrder = 0, .text = Joined(kLegend),
-          .font = TFont{"宋体", 14, clOlive}, .readOnly = true};
+  return {.kind = TControlKind::Memo,
+          .name = "Memo1",
+          .left = 8,
+          .top = 8,
+          .width = 244,
+          .height = 236,
+          .tabOrder = 0,
+          .text = Joined(kLegend),
+          .font = TFont{"宋体", 14, clOlive},
+          .readOnly = true};
 }
 
 }  // namespace
@@ -294,9 +395,11 @@ void ToolkitControlsTest::MemoLineReplacementKeepsTheLineCount() {
     int index;
     std::string text;
   };
-  const Replacement replacements[] = {
-      {0, "焓值        QE=    50.00 Kj/Kg"}, {1, ""}, {7, " 含湿量 "}, {14, "last line"},
-      {13, "一行很长的文字 " + std::string(300, 'x')}};
+  const Replacement replacements[] = {{0, "焓值        QE=    50.00 Kj/Kg"},
+                                      {1, ""},
+                                      {7, " 含湿量 "},
+                                      {14, "last line"},
+                                      {13, "一行很长的文字 " + std::string(300, 'x')}};
   for (const Replacement& r : replacements) {
     memo.SetLine(r.index, r.text);
     expected[static_cast<std::size_t>(r.index)] = r.text;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one catch-all of the event dispatch: an error ends its handler and goes to the hook or to
 // the default error box, and the event loop goes on.
 
@@ -52,7 +53,8 @@ class ToolkitErrorsTest : public QObject {
 
 void ToolkitErrorsTest::HandlerErrorGoesToTheHookAndTheLoopGoesOn() {
   std::vector<std::string> reported;
-  application_->SetOnException([&](const std::exception& e) { reported.push_back(ErrorBoxText(e)); });
+  application_->SetOnException(
+      [&](const std::exception& e) { reported.push_back(ErrorBoxText(e)); });
 
   struct Case {
     const char* name;
@@ -69,8 +71,14 @@ void ToolkitErrorsTest::HandlerErrorGoesToTheHookAndTheLoopGoesOn() {
   };
 
   TForm form;
-  form.CreateControls({{.kind = TControlKind::Button, .name = "Button1", .left = 8, .top = 8,
-                        .width = 49, .height = 41, .tabOrder = 0, .text = "计算"}});
+  form.CreateControls({{.kind = TControlKind::Button,
+                        .name = "Button1",
+                        .left = 8,
+                        .top = 8,
+                        .width = 49,
+                        .height = 41,
+                        .tabOrder = 0,
+                        .text = "计算"}});
   auto& button = form.Find<TButton>("Button1");
   QVERIFY(ShowActive(form));
   for (const Case& c : cases) {
@@ -95,8 +103,14 @@ void ToolkitErrorsTest::HandlerErrorGoesToTheHookAndTheLoopGoesOn() {
 void ToolkitErrorsTest::DefaultReportIsAModalStopBoxThatCopiesAsText() {
   application_->SetTitle("Nimbrel");
   TForm form;
-  form.CreateControls({{.kind = TControlKind::Button, .name = "Button1", .left = 8, .top = 8,
-                        .width = 49, .height = 41, .tabOrder = 0, .text = "计算"}});
+  form.CreateControls({{.kind = TControlKind::Button,
+                        .name = "Button1",
+                        .left = 8,
+                        .top = 8,
+                        .width = 49,
+                        .height = 41,
+                        .tabOrder = 0,
+                        .text = "计算"}});
   auto& button = form.Find<TButton>("Button1");
   button.SetOnClick([] { throw EConvertError::NotAFloat(" 9,44 "); });
   QVERIFY(ShowActive(form));
@@ -147,14 +161,21 @@ void ToolkitErrorsTest::ErrorBoxAppendsAFullStopAfterCharactersAboveIt_data() {
                                     << "'abc' is not a valid floating point value.";
   QTest::newRow("fault") << "Floating point division by zero"
                          << "Floating point division by zero.";
-  QTest::newRow("ends in a dot") << "ends in a dot." << "ends in a dot.";
+  QTest::newRow("ends in a dot") << "ends in a dot."
+                                 << "ends in a dot.";
   // '/' sorts right after '.'.
-  QTest::newRow("ends in a slash") << "ends in a slash/" << "ends in a slash/.";
-  QTest::newRow("ends in a hyphen") << "ends in a hyphen-" << "ends in a hyphen-";
-  QTest::newRow("ends in a blank") << "ends in a blank " << "ends in a blank ";
-  QTest::newRow("ends in a bang") << "ends in a bang!" << "ends in a bang!";
-  QTest::newRow("Chinese, judged by the lead byte") << "中文" << "中文.";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("ends in a slash") << "ends in a slash/"
+                                   << "ends in a slash/.";
+  QTest::newRow("ends in a hyphen") << "ends in a hyphen-"
+                                    << "ends in a hyphen-";
+  QTest::newRow("ends in a blank") << "ends in a blank "
+                                   << "ends in a blank ";
+  QTest::newRow("ends in a bang") << "ends in a bang!"
+                                  << "ends in a bang!";
+  QTest::newRow("Chinese, judged by the lead byte") << "中文"
+                                                    << "中文.";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void ToolkitErrorsTest::ErrorBoxAppendsAFullStopAfterCharactersAboveIt() {

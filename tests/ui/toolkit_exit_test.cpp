@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An edit's exit event: it comes before the click of the control that takes the focus, not when
 // the window only loses activation, and a failing exit handler is reported once, after the mouse
 // press that caused it, with that press's click dropped.
@@ -30,15 +31,40 @@ class ExitForm {
  public:
   ExitForm() {
     form_.CreateControls({
-        {.kind = TControlKind::Edit, .name = "Edit1", .left = 200, .top = 8, .width = 121,
-         .height = 21, .tabOrder = 0, .text = "101.325"},
-        {.kind = TControlKind::Edit, .name = "Edit2", .left = 200, .top = 40, .width = 121,
-         .height = 21, .tabOrder = 1, .text = "3.7743"},
-        {.kind = TControlKind::RadioGroup, .name = "RadioGroup1", .left = 8, .top = 8,
-         .width = 180, .height = 100, .tabOrder = 2, .text = "已知条件",
-         .items = {"已知 QE,D,求其余", "已知 T,FY,求其余"}, .itemIndex = 0},
-        {.kind = TControlKind::Button, .name = "Button1", .left = 200, .top = 72, .width = 49,
-         .height = 41, .tabOrder = 3, .text = "计算"},
+        {.kind = TControlKind::Edit,
+         .name = "Edit1",
+         .left = 200,
+         .top = 8,
+         .width = 121,
+         .height = 21,
+         .tabOrder = 0,
+         .text = "101.325"},
+        {.kind = TControlKind::Edit,
+         .name = "Edit2",
+         .left = 200,
+         .top = 40,
+         .width = 121,
+         .height = 21,
+         .tabOrder = 1,
+         .text = "3.7743"},
+        {.kind = TControlKind::RadioGroup,
+         .name = "RadioGroup1",
+         .left = 8,
+         .top = 8,
+         .width = 180,
+         .height = 100,
+         .tabOrder = 2,
+         .text = "已知条件",
+         .items = {"已知 QE,D,求其余", "已知 T,FY,求其余"},
+         .itemIndex = 0},
+        {.kind = TControlKind::Button,
+         .name = "Button1",
+         .left = 200,
+         .top = 72,
+         .width = 49,
+         .height = 41,
+         .tabOrder = 3,
+         .text = "计算"},
     });
     Edit1().SetOnExit([this] {
       events_.push_back("exit");
@@ -60,10 +86,13 @@ class ExitForm {
   // The widget that `leave` sends the focus to, or gives a mouse press to.
   QWidget* Target(Leave leave) {
     switch (leave) {
-      case Leave::kClickButton: return &Button();
-      case Leave::kClickRadioItem: return Group().Item(1);
+      case Leave::kClickButton:
+        return &Button();
+      case Leave::kClickRadioItem:
+        return Group().Item(1);
       case Leave::kClickOtherEdit:
-      case Leave::kTab: return &Edit2();
+      case Leave::kTab:
+        return &Edit2();
     }
     return nullptr;
   }
@@ -85,9 +114,8 @@ class ToolkitExitTest : public QObject {
  private slots:
   void init() {
     application_ = std::make_unique<TApplication>();
-    application_->SetOnException([this](const std::exception& e) {
-      reported_.push_back(ErrorBoxText(e));
-    });
+    application_->SetOnException(
+        [this](const std::exception& e) { reported_.push_back(ErrorBoxText(e)); });
     reported_.clear();
   }
   void cleanup() { application_.reset(); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forms built from control descriptions: finding controls by name, the alignment rule with its
 // panel bevels, the design scale, the Tab order through nested containers, the font names, and
 // the main-window rule of the application.
@@ -33,40 +34,149 @@ const TFont kFormFont{"MS Sans Serif", 11, clWindowText};
 std::vector<TControlRow> WindowRows() {
   using K = TControlKind;
   return {
-      {.kind = K::Panel, .name = "Panel1", .align = TAlign::Top, .width = 433, .height = 41,
-       .tabOrder = 0, .text = "NimbrelV1.0", .font = TFont{"楷体_GB2312", 20, clBlue}},
-      {.kind = K::BitBtn, .name = "BitBtn1", .parent = "Panel1", .left = 360, .width = 73,
-       .height = 41, .tabOrder = 0},
-      {.kind = K::StatusBar, .name = "StatusBar1", .align = TAlign::Bottom, .top = 337,
-       .width = 433, .height = 19, .tabOrder = 1, .text = "选择已知条件类型，然后输入相应参数"},
-      {.kind = K::Panel, .name = "Panel2", .align = TAlign::Left, .top = 41, .width = 185,
-       .height = 296, .tabOrder = 2},
-      {.kind = K::RadioGroup, .name = "RadioGroup1", .parent = "Panel2", .align = TAlign::Top,
-       .left = 1, .top = 1, .width = 183, .height = 224, .tabOrder = 0, .text = "已知条件",
+      {.kind = K::Panel,
+       .name = "Panel1",
+       .align = TAlign::Top,
+       .width = 433,
+       .height = 41,
+       .tabOrder = 0,
+       .text = "NimbrelV1.0",
+       .font = TFont{"楷体_GB2312", 20, clBlue}},
+      {.kind = K::BitBtn,
+       .name = "BitBtn1",
+       .parent = "Panel1",
+       .left = 360,
+       .width = 73,
+       .height = 41,
+       .tabOrder = 0},
+      {.kind = K::StatusBar,
+       .name = "StatusBar1",
+       .align = TAlign::Bottom,
+       .top = 337,
+       .width = 433,
+       .height = 19,
+       .tabOrder = 1,
+       .text = "选择已知条件类型，然后输入相应参数"},
+      {.kind = K::Panel,
+       .name = "Panel2",
+       .align = TAlign::Left,
+       .top = 41,
+       .width = 185,
+       .height = 296,
+       .tabOrder = 2},
+      {.kind = K::RadioGroup,
+       .name = "RadioGroup1",
+       .parent = "Panel2",
+       .align = TAlign::Top,
+       .left = 1,
+       .top = 1,
+       .width = 183,
+       .height = 224,
+       .tabOrder = 0,
+       .text = "已知条件",
        .font = TFont{"MS Sans Serif", 16, clGreen},
-       .items = {"已知 QE,D,求其余", "已知 T,FY,求其余", "已知 T,TS,求其余"}, .itemIndex = 1},
-      {.kind = K::Panel, .name = "Panel4", .parent = "Panel2", .align = TAlign::Client,
-       .left = 1, .top = 225, .width = 183, .height = 70, .tabOrder = 1, .text = " "},
-      {.kind = K::Button, .name = "Button1", .parent = "Panel4", .left = 72, .top = 15,
-       .width = 49, .height = 41, .tabOrder = 0, .text = "计算"},
-      {.kind = K::Button, .name = "Button2", .parent = "Panel4", .left = 128, .top = 15,
-       .width = 49, .height = 41, .tabOrder = 1, .text = "退出"},
-      {.kind = K::Button, .name = "Button3", .parent = "Panel4", .left = 8, .top = 15,
-       .width = 57, .height = 41, .tabOrder = 2, .text = "大气压"},
-      {.kind = K::Panel, .name = "Panel3", .align = TAlign::Client, .left = 185, .top = 41,
-       .width = 248, .height = 296, .tabOrder = 3},
-      {.kind = K::Panel, .name = "Panel5", .parent = "Panel3", .align = TAlign::Top, .left = 1,
-       .top = 1, .width = 246, .height = 56, .tabOrder = 0},
-      {.kind = K::Label, .name = "Label1", .parent = "Panel5", .left = 16, .top = 8,
-       .width = 72, .height = 12, .text = "焓值[Kj/Kg]:", .font = TFont{"宋体", 12, clWindowText}},
-      {.kind = K::Edit, .name = "Edit1", .parent = "Panel5", .left = 120, .top = 6,
-       .width = 121, .height = 21, .tabOrder = 0, .text = "9.44"},
-      {.kind = K::Edit, .name = "Edit2", .parent = "Panel5", .left = 120, .top = 30,
-       .width = 121, .height = 21, .tabOrder = 1, .text = "3.7743"},
-      {.kind = K::Panel, .name = "Panel6", .parent = "Panel3", .align = TAlign::Client,
-       .left = 1, .top = 57, .width = 246, .height = 238, .tabOrder = 1},
-      {.kind = K::Memo, .name = "Memo1", .parent = "Panel6", .align = TAlign::Client,
-       .left = 1, .top = 1, .width = 244, .height = 236, .tabOrder = 0, .readOnly = true},
+       .items = {"已知 QE,D,求其余", "已知 T,FY,求其余", "已知 T,TS,求其余"},
+       .itemIndex = 1},
+      {.kind = K::Panel,
+       .name = "Panel4",
+       .parent = "Panel2",
+       .align = TAlign::Client,
+       .left = 1,
+       .top = 225,
+       .width = 183,
+       .height = 70,
+       .tabOrder = 1,
+       .text = " "},
+      {.kind = K::Button,
+       .name = "Button1",
+       .parent = "Panel4",
+       .left = 72,
+       .top = 15,
+       .width = 49,
+       .height = 41,
+       .tabOrder = 0,
+       .text = "计算"},
+      {.kind = K::Button,
+       .name = "Button2",
+       .parent = "Panel4",
+       .left = 128,
+       .top = 15,
+       .width = 49,
+       .height = 41,
+       .tabOrder = 1,
+       .text = "退出"},
+      {.kind = K::Button,
+       .name = "Button3",
+       .parent = "Panel4",
+       .left = 8,
+       .top = 15,
+       .width = 57,
+       .height = 41,
+       .tabOrder = 2,
+       .text = "大气压"},
+      {.kind = K::Panel,
+       .name = "Panel3",
+       .align = TAlign::Client,
+       .left = 185,
+       .top = 41,
+       .width = 248,
+       .height = 296,
+       .tabOrder = 3},
+      {.kind = K::Panel,
+       .name = "Panel5",
+       .parent = "Panel3",
+       .align = TAlign::Top,
+       .left = 1,
+       .top = 1,
+       .width = 246,
+       .height = 56,
+       .tabOrder = 0},
+      {.kind = K::Label,
+       .name = "Label1",
+       .parent = "Panel5",
+       .left = 16,
+       .top = 8,
+       .width = 72,
+       .height = 12,
+       .text = "焓值[Kj/Kg]:",
+       .font = TFont{"宋体", 12, clWindowText}},
+      {.kind = K::Edit,
+       .name = "Edit1",
+       .parent = "Panel5",
+       .left = 120,
+       .top = 6,
+       .width = 121,
+       .height = 21,
+       .tabOrder = 0,
+       .text = "9.44"},
+      {.kind = K::Edit,
+       .name = "Edit2",
+       .parent = "Panel5",
+       .left = 120,
+       .top = 30,
+       .width = 121,
+       .height = 21,
+       .tabOrder = 1,
+       .text = "3.7743"},
+      {.kind = K::Panel,
+       .name = "Panel6",
+       .parent = "Panel3",
+       .align = TAlign::Client,
+       .left = 1,
+       .top = 57,
+       .width = 246,
+       .height = 238,
+       .tabOrder = 1},
+      {.kind = K::Memo,
+       .name = "Memo1",
+       .parent = "Panel6",
+       .align = TAlign::Client,
+       .left = 1,
+       .top = 1,
+       .width = 244,
+       .height = 236,
+       .tabOrder = 0,
+       .readOnly = true},
   };
 }
 
@@ -120,7 +230,8 @@ void ToolkitFormTest::ControlsAreCreatedFromRowsAndFoundByName() {
   QCOMPARE(form.Find<TStatusBar>("StatusBar1").SimpleText(), "选择已知条件类型，然后输入相应参数");
   QCOMPARE(form.Find<TRadioGroup>("RadioGroup1").Caption(), "已知条件");
   QCOMPARE(form.Find<TRadioGroup>("RadioGroup1").ItemCount(), 3);
-  QCOMPARE(form.Find<TRadioGroup>("RadioGroup1").Item(2)->text(), QStringLiteral("已知 T,TS,求其余"));
+  QCOMPARE(form.Find<TRadioGroup>("RadioGroup1").Item(2)->text(),
+           QStringLiteral("已知 T,TS,求其余"));
   QCOMPARE(form.Find<TRadioGroup>("RadioGroup1").ItemIndex(), 1);
   QCOMPARE(form.Find<TButton>("Button3").Caption(), "大气压");
   QCOMPARE(form.Find<TEdit>("Edit2").Text(), "3.7743");
@@ -152,7 +263,8 @@ void ToolkitFormTest::BadRowsAreRejected() {
   const Case cases[] = {
       {"no name", {{.kind = TControlKind::Edit}}},
       {"name taken",
-       {{.kind = TControlKind::Edit, .name = "Edit1"}, {.kind = TControlKind::Memo, .name = "Edit1"}}},
+       {{.kind = TControlKind::Edit, .name = "Edit1"},
+        {.kind = TControlKind::Memo, .name = "Edit1"}}},
       {"parent unknown", {{.kind = TControlKind::Edit, .name = "Edit1", .parent = "Panel9"}}},
       {"parent later",
        {{.kind = TControlKind::Edit, .name = "Edit1", .parent = "Panel1"},
@@ -222,12 +334,28 @@ void ToolkitFormTest::DesignPixelsScaleWithTheTextHeight() {
   form.SetFont(bigFont);
   form.SetClientSize(298, 213);
   form.CreateControls({
-      {.kind = TControlKind::Panel, .name = "Panel1", .left = 8, .top = 8, .width = 281,
+      {.kind = TControlKind::Panel,
+       .name = "Panel1",
+       .left = 8,
+       .top = 8,
+       .width = 281,
        .height = 161},
-      {.kind = TControlKind::Image, .name = "ProgramIcon", .parent = "Panel1", .left = 8,
-       .top = 8, .width = 153, .height = 145, .stretch = true},
-      {.kind = TControlKind::Button, .name = "OKButton", .left = 111, .top = 180, .width = 75,
-       .height = 25, .tabOrder = 1, .text = "OK"},
+      {.kind = TControlKind::Image,
+       .name = "ProgramIcon",
+       .parent = "Panel1",
+       .left = 8,
+       .top = 8,
+       .width = 153,
+       .height = 145,
+       .stretch = true},
+      {.kind = TControlKind::Button,
+       .name = "OKButton",
+       .left = 111,
+       .top = 180,
+       .width = 75,
+       .height = 25,
+       .tabOrder = 1,
+       .text = "OK"},
   });
   QCOMPARE(form.size(), QSize(scaled(298), scaled(213)));
   QCOMPARE(GeometryOf(form, "Panel1"), QRect(scaled(8), scaled(8), scaled(281), scaled(161)));
@@ -245,16 +373,20 @@ void ToolkitFormTest::TabVisitsContainersByTheirTabOrder() {
   // Nothing named a first control: the first stop has the focus once the window is shown.
   QVERIFY(form.Find<TBitBtn>("BitBtn1").hasFocus());
   const std::vector<QWidget*> path = {
-      &form.Find<TBitBtn>("BitBtn1"), group.Item(1),  // only the selected item
-      &form.Find<TButton>("Button1"), &form.Find<TButton>("Button2"),
-      &form.Find<TButton>("Button3"), &form.Find<TEdit>("Edit1"),
-      &edit2,                         &form.Find<TMemo>("Memo1"),
+      &form.Find<TBitBtn>("BitBtn1"),
+      group.Item(1),  // only the selected item
+      &form.Find<TButton>("Button1"),
+      &form.Find<TButton>("Button2"),
+      &form.Find<TButton>("Button3"),
+      &form.Find<TEdit>("Edit1"),
+      &edit2,
+      &form.Find<TMemo>("Memo1"),
       &form.Find<TBitBtn>("BitBtn1"),  // and round again
   };
   for (std::size_t i = 1; i < path.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QVERIFY2(path[i]->hasFocus(), qPrintable(path[i]->objectName() + " after Tab " +
-                                             QString::number(i)));
+    QVERIFY2(path[i]->hasFocus(),
+             qPrintable(path[i]->objectName() + " after Tab " + QString::number(i)));
   }
   // A hidden edit is passed over.
   edit2.SetVisible(false);
@@ -270,7 +402,8 @@ void ToolkitFormTest::WindowsFontNamesMapToInstalledFonts_data() {
   QTest::addColumn<QString>("installed");
   QTest::addRow("Song") << QStringLiteral("宋体") << QStringLiteral("AR PL UMing CN");
   QTest::addRow("Kai") << QStringLiteral("楷体_GB2312") << QStringLiteral("AR PL UKai CN");
-  QTest::addRow("MS Sans Serif") << QStringLiteral("MS Sans Serif") << QStringLiteral("DejaVu Sans");
+  QTest::addRow("MS Sans Serif") << QStringLiteral("MS Sans Serif")
+                                 << QStringLiteral("DejaVu Sans");
 }
 
 void ToolkitFormTest::WindowsFontNamesMapToInstalledFonts() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A failing exit handler under a real pointer on an X server. Qt Test's synthetic clicks hand
 // the press and the release straight to the widget; a real X client gets the release from the
 // server, and a modal box opened while the button is down takes the pointer and swallows it: the
@@ -33,7 +34,8 @@ bool Xdotool(const QStringList& arguments) {
   while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
     QTest::qWait(10);  // keeps the event loop going while the server plays the events
   }
-  return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
 }
 
 // Clicks the real pointer's left button on the centre of `widget`.
@@ -79,10 +81,22 @@ void ToolkitRealPointerTest::FailingExitShowsItsBoxAfterTheReleaseAndLeavesNoBut
   form.SetClientSize(300, 120);
   form.SetPosition(100, 100);
   form.CreateControls({
-      {.kind = TControlKind::Edit, .name = "Edit1", .left = 8, .top = 8, .width = 121,
-       .height = 21, .tabOrder = 0, .text = "abc"},
-      {.kind = TControlKind::Button, .name = "Button1", .left = 8, .top = 50, .width = 49,
-       .height = 41, .tabOrder = 1, .text = "计算"},
+      {.kind = TControlKind::Edit,
+       .name = "Edit1",
+       .left = 8,
+       .top = 8,
+       .width = 121,
+       .height = 21,
+       .tabOrder = 0,
+       .text = "abc"},
+      {.kind = TControlKind::Button,
+       .name = "Button1",
+       .left = 8,
+       .top = 50,
+       .width = 49,
+       .height = 41,
+       .tabOrder = 1,
+       .text = "计算"},
   });
   auto& edit = form.Find<TEdit>("Edit1");
   auto& button = form.Find<TButton>("Button1");
@@ -111,7 +125,8 @@ void ToolkitRealPointerTest::FailingExitShowsItsBoxAfterTheReleaseAndLeavesNoBut
     QCOMPARE(dynamic_cast<TErrorBox*>(box)->text(),
              QStringLiteral("'abc' is not a valid floating point value."));
     closing = true;
-    QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QProcess::startDetached(QStringLiteral("xdotool"),
+                            {QStringLiteral("key"), QStringLiteral("Return")});
   });
   watcher.start(20);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worksheet as CSV: the exported bytes, the round trip, bad rows skipped and listed by their
 // line numbers, and every file that is refused whole, with its message word for word and the list
 // and saved file left as they were.

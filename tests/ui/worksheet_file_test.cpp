@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worksheet's saved file: written after every change and read back bit for bit; a file that
 // cannot be read (cut short, altered, from a newer version, not openable) is kept under a dated
 // name with one status message, never half read and never deleted; a folder that cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worksheet model without a window: every change as one undo step that undo and redo
 // restore exactly (in memory and in the saved file), the rule for a repeated compute, the table's
 // cells and the clipboard text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers shared by the worksheet's suites: a complete, exact description of a worksheet to
 // compare before and after a change, states to fill it with, and file helpers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one harness for the programs that drive the main window through real events (the Qt Test
 // suites in tests/ui and the compute benchmark in bench/): one application object for the whole

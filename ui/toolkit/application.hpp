@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: its title, its forms and its event loop, and the hook through which
 // the toolkit's catch-all reports errors (dispatch.hpp).

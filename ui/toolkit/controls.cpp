@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/toolkit/controls.hpp"
 
 #include <QButtonGroup>
@@ -410,8 +411,8 @@ void TRadioGroup::ArrangeItems() {
   const int first = top + (room % count) / 2;
   const int margin = 8;
   for (int i = 0; i < count; ++i) {
-    items_[static_cast<std::size_t>(i)]->setGeometry(
-        margin, first + i * itemHeight, std::max(0, width() - 2 * margin), itemHeight);
+    items_[static_cast<std::size_t>(i)]->setGeometry(margin, first + i * itemHeight,
+                                                     std::max(0, width() - 2 * margin), itemHeight);
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The controls of a form, each a Qt widget that offers the few properties and events the
 // program's windows use. Every control is also a TControl, which carries what the form layout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/toolkit/dispatch.hpp"
 
 #include <QAbstractButton>
@@ -99,7 +100,8 @@ void DispatchExit(const TNotifyEvent& handler, Qt::FocusReason reason) noexcept 
     WatchForRelease();
     return;
   }
-  QMetaObject::invokeMethod(qApp, [error] { HandleException(error); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [error] { HandleException(error); }, Qt::QueuedConnection);
 }
 
 bool ClickIsDropped() noexcept { return exitState != ExitState::kNone; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The toolkit's event dispatch: every event handler of a form runs inside one catch-all here.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/toolkit/form.hpp"
 
 #include <QCloseEvent>
@@ -29,9 +30,7 @@ TControlRow& AddControlRow(std::vector<TControlRow>& rows, TControlKind kind, st
   return row;
 }
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
-  SetColor(clBtnFace);
-}
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) { SetColor(clBtnFace); }
 
 void TForm::SetFont(const TFont& font) { ApplyFont(*this, font); }
 
@@ -64,9 +63,7 @@ void TForm::SetBorderStyle(TBorderStyle style) {
   }
 }
 
-void TForm::SetIcon(const std::string& path) {
-  setWindowIcon(QIcon(QString::fromStdString(path)));
-}
+void TForm::SetIcon(const std::string& path) { setWindowIcon(QIcon(QString::fromStdString(path))); }
 
 void TForm::Show() {
   show();
@@ -106,15 +103,33 @@ TControl& TForm::CreateControl(const TControlRow& row, QWidget& parent) {
   const TDesignScale scale = Scale();
   TControl* control = nullptr;
   switch (row.kind) {
-    case TControlKind::Panel: control = new TPanel(&parent); break;
-    case TControlKind::Label: control = new TLabel(&parent); break;
-    case TControlKind::Edit: control = new TEdit(&parent); break;
-    case TControlKind::Memo: control = new TMemo(&parent); break;
-    case TControlKind::RadioGroup: control = new TRadioGroup(&parent); break;
-    case TControlKind::Button: control = new TButton(&parent); break;
-    case TControlKind::BitBtn: control = new TBitBtn(&parent); break;
-    case TControlKind::StatusBar: control = new TStatusBar(&parent); break;
-    case TControlKind::Image: control = new TImage(&parent); break;
+    case TControlKind::Panel:
+      control = new TPanel(&parent);
+      break;
+    case TControlKind::Label:
+      control = new TLabel(&parent);
+      break;
+    case TControlKind::Edit:
+      control = new TEdit(&parent);
+      break;
+    case TControlKind::Memo:
+      control = new TMemo(&parent);
+      break;
+    case TControlKind::RadioGroup:
+      control = new TRadioGroup(&parent);
+      break;
+    case TControlKind::Button:
+      control = new TButton(&parent);
+      break;
+    case TControlKind::BitBtn:
+      control = new TBitBtn(&parent);
+      break;
+    case TControlKind::StatusBar:
+      control = new TStatusBar(&parent);
+      break;
+    case TControlKind::Image:
+      control = new TImage(&parent);
+      break;
   }
   QWidget& widget = control->Widget();
   widget.setObjectName(QString::fromStdString(row.name));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A form: a top-level window whose controls are created from a table of control descriptions,
 // one row per control, and found again by name.
@@ -33,17 +34,17 @@ struct TControlRow {
   int height = 0;
   int tabOrder = -1;  // among the parent's controls; -1 for labels and other non-stops
   std::string text{};
-  std::optional<TFont> font{};    // empty: the parent's font
-  std::optional<TColor> color{};  // background; empty: the parent's
+  std::optional<TFont> font{};       // empty: the parent's font
+  std::optional<TColor> color{};     // background; empty: the parent's
   std::vector<std::string> items{};  // radio group items
-  int itemIndex = -1;              // radio group selection, set without a click event
-  std::string hint{};              // tooltip
-  std::string picture{};           // bitmap button glyph or image picture: file or ":/" resource
-  bool readOnly = false;           // memo
-  bool wordWrap = false;           // label
-  bool autoSize = true;            // label
-  bool isDefault = false;          // button: the form's default button
-  bool stretch = false;            // image
+  int itemIndex = -1;                // radio group selection, set without a click event
+  std::string hint{};                // tooltip
+  std::string picture{};             // bitmap button glyph or image picture: file or ":/" resource
+  bool readOnly = false;             // memo
+  bool wordWrap = false;             // label
+  bool autoSize = true;              // label
+  bool isDefault = false;            // button: the form's default button
+  bool stretch = false;              // image
   TBevel bevelOuter = TBevel::Raised;  // panel
   TBevel bevelInner = TBevel::None;    // panel
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Colours, fonts and the design scale of the form toolkit.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Nimbrel's form toolkit: the few window classes the program's windows are built from, over Qt 6
 // Widgets.
