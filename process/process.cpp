@@ -41,7 +41,9 @@ void RequirePositivePressure(double p) {
 class EpsilonLine {
  public:
   EpsilonLine(const MoistAirState& room, double epsilon)
-      : dN_(room.HumidityRatio), hN_(room.Enthalpy), epsilon_(epsilon),
+      : dN_(room.HumidityRatio),
+        hN_(room.Enthalpy),
+        epsilon_(epsilon),
         vertical_(std::isinf(epsilon)) {
     if (vertical_) {
       ud_ = 0.0L;
@@ -309,8 +311,8 @@ SupplyAirFlow SupplyAirFlowForLoad(const MoistAirState& room, const MoistAirStat
   SupplyAirFlow flow;
   flow.MassKgPerS = StoreDouble(roomLoadKw / dh);  // kW over kJ/kg: kg/s
   if (!(flow.MassKgPerS > 0.0)) throw EImpossibleState(kSupplyWrongSideText);
-  flow.VolumeM3PerH = StoreDouble(static_cast<long double>(flow.MassKgPerS) * supply.SpecVolume *
-                                  3600.0L);
+  flow.VolumeM3PerH =
+      StoreDouble(static_cast<long double>(flow.MassKgPerS) * supply.SpecVolume * 3600.0L);
   return flow;
 }
 

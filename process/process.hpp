@@ -34,7 +34,8 @@ namespace nimbrel {
 inline constexpr const char* kMixMassNotPositiveText = "无法混合：两股空气的质量流量都必须大于0";
 inline constexpr const char* kMixVolumeNotPositiveText = "无法混合：两股空气的体积流量都必须大于0";
 inline constexpr const char* kFreshAirFractionText = "无法混合：新风比必须大于0且小于1";
-inline constexpr const char* kNoProcessText = "两个状态的焓和含湿量都相同，不构成过程，热湿比无定义";
+inline constexpr const char* kNoProcessText =
+    "两个状态的焓和含湿量都相同，不构成过程，热湿比无定义";
 inline constexpr const char* kTargetRelativeHumidityText = "目标相对湿度必须大于0且不超过100%";
 inline constexpr const char* kLineMissesRelativeHumidityText =
     "热湿比线在焓湿图范围内（含湿量0～40 g/kg，温度−20～50 ℃）达不到目标相对湿度";
@@ -125,12 +126,12 @@ MoistAirState HeatMoistureLineAtRelativeHumidity(
 // The supply state O on the ε line through `room` at the dry bulb t_N − supplyTempDifference
 // (°C; positive below the room temperature for a cooling load, negative above it for a heating
 // load), at total pressure p (Pa). The isotherms are straight lines on the chart, so the crossing
-// is found in closed form: d = (h_N − ε·d_N/1000 − 1.01·t) / (2.5 + 0.00184·t − ε/1000) (d in g/kg),
-// h from d on the line; for ε = ±∞, d = d_N and h = 1.01·t + (2.5 + 0.00184·t)·d_N. The result is
-// SolveKnownCondition(EnthalpyHumidityRatio, h, d, p): its dry bulb is the target to about 1e-13 °C
-// and the room process from it gives ε back as above (the dry bulb to 1e-9 for |ε| up to 1e9).
-// Throws EImpossibleState: kLineMissesSupplyTempText when the target temperature or the crossing
-// lies outside the chart's frame, or the line runs along that isotherm;
+// is found in closed form: d = (h_N − ε·d_N/1000 − 1.01·t) / (2.5 + 0.00184·t − ε/1000) (d in
+// g/kg), h from d on the line; for ε = ±∞, d = d_N and h = 1.01·t + (2.5 + 0.00184·t)·d_N. The
+// result is SolveKnownCondition(EnthalpyHumidityRatio, h, d, p): its dry bulb is the target to
+// about 1e-13 °C and the room process from it gives ε back as above (the dry bulb to 1e-9 for |ε|
+// up to 1e9). Throws EImpossibleState: kLineMissesSupplyTempText when the target temperature or the
+// crossing lies outside the chart's frame, or the line runs along that isotherm;
 // kSupplyTempBeyondSaturationText when the crossing lies beyond saturation; kTargetIsStartText for
 // a difference of 0; kPressureNotPositiveText (calc/errors.hpp) for p <= 0. EInvalidOp for a NaN ε
 // or difference.

@@ -44,9 +44,10 @@ Real SaturationPressure(Real t) {
                     T * (-4.8640239e-2L + T * (4.1764768e-5L + T * -1.4452093e-8L)) +
                     6.5459673L * std::log(T));
   }
-  return std::exp(-5.6745359e3L / T + 6.3925247L +
-                  T * (-9.677843e-3L + T * (6.2215701e-7L + T * (2.0747825e-9L + T * -9.484024e-13L))) +
-                  4.1635019L * std::log(T));
+  return std::exp(
+      -5.6745359e3L / T + 6.3925247L +
+      T * (-9.677843e-3L + T * (6.2215701e-7L + T * (2.0747825e-9L + T * -9.484024e-13L))) +
+      4.1635019L * std::log(T));
 }
 
 struct Air {
@@ -139,8 +140,8 @@ TEST(WorkedDesign, SummerDewPointSupplyWithFreshAir) {
   const ind::Air wRef = ind::FromTempAndRh(34, 0.6), nRef = ind::FromTempAndRh(26, 0.55);
 
   const MoistAirState c = MixByFreshAirFraction(w, n, fresh, kStandardPa);
-  const ind::Air cRef = ind::FromEnthalpyAndRatio(0.2L * wRef.h + 0.8L * nRef.h,
-                                                  0.2L * wRef.d + 0.8L * nRef.d);
+  const ind::Air cRef =
+      ind::FromEnthalpyAndRatio(0.2L * wRef.h + 0.8L * nRef.h, 0.2L * wRef.d + 0.8L * nRef.d);
   {
     SCOPED_TRACE("mix C");
     ExpectSameAir(cRef, c);
@@ -217,8 +218,8 @@ TEST(WorkedDesign, SummerSupplyTempDifferenceMixedByVolume) {
   ExpectAgrees("supply mass flow, kg/s", loadKw / (nRef.h - oRef.h), g.MassKgPerS);
   const ProcessLoads roomLoads = LoadsForMassFlow(o, n, g.MassKgPerS);
   ExpectAgrees("room total, kW", -loadKw, roomLoads.TotalKw);
-  ExpectAgrees("room latent, kW", -loadKw * (nRef.d - oRef.d) * (2500 + 1.84L * nRef.t) / 1000 /
-                                       (nRef.h - oRef.h),
+  ExpectAgrees("room latent, kW",
+               -loadKw * (nRef.d - oRef.d) * (2500 + 1.84L * nRef.t) / 1000 / (nRef.h - oRef.h),
                roomLoads.LatentKw);
 
   // The same flow given as a volume at O's specific volume gives the same loads.
@@ -238,8 +239,8 @@ TEST(WorkedDesign, WinterHeatingAndHumidification) {
   const ind::Air wRef = ind::FromTempAndRh(-8, 0.7), nRef = ind::FromTempAndRh(20, 0.45);
 
   const MoistAirState c = MixByFreshAirFraction(w, n, fresh, kStandardPa);
-  const ind::Air cRef = ind::FromEnthalpyAndRatio(0.35L * wRef.h + 0.65L * nRef.h,
-                                                  0.35L * wRef.d + 0.65L * nRef.d);
+  const ind::Air cRef =
+      ind::FromEnthalpyAndRatio(0.35L * wRef.h + 0.65L * nRef.h, 0.35L * wRef.d + 0.65L * nRef.d);
   {
     SCOPED_TRACE("mix C");
     ExpectSameAir(cRef, c);
@@ -259,8 +260,8 @@ TEST(WorkedDesign, WinterHeatingAndHumidification) {
   ExpectAgrees("supply mass flow, kg/s", gRef, g.MassKgPerS);
   ExpectAgrees("supply volume flow, m³/h", gRef * oRef.v * 3600, g.VolumeM3PerH);
 
-  const MoistAirState h = SolveKnownCondition(EnthalpyHumidityRatio, o.Enthalpy, c.HumidityRatio,
-                                              kStandardPa);
+  const MoistAirState h =
+      SolveKnownCondition(EnthalpyHumidityRatio, o.Enthalpy, c.HumidityRatio, kStandardPa);
   const ProcessLoads heater = LoadsForMassFlow(c, h, g.MassKgPerS);
   const ind::Air hRef = ind::FromEnthalpyAndRatio(oRef.h, cRef.d);
   ExpectAgrees("heater, kW", gRef * (cRef.h - hRef.h), heater.TotalKw);
@@ -312,8 +313,8 @@ TEST(MixStreams, ConservesEnergyAndWaterExactlyOnTheDoubles) {
       {"masses that are not short binary fractions", ByTempAndRh(35, 0.5), 0.1,
        ByTempAndRh(24, 0.6), 0.7},
       {"very unequal streams", ByTempAndRh(-8, 0.7), 1234.567, ByTempAndRh(20, 0.45), 0.001},
-      {"volume flows turned into masses", ByTempAndRh(30, 0.4), 3000 / 0.8765,
-       ByTempAndRh(22, 0.5), 12000 / 0.8512},
+      {"volume flows turned into masses", ByTempAndRh(30, 0.4), 3000 / 0.8765, ByTempAndRh(22, 0.5),
+       12000 / 0.8512},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -321,8 +322,9 @@ TEST(MixStreams, ConservesEnergyAndWaterExactlyOnTheDoubles) {
     const Quad mA = r.massA, mB = r.massB;
     EXPECT_EQ(mix.Enthalpy,
               NearestDoubleClearOfTies((mA * r.a.Enthalpy + mB * r.b.Enthalpy) / (mA + mB)));
-    EXPECT_EQ(mix.HumidityRatio, NearestDoubleClearOfTies(
-                                     (mA * r.a.HumidityRatio + mB * r.b.HumidityRatio) / (mA + mB)));
+    EXPECT_EQ(
+        mix.HumidityRatio,
+        NearestDoubleClearOfTies((mA * r.a.HumidityRatio + mB * r.b.HumidityRatio) / (mA + mB)));
     // And the rest of the state is what the main window gives for those two values.
     EXPECT_TRUE(SameBits(mix, SolveKnownCondition(EnthalpyHumidityRatio, mix.Enthalpy,
                                                   mix.HumidityRatio, kStandardPa)));
@@ -351,8 +353,8 @@ TEST(MixStreams, FractionAndVolumeFormsAreTheMassForm) {
                        MixStreams(w, 1, n, 3, kStandardPa)));  // 0.25 : 0.75 is 1 : 3 exactly
   // 2000 m³/h of each: the denser stream (the cooler room air) weighs more.
   const MoistAirState byVolume = MixByVolumeFlows(w, 2000, n, 2000, kStandardPa);
-  EXPECT_TRUE(SameBits(byVolume, MixStreams(w, 2000 / w.SpecVolume, n, 2000 / n.SpecVolume,
-                                            kStandardPa)));
+  EXPECT_TRUE(
+      SameBits(byVolume, MixStreams(w, 2000 / w.SpecVolume, n, 2000 / n.SpecVolume, kStandardPa)));
   EXPECT_LT(byVolume.Enthalpy, (w.Enthalpy + n.Enthalpy) / 2);
 }
 
@@ -453,8 +455,8 @@ TEST(HeatMoistureLine, ReproducesEpsilonAndTarget) {
       // (as dry, for ±∞).
       EXPECT_LE(s.HumidityRatio, r.room.HumidityRatio);
     }
-    EXPECT_TRUE(SameBits(s, SolveKnownCondition(EnthalpyHumidityRatio, s.Enthalpy,
-                                                s.HumidityRatio, r.p)));
+    EXPECT_TRUE(
+        SameBits(s, SolveKnownCondition(EnthalpyHumidityRatio, s.Enthalpy, s.HumidityRatio, r.p)));
   }
 }
 
@@ -468,8 +470,8 @@ TEST(HeatMoistureLine, TakesTheCrossingNearerTheRoom) {
   ASSERT_GT(ind::OnLine(nRef, 6000, 3).phi, 0.9L);
   ASSERT_LT(ind::OnLine(nRef, 6000, 0.5L).phi, 0.9L);
 
-  const MoistAirState l = HeatMoistureLineAtRelativeHumidity(ByTempAndRh(26, 0.55), 6000,
-                                                             kStandardPa, 0.9);
+  const MoistAirState l =
+      HeatMoistureLineAtRelativeHumidity(ByTempAndRh(26, 0.55), 6000, kStandardPa, 0.9);
   ExpectSameAir(ind::LineAtRh(nRef, 6000, 0.9L), l);
   EXPECT_GT(l.HumidityRatio, 3);
 }
@@ -511,8 +513,8 @@ TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
     const bool startAbove = start.phi > goal;
     std::vector<long double> overshoot;  // φ − target beyond the target's side, per step
     for (int i = 1;; ++i) {
-      const ind::Air a = ind::FromEnthalpyAndRatio(n.Enthalpy + i * step * uh,
-                                                   n.HumidityRatio + i * step * ud, p);
+      const ind::Air a =
+          ind::FromEnthalpyAndRatio(n.Enthalpy + i * step * uh, n.HumidityRatio + i * step * ud, p);
       if (a.d < 0 || a.d > 40 || a.t < -20 || a.t > 50) break;
       overshoot.push_back(startAbove ? goal - a.phi : a.phi - goal);
     }
@@ -529,9 +531,9 @@ TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
       const MoistAirState s = HeatMoistureLineAtRelativeHumidity(n, epsilon, p, goal);
       ++found;
       EXPECT_NEAR(s.RelativeHumidity, goal, 1e-9);
-      const long double along = std::hypot(static_cast<long double>(s.HumidityRatio) -
-                                                n.HumidityRatio,
-                                            static_cast<long double>(s.Enthalpy) - n.Enthalpy);
+      const long double along =
+          std::hypot(static_cast<long double>(s.HumidityRatio) - n.HumidityRatio,
+                     static_cast<long double>(s.Enthalpy) - n.Enthalpy);
       if (firstCrossing < 0) {
         // Only a crossing within the last step before the frame's edge escapes the walk.
         EXPECT_GE(along, (overshoot.size() - 1) * step);
@@ -541,7 +543,8 @@ TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
         for (std::size_t i = 0; (i + 1) * step < along - step; ++i) {
           skipped = std::fmax(skipped, overshoot[i]);
         }
-        EXPECT_LT(skipped, 0.002L) << "an earlier crossing at " << static_cast<double>(firstCrossing);
+        EXPECT_LT(skipped, 0.002L)
+            << "an earlier crossing at " << static_cast<double>(firstCrossing);
       } else {
         EXPECT_GT(along, firstCrossing - 2 * step);
       }
@@ -596,8 +599,7 @@ TEST(ProcessErrors, EachCauseHasItsMessage) {
       {"no change, figures", [&] { DescribeProcess(w, w); }, kNoProcessText},
       {"target φ 0", [&] { HeatMoistureLineAtRelativeHumidity(n, 10000, kStandardPa, 0); },
        kTargetRelativeHumidityText},
-      {"target φ above 1",
-       [&] { HeatMoistureLineAtRelativeHumidity(n, 10000, kStandardPa, 1.2); },
+      {"target φ above 1", [&] { HeatMoistureLineAtRelativeHumidity(n, 10000, kStandardPa, 1.2); },
        kTargetRelativeHumidityText},
       // A heating line runs up and to the dry side, away from saturation.
       {"heating line never reaches 90 %",
@@ -615,10 +617,8 @@ TEST(ProcessErrors, EachCauseHasItsMessage) {
        [&] { HeatMoistureLineAtSupplyTemp(n, 2500 + 1.84 * 16, 10, kStandardPa); },
        kLineMissesSupplyTempText},
       {"crossing off the chart's humidity range",
-       [&] { HeatMoistureLineAtSupplyTemp(n, 1000, -20, kStandardPa); },
-       kLineMissesSupplyTempText},
-      {"supply beyond saturation",
-       [&] { HeatMoistureLineAtSupplyTemp(n, 10000, 15, kStandardPa); },
+       [&] { HeatMoistureLineAtSupplyTemp(n, 1000, -20, kStandardPa); }, kLineMissesSupplyTempText},
+      {"supply beyond saturation", [&] { HeatMoistureLineAtSupplyTemp(n, 10000, 15, kStandardPa); },
        kSupplyTempBeyondSaturationText},
       {"difference 0", [&] { HeatMoistureLineAtSupplyTemp(n, 10000, 0, kStandardPa); },
        kTargetIsStartText},
@@ -627,8 +627,8 @@ TEST(ProcessErrors, EachCauseHasItsMessage) {
       {"load 0", [&] { SupplyAirFlowForLoad(n, w, 0); }, kRoomLoadZeroText},
       {"equal enthalpies",
        [&] {
-         SupplyAirFlowForLoad(n, SolveKnownCondition(EnthalpyHumidityRatio, n.Enthalpy, 9,
-                                                     kStandardPa), 10);
+         SupplyAirFlowForLoad(
+             n, SolveKnownCondition(EnthalpyHumidityRatio, n.Enthalpy, 9, kStandardPa), 10);
        },
        kSupplyEnthalpyEqualText},
       {"cooling load with a warmer supply", [&] { SupplyAirFlowForLoad(n, w, 10); },
