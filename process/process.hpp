@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Air processes between states of moist air: the steps of an air-conditioning design on the h–d
 // chart. Mixing two streams, the heat-moisture ratio ε of a process, the state on an ε line
