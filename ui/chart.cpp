@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QToolTip>
@@ -265,6 +267,15 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
           redraw);
 
   // Undo and redo anywhere in the window; an open name editor keeps Ctrl+Z for its own text.
+  connect(stateList_->ExportButton(), &QPushButton::clicked, this,
+          [this] { Dispatch([this] { Export(); }); });
+  connect(stateList_->ImportButton(), &QPushButton::clicked, this,
+          [this] { Dispatch([this] { Import(); }); });
+  ChooseFile = [this](bool save, const QString& filter) {
+    return save ? QFileDialog::getSaveFileName(this, "导出", QString(), filter)
+                : QFileDialog::getOpenFileName(this, "导入", QString(), filter);
+  };
+
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
   connect(undo, &QShortcut::activated, this,
           [this] { Dispatch([this] { worksheet_.UndoStack().undo(); }); });

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ inline QPointF ToQt(PlanePoint p) { return {p.x, p.y}; }
 inline QRectF ToQt(const PlaneRect& r) { return {r.left, r.top, r.width, r.height}; }
 inline PlanePoint FromQt(const QPointF& p) { return {p.x(), p.y()}; }
 inline PlaneRect FromQt(const QRectF& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+
+// The status line after 导出…: %1 the file's path.
+inline constexpr const char* kExportedText = "已导出到 %1。";
+inline constexpr const char* kExportSuffixText = "无法导出：只能导出为 .csv、.png 或 .pdf 文件。";
 
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
 // worksheet's states (each placed by its own pressure), and the state list on its right. It
@@ -50,6 +55,20 @@ class TChartWindow : public TForm {
   void RememberGeometryIn(const QString& path);
   // The chart's mapping at the window's present size.
   ChartMapping Mapping() const;
+
+  // Asks the user for a file: `save` for 导出… (a file to write), else for 导入… (one to read),
+  // with the file dialog's `filter`. Returns the path, or an empty string when the user cancels.
+  // The program asks with QFileDialog; tests put their own choice here.
+  std::function<QString(bool save, const QString& filter)> ChooseFile;
+  // Writes what the file's suffix asks for: .csv the state list (the worksheet's CSV), .png the
+  // chart as shown, .pdf the chart on an A4 landscape page under a line with the pressure and
+  // today's date. Returns the message for the status line: kExportedText, kCsvExportFailedText
+  // when the file cannot be written, or kExportSuffixText for any other suffix.
+  QString ExportTo(const QString& path);
+  // 导出… and 导入…: a file from ChooseFile, then ExportTo or the worksheet's CSV import, with
+  // the outcome (the rows skipped, with their line numbers) in the status line.
+  void Export();
+  void Import();
   // The lines as last built.
   const ChartLines& Lines() const { return lines_; }
   // The pressure (Pa) the lines were last built for.

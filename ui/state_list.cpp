@@ -64,6 +64,12 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   clear_ = new QPushButton("清空", this);
   clear_->setObjectName("ClearButton");
   clear_->setFocusPolicy(Qt::TabFocus);
+  export_ = new QPushButton("导出…", this);
+  export_->setObjectName("ExportButton");
+  export_->setFocusPolicy(Qt::TabFocus);
+  import_ = new QPushButton("导入…", this);
+  import_->setObjectName("ImportButton");
+  import_->setFocusPolicy(Qt::TabFocus);
   status_ = new QLabel(this);
   status_->setObjectName("StatusLine");
   status_->setWordWrap(true);
@@ -74,6 +80,8 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   layout->addWidget(table_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(clear_);
+  buttons->addWidget(export_);
+  buttons->addWidget(import_);
   buttons->addStretch(1);
   layout->addLayout(buttons);
   layout->addWidget(status_);
@@ -84,6 +92,8 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   // A message posted while the list was restored at start, before this window existed.
   ShowStatus();
 }
+
+void TStateList::ShowMessage(const QString& message) { status_->setText(message); }
 
 void TStateList::ShowStatus() {
   const QString message = worksheet_.TakeStatusMessage();

@@ -40,6 +40,8 @@ class TStateList : public QWidget {
 
   TStateTable* Table() const { return table_; }
   QPushButton* ClearButton() const { return clear_; }
+  QPushButton* ExportButton() const { return export_; }
+  QPushButton* ImportButton() const { return import_; }
   // The status line: the worksheet's latest message, empty when there is none.
   QLabel* StatusLine() const { return status_; }
 
@@ -48,6 +50,8 @@ class TStateList : public QWidget {
   void SelectId(std::uint64_t id);
   // The ids of the selected states.
   std::vector<std::uint64_t> SelectedIds() const;
+  // Shows `message` in the status line until the next one.
+  void ShowMessage(const QString& message);
 
  private:
   void ShowStatus();
@@ -55,6 +59,8 @@ class TStateList : public QWidget {
   Worksheet& worksheet_;
   TStateTable* table_;
   QPushButton* clear_;
+  QPushButton* export_;
+  QPushButton* import_;
   QLabel* status_;
 };
 

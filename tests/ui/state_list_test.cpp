@@ -254,6 +254,82 @@ class StateListTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
+  void exportWritesTheListAndThePictureAndImportReadsTheListBack() {
+    Compute(1, "30", "40");
+    Compute(1, "23", "60");
+    TChartWindow& chart = OpenChartWithF2();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString chosen;
+    chart.ChooseFile = [&chosen](bool, const QString&) { return chosen; };
+    QLabel& status = *chart.StateList().StatusLine();
+
+    // The list as CSV: a byte-order mark, then the titles with their units.
+    chosen = folder.filePath("design.csv");
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    QCOMPARE(status.text(), "已导出到 " + QDir::toNativeSeparators(chosen) + "。");
+    QFile csv(chosen);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.contains("t (°C)"));
+
+    // The picture: the chart part of the window, the newest state drawn red.
+    chosen = folder.filePath("design.png");
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    QImage png(chosen);
+    QVERIFY(!png.isNull());
+    QCOMPARE(png.width(),
+             static_cast<int>(std::lround(chart.ChartArea().width() * png.devicePixelRatio())));
+    const QPoint newest = (ToQt(chart.Markers()[1].at) * png.devicePixelRatio()).toPoint();
+    const QColor red = png.pixelColor(newest);
+    QVERIFY(red.red() > 180 && red.green() < 90 && red.blue() < 90);
+
+    // The page: a PDF whose page is wider than high (A4 landscape: 842 × 595 points).
+    chosen = folder.filePath("design.pdf");
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    QFile pdf(chosen);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray page = pdf.readAll();
+    QVERIFY(page.startsWith("%PDF-"));
+    QVERIFY2(page.contains("/MediaBox [0 0 841") || page.contains("/MediaBox [0 0 842"),
+             page.left(2000).constData());
+
+    // Another suffix is refused and writes nothing.
+    chosen = folder.filePath("design.txt");
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    QCOMPARE(status.text(), QString::fromUtf8(kExportSuffixText));
+    QVERIFY(!QFile::exists(chosen));
+
+    // Import: the exported rows come back after 清空, as one more step.
+    MainWindowHarness::Click(chart.StateList().ClearButton());
+    chosen = folder.filePath("design.csv");
+    MainWindowHarness::Click(chart.StateList().ImportButton());
+    QCOMPARE(status.text(), QString("已导入 2 个状态。"));
+    QCOMPARE(Table(chart).model()->rowCount(), 2);
+    QCOMPARE(Cell(chart, 1, kDryBulbColumn), QString("23.00"));
+
+    // A bad row is skipped and named by its line number; the good one is added.
+    QByteArray bad = bytes;
+    const int secondRow = static_cast<int>(bad.indexOf('\n', bad.indexOf('\n') + 1)) + 1;
+    bad.insert(secondRow, "3,x,1,2\r\n");
+    QFile badFile(folder.filePath("bad.csv"));
+    QVERIFY(badFile.open(QIODevice::WriteOnly));
+    badFile.write(bad);
+    badFile.close();
+    chosen = badFile.fileName();
+    MainWindowHarness::Click(chart.StateList().ImportButton());
+    QVERIFY2(status.text().startsWith("已导入 2 个状态，跳过 1 行：第 3 行"),
+             qPrintable(status.text()));
+    QCOMPARE(Table(chart).model()->rowCount(), 4);
+
+    // A cancelled dialog changes nothing.
+    chosen.clear();
+    MainWindowHarness::Click(chart.StateList().ImportButton());
+    QCOMPARE(Table(chart).model()->rowCount(), 4);
+    QVERIFY(errors_.empty());
+  }
+
   void theChartWindowRemembersItsGeometry() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
