@@ -254,6 +254,28 @@ class StateListTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
+  void aFolderThatCannotBeWrittenIsReportedOnceAndTheListStillWorks() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A file where the folder should be: nothing can be saved inside it, even for root.
+    const QString notAFolder = folder.filePath("taken");
+    QFile taken(notAFolder);
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    F().KeepStatesIn(notAFolder, QString());
+    Compute(1, "30", "40");
+    TChartWindow& chart = OpenChartWithF2();
+    const QString expected =
+        QString::fromUtf8(kWorksheetNotSavedText).arg(QDir::toNativeSeparators(notAFolder));
+    QCOMPARE(chart.StateList().StatusLine()->text(), expected);
+    // Later changes fail to save too, but say nothing more; the list goes on in memory.
+    chart.StateList().ShowMessage(QString());
+    Compute(1, "23", "60");
+    QCOMPARE(F().ChartWindow()->StateList().StatusLine()->text(), QString());
+    QCOMPARE(Table(chart).model()->rowCount(), 2);
+    QVERIFY(errors_.empty());
+  }
+
   void exportWritesTheListAndThePictureAndImportReadsTheListBack() {
     Compute(1, "30", "40");
     Compute(1, "23", "60");
