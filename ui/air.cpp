@@ -117,7 +117,8 @@ const std::array<ModePrompt, 8> kModePrompts = {{
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm(parent) {
+TForm1::TForm1(QWidget* parent)
+    : TForm(parent), worksheet_(std::make_unique<Worksheet>(QString())) {
   SetCaption("Nimbrel");
   SetFont(kFormFont);
   SetColor(clBtnFace);
@@ -229,7 +230,7 @@ void TForm1::Button1Click() {
       ComputeReport(RadioGroup1->ItemIndex(), Edit1->Text(), Edit2->Text(), AtmosphericPressure);
   if (!result.changes) return;
   WriteResultReport(result);
-  if (result.state) ChartStates.Add(*result.state, AtmosphericPressure);
+  if (result.state) worksheet_->AddComputed(*result.state, AtmosphericPressure);
 }
 
 void TForm1::StatusBar1DblClick() {
@@ -253,7 +254,7 @@ void TForm1::WriteResultReport(const ComputeResult& result) {
 
 void TForm1::ShowChart() {
   if (!chartWindow_) {
-    chartWindow_ = std::make_unique<TChartWindow>(ChartStates, AtmosphericPressure);
+    chartWindow_ = std::make_unique<TChartWindow>(*worksheet_, AtmosphericPressure);
     // Beside the main window where the screen has room, so neither hides the other.
     const QRect screenRect = screen()->availableGeometry();
     const QRect frame = frameGeometry();
@@ -261,9 +262,17 @@ void TForm1::ShowChart() {
         std::max(screenRect.left(),
                  std::min(frame.right() + 8, screenRect.right() - chartWindow_->width())),
         std::max(screenRect.top(), frame.top()));
+    // A remembered place wins over the one beside the main window.
+    if (!chartSettingsPath_.isEmpty()) chartWindow_->RememberGeometryIn(chartSettingsPath_);
   }
   chartWindow_->setWindowState(chartWindow_->windowState() & ~Qt::WindowMinimized);
   chartWindow_->Show();
+}
+
+void TForm1::KeepStatesIn(const QString& folder, const QString& settingsPath) {
+  chartWindow_.reset();
+  worksheet_ = std::make_unique<Worksheet>(folder);
+  chartSettingsPath_ = settingsPath;
 }
 
 void TForm1::ShowMemoMenu(const QPoint& position) {

@@ -12,6 +12,7 @@
 #include "ui/chart.hpp"
 #include "ui/toolkit/controls.hpp"
 #include "ui/toolkit/form.hpp"
+#include "ui/worksheet.hpp"
 
 namespace nimbrel {
 
@@ -82,8 +83,15 @@ class TForm1 : public TForm {
   // The panel's colour, then its lines 0 to 14, from one finished calculation.
   void WriteResultReport(const ComputeResult& result);
 
-  // Every state a calculation of this run produced (all modes but 4), each with its pressure.
-  ChartHistory ChartStates;
+  // The worksheet: every state a calculation produced (all modes but 4), each with its pressure,
+  // added at the end unless it is exactly the last one. Kept in memory only until
+  // KeepStatesIn gives it a folder.
+  Worksheet& States() { return *worksheet_; }
+  // Keeps the worksheet in `folder` from now on, restored from its saved file there (a chart
+  // window already open is closed and made anew for it), and the chart window's geometry in the
+  // settings file `settingsPath` (INI; empty: not remembered). Start-up calls it with the user's
+  // folders; tests give temporary ones.
+  void KeepStatesIn(const QString& folder, const QString& settingsPath);
   // Opens the chart window, or brings the open one to the front: F2, or "焓湿图" at the end of
   // the result panel's context menu.
   void ShowChart();
@@ -107,7 +115,9 @@ class TForm1 : public TForm {
   // Edit1's text from before the pressure entry began.
   std::string edit1BeforePressure_;
 
-  // Declared after ChartStates, so it goes first: it listens to the history while it lives.
+  std::unique_ptr<Worksheet> worksheet_;
+  QString chartSettingsPath_;
+  // Declared after the worksheet, so it goes first: it is a view of it.
   std::unique_ptr<TChartWindow> chartWindow_;
   // The altitude box, or nullptr until it is first opened. Closing it only hides it.
   std::unique_ptr<TAltitudeBox> altitudeBox_;

@@ -4,10 +4,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -18,7 +24,9 @@
 #include "calc/number_text.hpp"
 #include "calc/report.hpp"
 #include "psychro/psychro.hpp"
+#include "ui/state_list.hpp"
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet.hpp"
 
 namespace nimbrel {
 
@@ -34,6 +42,12 @@ constexpr double kBottomMargin = 40;
 // A marker this close (pixels) to the pointer shows its tooltip.
 constexpr double kTipRadius = 8;
 
+// The state list's width (pixels) beside a chart of at least kMinChartWidth; a narrower window
+// narrows the list first, down to kMinListWidth.
+constexpr int kListWidth = 430;
+constexpr int kMinListWidth = 200;
+constexpr int kMinChartWidth = 240;
+
 const QColor kPaper(255, 255, 255);
 const QColor kFrame(40, 40, 40);
 const QColor kIsotherm(150, 150, 150);
@@ -44,6 +58,7 @@ const QColor kScaleText(30, 30, 30);
 const QColor kProcess(90, 90, 90);
 const QColor kEarlierState(30, 90, 200);
 const QColor kNewestState(210, 30, 30);
+const QColor kSelectedState(255, 150, 0);
 
 QFont ChartFont(int pixels) { return ToQFont(TFont{"宋体", pixels, clWindowText}); }
 
@@ -228,36 +243,89 @@ void DrawStates(QPainter& painter, const std::vector<ChartMarker>& markers,
 
 }  // namespace
 
-TChartWindow::TChartWindow(ChartHistory& history, const double& pressurePa, QWidget* parent)
-    : TForm(parent), history_(history), pressurePa_(pressurePa) {
+TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent)
+    : TForm(parent), worksheet_(worksheet), pressurePa_(pressurePa) {
   setObjectName("ChartWindow");
   SetCaption("焓湿图");
   SetFont(TFont{"MS Sans Serif", 11, clWindowText});
   SetIcon(":/nimbrel/nimbrel.ico");
   SetBorderStyle(TBorderStyle::Sizeable);
-  SetClientSize(720, 560);
-  setMinimumSize(240, 200);
+  stateList_ = new TStateList(worksheet_, this);
+  // The chart keeps its designed 720 × 560; the list comes beside it.
+  SetClientSize(720 + kListWidth, 560);
+  setMinimumSize(kMinChartWidth + kMinListWidth, 200);
   lines_ = BuildChartLines(pressurePa_);
   drawnPressurePa_ = pressurePa_;
-  history_.SetOnChange([this] { Refresh(); });
+
+  const auto redraw = [this] { update(); };
+  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, redraw);
+  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, redraw);
+  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, redraw);
+  connect(&worksheet_, &QAbstractItemModel::modelReset, this, redraw);
+  connect(&worksheet_, &QAbstractItemModel::layoutChanged, this, redraw);
+  connect(stateList_->Table()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          redraw);
+
+  // Undo and redo anywhere in the window; an open name editor keeps Ctrl+Z for its own text.
+  connect(stateList_->ExportButton(), &QPushButton::clicked, this,
+          [this] { Dispatch([this] { Export(); }); });
+  connect(stateList_->ImportButton(), &QPushButton::clicked, this,
+          [this] { Dispatch([this] { Import(); }); });
+  ChooseFile = [this](bool save, const QString& filter) {
+    return save ? QFileDialog::getSaveFileName(this, "导出", QString(), filter)
+                : QFileDialog::getOpenFileName(this, "导入", QString(), filter);
+  };
+
+  auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  connect(undo, &QShortcut::activated, this,
+          [this] { Dispatch([this] { worksheet_.UndoStack().undo(); }); });
+  auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+  connect(redo, &QShortcut::activated, this,
+          [this] { Dispatch([this] { worksheet_.UndoStack().redo(); }); });
 }
 
-TChartWindow::~TChartWindow() { history_.SetOnChange({}); }
+TChartWindow::~TChartWindow() { SaveGeometry(); }
+
+QRectF TChartWindow::ChartArea() const {
+  return QRectF(0, 0, width() - stateList_->width(), height());
+}
+
+void TChartWindow::RememberGeometryIn(const QString& path) {
+  settingsPath_ = path;
+  const QSettings settings(settingsPath_, QSettings::IniFormat);
+  const QByteArray geometry = settings.value("ChartWindow/geometry").toByteArray();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+}
+
+void TChartWindow::SaveGeometry() const {
+  if (settingsPath_.isEmpty()) return;
+  QSettings settings(settingsPath_, QSettings::IniFormat);
+  settings.setValue("ChartWindow/geometry", saveGeometry());
+}
 
 ChartMapping TChartWindow::Mapping() const {
   return ChartMapping(
-      FromQt(QRectF(rect()).adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin)));
+      FromQt(ChartArea().adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin)));
+}
+
+std::vector<ChartState> TChartWindow::ChartStates() const {
+  std::vector<ChartState> states;
+  states.reserve(worksheet_.States().size());
+  for (const WorksheetState& s : worksheet_.States()) {
+    states.push_back(ChartState{s.state, s.pressurePa, s.name.toStdString()});
+  }
+  return states;
 }
 
 std::vector<ChartMarker> TChartWindow::Markers() const {
-  return PlaceMarkers(Mapping(), history_.States());
+  return PlaceMarkers(Mapping(), ChartStates());
 }
 
 std::string TChartWindow::TipAt(const QPointF& point) const {
   const std::vector<ChartMarker> markers = Markers();
   const std::optional<std::size_t> nearest = NearestMarker(markers, FromQt(point), kTipRadius);
   if (!nearest) return {};
-  return StateTip(markers[*nearest], history_.States()[*nearest].state);
+  return StateTip(markers[*nearest], worksheet_.States()[*nearest].state);
 }
 
 void TChartWindow::FollowPressure() {
@@ -293,7 +361,9 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
   {
     QPainter painter(this);
     try {
-      painter.fillRect(rect(), kPaper);
+      const QRectF area = ChartArea();
+      painter.fillRect(area, kPaper);
+      painter.setClipRect(area);
       painter.setRenderHint(QPainter::Antialiasing);
       FollowPressure();
       const ChartMapping m = Mapping();
@@ -302,7 +372,16 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(ToQt(m.PlotRect()));
       DrawScales(painter, m, drawnPressurePa_);
-      DrawStates(painter, Markers(), history_.States(), QRectF(rect()));
+      const std::vector<ChartMarker> markers = Markers();
+      // The states selected in the list, ringed under their markers.
+      painter.setPen(QPen(kSelectedState, 3));
+      painter.setBrush(Qt::NoBrush);
+      for (const int row : stateList_->Table()->SelectedRows()) {
+        if (row < static_cast<int>(markers.size())) {
+          painter.drawEllipse(ToQt(markers[static_cast<std::size_t>(row)].at), 9.0, 9.0);
+        }
+      }
+      DrawStates(painter, markers, ChartStates(), area);
     } catch (...) {
       error = std::current_exception();
     }
@@ -314,6 +393,29 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
         qApp, [error] { HandleException(error); }, Qt::QueuedConnection);
   }
   paintFailed_ = error != nullptr;
+}
+
+void TChartWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    Dispatch([&] {
+      const std::vector<ChartMarker> markers = Markers();
+      const std::optional<std::size_t> nearest =
+          NearestMarker(markers, FromQt(event->position()), kTipRadius);
+      if (nearest) stateList_->SelectId(worksheet_.States()[*nearest].id);
+    });
+  }
+  TForm::mousePressEvent(event);
+}
+
+void TChartWindow::resizeEvent(QResizeEvent* event) {
+  const int listWidth = std::clamp(width() - kMinChartWidth, kMinListWidth, kListWidth);
+  stateList_->setGeometry(width() - listWidth, 0, listWidth, height());
+  TForm::resizeEvent(event);
+}
+
+void TChartWindow::hideEvent(QHideEvent* event) {
+  SaveGeometry();
+  TForm::hideEvent(event);
 }
 
 void TChartWindow::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The chart window: the h–d chart (焓湿图) of chart/ painted at the program's pressure, with the
-// states computed in this run. The numbers and the geometry live in chart/; this window converts
-// its places to Qt's types, paints them and answers the pointer.
+// worksheet's states, and the worksheet's state list beside it (state_list.hpp). The numbers and
+// the geometry live in chart/; this window converts its places to Qt's types, paints them and
+// answers the pointer.
 
 #include <QPointF>
 #include <QRectF>
+#include <QString>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,31 +17,63 @@
 #include "ui/toolkit/form.hpp"
 
 class QContextMenuEvent;
+class QMouseEvent;
 
 namespace nimbrel {
+
+class TStateList;
+class Worksheet;
 
 inline QPointF ToQt(PlanePoint p) { return {p.x, p.y}; }
 inline QRectF ToQt(const PlaneRect& r) { return {r.left, r.top, r.width, r.height}; }
 inline PlanePoint FromQt(const QPointF& p) { return {p.x(), p.y()}; }
 inline PlaneRect FromQt(const QRectF& r) { return {r.left(), r.top(), r.width(), r.height()}; }
 
+// The status line after 导出…: %1 the file's path.
+inline constexpr const char* kExportedText = "已导出到 %1。";
+inline constexpr const char* kExportSuffixText = "无法导出：只能导出为 .csv、.png 或 .pdf 文件。";
+
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
-// history's states. It follows the history (Refresh on every change) and the pressure (Refresh
-// when its owner changed it, and at the latest on the next paint), shows a state's values in a
-// tooltip and offers "复制图像" (the picture to the clipboard) in its context menu. It takes the
-// history's listener while it lives, so the history and the pressure must outlive it.
+// worksheet's states (each placed by its own pressure), and the state list on its right. It
+// follows the worksheet (every change draws again) and the pressure (Refresh when its owner
+// changed it, and at the latest on the next paint), shows a state's values in a tooltip, rings the
+// states selected in the list, selects a state's row when its point is clicked and offers
+// "复制图像" (the picture to the clipboard) in its context menu. Ctrl+Z and Ctrl+Shift+Z undo and
+// redo the worksheet's changes. The worksheet and the pressure must outlive it.
 class TChartWindow : public TForm {
  public:
-  TChartWindow(ChartHistory& history, const double& pressurePa, QWidget* parent = nullptr);
+  TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent = nullptr);
   ~TChartWindow() override;
 
+  // The state list beside the chart.
+  TStateList& StateList() const { return *stateList_; }
+  // The part of the window the chart is painted in: all of it left of the state list.
+  QRectF ChartArea() const;
+  // The window's geometry is read from the settings file `path` (INI) now, when it holds one, and
+  // written there whenever the window is hidden and when it is destroyed. Not called: the window
+  // remembers nothing.
+  void RememberGeometryIn(const QString& path);
   // The chart's mapping at the window's present size.
   ChartMapping Mapping() const;
+
+  // Asks the user for a file: `save` for 导出… (a file to write), else for 导入… (one to read),
+  // with the file dialog's `filter`. Returns the path, or an empty string when the user cancels.
+  // The program asks with QFileDialog; tests put their own choice here.
+  std::function<QString(bool save, const QString& filter)> ChooseFile;
+  // Writes what the file's suffix asks for: .csv the state list (the worksheet's CSV), .png the
+  // chart as shown, .pdf the chart on an A4 landscape page under a line with the pressure and
+  // today's date. Returns the message for the status line: kExportedText, kCsvExportFailedText
+  // when the file cannot be written, or kExportSuffixText for any other suffix.
+  QString ExportTo(const QString& path);
+  // 导出… and 导入…: a file from ChooseFile, then ExportTo or the worksheet's CSV import, with
+  // the outcome (the rows skipped, with their line numbers) in the status line.
+  void Export();
+  void Import();
   // The lines as last built.
   const ChartLines& Lines() const { return lines_; }
   // The pressure (Pa) the lines were last built for.
   double DrawnPressurePa() const { return drawnPressurePa_; }
-  // The history's states in order, placed on the chart at the present size.
+  // The worksheet's states in order, placed on the chart at the present size.
   std::vector<ChartMarker> Markers() const;
   // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels,
   // or an empty text.
@@ -52,12 +88,20 @@ class TChartWindow : public TForm {
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // Builds the lines again when the pressure is not the one they were built for.
   void FollowPressure();
+  // The worksheet's states as the chart takes them.
+  std::vector<ChartState> ChartStates() const;
+  void SaveGeometry() const;
 
-  ChartHistory& history_;
+  Worksheet& worksheet_;
+  TStateList* stateList_;
+  QString settingsPath_;
   const double& pressurePa_;
   ChartLines lines_;
   double drawnPressurePa_ = 0;

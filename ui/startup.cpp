@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include "calc/number_text.hpp"
@@ -31,7 +32,16 @@ int StartNimbrel(char* programName, const std::function<int(TApplication&)>& run
   TApplication application;
   application.SetTitle("Nimbrel");
 
+  // The name the user's folders are named after: the worksheet in ~/.local/share/nimbrel/ and the
+  // settings in ~/.config/nimbrel/nimbrel.conf (or under $XDG_DATA_HOME and $XDG_CONFIG_HOME). Set
+  // here rather than taken from the executable's file name, which a user may change. No
+  // organisation name is set, so no extra folder level comes between.
+  QCoreApplication::setApplicationName("nimbrel");
+
   Form1 = &application.CreateForm<TForm1>();
+  Form1->KeepStatesIn(Worksheet::DefaultFolder(),
+                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          "/nimbrel/nimbrel.conf");
   AboutBox = &application.CreateForm<TAboutBox>();
   return run(application);
 }

@@ -321,7 +321,7 @@ class ChartTest : public QObject {
     QCOMPARE(chart.DrawnPressurePa(), 70000.0);
     QCOMPARE(chart.Markers().size(), std::size_t{1});
     // The state keeps the pressure it was computed at.
-    QCOMPARE(F().ChartStates.States()[0].pressurePa, 70000.0);
+    QCOMPARE(F().States().States()[0].pressurePa, 70000.0);
     // 20 °C and 50 % lies on the 50 % curve of 70 kPa.
     QVERIFY(DistanceToCurve(chart.Mapping(), CurveWithValue(chart.Lines().humidityCurves, 0.5),
                             chart.Markers()[0].at) < 0.5);

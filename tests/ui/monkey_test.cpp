@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // A monkey at the main window: seeded random clicks on the modes, the buttons and the fields,
 // random text typed and pasted (non-numbers, huge exponents, full-width digits, format
-// directives, commas, long pastes), Tab and Enter, About boxes opened and closed. After every
-// event the window must still hold what the program promises:
+// directives, commas, long pastes), Tab and Enter, About boxes opened and closed, the chart window
+// opened with F2 and its state list clicked, Delete, Ctrl+Z and Ctrl+Shift+Z pressed there. After
+// every event the windows must still hold what the program promises:
 //   - the result panel has exactly fifteen lines;
 //   - the pressure changed only by a commit of the pressure entry, to the value that was in the
 //     field;
 //   - an event that ended in an error left the panel exactly as it was, colour included;
-//   - every error text is one of the program's five forms.
+//   - every error text is one of the program's five forms;
+//   - the state list, its table and the chart show the same number of states.
 // Errors are captured through the application's hook instead of being shown.
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include "faults/errors.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
+#include "ui/state_list.hpp"
 #include "ui/testing/main_window_harness.hpp"
 
 namespace nimbrel {
@@ -106,6 +109,7 @@ class MonkeyTest : public QObject {
     };
 
     int errorsSeen = 0;
+    int listEvents = 0;  // events that reached a shown state list
     for (int event = 0; event < events; ++event) {
       const std::vector<std::string> linesBefore = Lines(*form.Memo1);
       const QColor colourBefore = form.Memo1->FontColor();
@@ -114,7 +118,10 @@ class MonkeyTest : public QObject {
       const bool entryBefore = form.Label1->Caption() == kPressurePrompt;
       const std::size_t errorsBefore = errors_.size();
 
-      const int action = pick(14);
+      const int action = pick(19);
+      TChartWindow* chart = form.ChartWindow();
+      const bool chartShown = chart != nullptr && chart->isVisible();
+      if (chartShown && action >= 15 && action <= 18) ++listEvents;
       TEdit* edit = pick(2) == 0 ? form.Edit1 : form.Edit2;
       switch (action) {
         case 0:
@@ -168,6 +175,33 @@ class MonkeyTest : public QObject {
         case 12:
           if (AboutBox != nullptr) QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
           break;
+        case 14:
+          // F2 where the user presses it: in the main window.
+          form.activateWindow();
+          if (QTest::qWaitForWindowActive(&form)) QTest::keyClick(&form, Qt::Key_F2);
+          break;
+        case 15:
+          if (chartShown && form.States().Count() > 0) {
+            TStateTable* table = chart->StateList().Table();
+            const QModelIndex index = table->model()->index(pick(form.States().Count()), pick(10));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton,
+                              pick(3) == 0 ? Qt::ControlModifier : Qt::NoModifier,
+                              table->visualRect(index).center());
+          }
+          break;
+        case 16:
+          if (chartShown) QTest::keyClick(chart->StateList().Table(), Qt::Key_Delete);
+          break;
+        case 17:
+          if (chartShown)
+            QTest::keyClick(chart->StateList().Table(), Qt::Key_Z, Qt::ControlModifier);
+          break;
+        case 18:
+          if (chartShown) {
+            QTest::keyClick(chart->StateList().Table(), Qt::Key_Z,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+          }
+          break;
         default:
           // Enter on whatever has the focus: a button presses, an edit ignores it.
           if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Return);
@@ -178,6 +212,10 @@ class MonkeyTest : public QObject {
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
       QCOMPARE(form.Memo1->LineCount(), 15);
+      if (TChartWindow* shown = form.ChartWindow()) {
+        QCOMPARE(shown->StateList().Table()->model()->rowCount(), form.States().Count());
+        QCOMPARE(shown->Markers().size(), form.States().States().size());
+      }
       if (AtmosphericPressure != pressureBefore) {
         const bool entryAfter = form.Label1->Caption() == kPressurePrompt;
         QVERIFY2(entryBefore || entryAfter, "the pressure changed outside a pressure entry");
@@ -196,7 +234,8 @@ class MonkeyTest : public QObject {
         QCOMPARE(form.Memo1->FontColor(), colourBefore);
       }
     }
-    qInfo("seed %u: %d events, %d errors", seed, events, errorsSeen);
+    qInfo("seed %u: %d events, %d errors, %d at the state list, %d states left", seed, events,
+          errorsSeen, listEvents, form.States().Count());
     // Close what is still open before the next seed.
     while (AboutBox != nullptr) {
       AboutBox->Close();

@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: MIT
+// The chart window's state list driven through real events, offscreen: the main window's computes
+// fill it, names are typed in place and label the chart, rows and points select each other,
+// Delete, 清空, Ctrl+Z and Ctrl+Shift+Z change it, Ctrl+C copies it, and the list and the window's
+// geometry come back after a restart from the folders the window was given. Every folder is a
+// temporary one: the user's own are never touched.
+
+#include "ui/state_list.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ui/air.hpp"
+#include "ui/chart.hpp"
+#include "ui/testing/main_window_harness.hpp"
+#include "ui/worksheet.hpp"
+#include "ui/worksheet_columns.hpp"
+
+namespace nimbrel {
+
+class StateListTest : public QObject {
+  Q_OBJECT
+
+ private:
+  MainWindowHarness harness_;
+  std::vector<std::string>& errors_ = harness_.Errors();
+
+  TForm1& F() { return harness_.Form(); }
+
+  void Compute(int mode, const std::string& first, const std::string& second) {
+    F().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&F()));
+    if (F().RadioGroup1->ItemIndex() != mode) MainWindowHarness::Click(F().RadioGroup1->Item(mode));
+    MainWindowHarness::Type(F().Edit1, first);
+    if (F().Edit2->isVisible()) MainWindowHarness::Type(F().Edit2, second);
+    MainWindowHarness::Click(F().Button1);
+  }
+
+  // F2 in the main window, as the user opens the chart after computing there.
+  TChartWindow& OpenChartWithF2() {
+    F().activateWindow();
+    if (!QTest::qWaitForWindowActive(&F())) throw std::runtime_error("the main window is inactive");
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : static_cast<QWidget*>(&F()), Qt::Key_F2);
+    TChartWindow* chart = F().ChartWindow();
+    if (chart == nullptr) throw std::runtime_error("F2 opened no chart window");
+    if (!QTest::qWaitForWindowActive(chart)) throw std::runtime_error("the chart is not active");
+    return *chart;
+  }
+
+  static TStateTable& Table(TChartWindow& chart) { return *chart.StateList().Table(); }
+
+  static QString Cell(TChartWindow& chart, int row, int column) {
+    return Table(chart).model()->index(row, column).data().toString();
+  }
+
+  static void ClickRow(TChartWindow& chart, int row, Qt::KeyboardModifiers modifiers = {}) {
+    TStateTable& table = Table(chart);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers,
+                      table.visualRect(table.model()->index(row, kDryBulbColumn)).center());
+  }
+
+  static QColor PixelAt(TChartWindow& chart, const QPointF& point) {
+    QApplication::processEvents();
+    const QImage image = chart.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(std::lround(point.x() * ratio)),
+                            static_cast<int>(std::lround(point.y() * ratio)));
+  }
+
+  static bool IsSelectionOrange(const QColor& c) {
+    return c.red() > 200 && c.green() > 100 && c.green() < 200 && c.blue() < 80;
+  }
+
+ private slots:
+  void initTestCase() { harness_.StartApplication(); }
+  void init() { QVERIFY(harness_.OpenWindow()); }
+  void cleanup() { harness_.CloseWindow(); }
+  void cleanupTestCase() { harness_.StopApplication(); }
+
+  void computesFillTheListAndAnExactRepeatAddsNothing() {
+    TChartWindow& chart = OpenChartWithF2();
+    Compute(1, "23", "60");
+    Compute(1, "23", "60");  // the same state again: a double click on 计算
+    Compute(1, "30", "40");
+    QVERIFY(errors_.empty());
+    QCOMPARE(Table(chart).model()->rowCount(), 2);
+    QCOMPARE(chart.Markers().size(), std::size_t{2});
+    struct Row {
+      const char* name;
+      int row;
+      const char* number;
+      const char* t;
+      const char* phi;
+    };
+    const Row rows[] = {{"first compute", 0, "1", "23.00", "60.00"},
+                        {"third compute, second row", 1, "2", "30.00", "40.00"}};
+    for (const Row& r : rows) {
+      // Each check names its row, so a failure says which one.
+      QVERIFY2(Cell(chart, r.row, kNumberColumn) == r.number, r.name);
+      QVERIFY2(Cell(chart, r.row, kNameColumn).isEmpty(), r.name);
+      QVERIFY2(Cell(chart, r.row, kDryBulbColumn) == r.t, r.name);
+      QVERIFY2(Cell(chart, r.row, kRelHumidityColumn) == r.phi, r.name);
+      QVERIFY2(Cell(chart, r.row, kPressureColumn) == "101.325", r.name);
+    }
+    // A state keeps the pressure it was computed at.
+    AtmosphericPressure = 80000.0;
+    Compute(1, "23", "60");
+    QCOMPARE(Cell(chart, 2, kPressureColumn), QString("80.000"));
+  }
+
+  void aNameTypedInPlaceLabelsThePoint() {
+    Compute(1, "30", "40");
+    Compute(1, "23", "60");
+    TChartWindow& chart = OpenChartWithF2();
+    TStateTable& table = Table(chart);
+    const QRect nameCell = table.visualRect(table.model()->index(0, kNameColumn));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, nameCell.center());
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, nameCell.center());
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor != nullptr && editor != &table);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Outdoor W");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once the key's event is done.
+    QTRY_COMPARE(F().States().States()[0].name, QString("Outdoor W"));
+    const std::vector<ChartMarker> markers = chart.Markers();
+    QCOMPARE(markers[0].label, std::string("Outdoor W"));
+    QCOMPARE(markers[1].label, std::string("2"));
+    QVERIFY(chart.TipAt(ToQt(markers[0].at)).find("状态 Outdoor W") == 0);
+    // The rename is one undo step.
+    QTest::keyClick(&table, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(chart.Markers()[0].label, std::string("1"));
+  }
+
+  void rowsAndPointsSelectEachOther() {
+    Compute(1, "30", "40");
+    Compute(1, "10", "80");
+    Compute(1, "23", "60");
+    TChartWindow& chart = OpenChartWithF2();
+    const std::vector<ChartMarker> markers = chart.Markers();
+    // Clicking a point selects its row.
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, ToQt(markers[1].at).toPoint());
+    QCOMPARE(Table(chart).SelectedRows(), QList<int>{1});
+    // Selecting a row rings its point on the chart, and only that one.
+    const QPointF below(0, 9);
+    QVERIFY(!IsSelectionOrange(PixelAt(chart, ToQt(markers[0].at) + below)));
+    ClickRow(chart, 0);
+    QCOMPARE(Table(chart).SelectedRows(), QList<int>{0});
+    QVERIFY(IsSelectionOrange(PixelAt(chart, ToQt(markers[0].at) + below)));
+    QVERIFY(!IsSelectionOrange(PixelAt(chart, ToQt(markers[1].at) + below)));
+    // A click away from every point leaves the selection.
+    QTest::mouseClick(&chart, Qt::LeftButton, {},
+                      ToQt(chart.Mapping().PlotRect().TopLeft()).toPoint() + QPoint(5, 5));
+    QCOMPARE(Table(chart).SelectedRows(), QList<int>{0});
+  }
+
+  void deleteClearUndoAndRedoChangeTheList() {
+    Compute(1, "30", "40");
+    Compute(1, "10", "80");
+    Compute(1, "23", "60");
+    TChartWindow& chart = OpenChartWithF2();
+    TStateTable& table = Table(chart);
+    ClickRow(chart, 0);
+    ClickRow(chart, 2, Qt::ControlModifier);
+    QTest::keyClick(&table, Qt::Key_Delete);
+    QCOMPARE(table.model()->rowCount(), 1);
+    QCOMPARE(Cell(chart, 0, kDryBulbColumn), QString("10.00"));
+    QCOMPARE(Cell(chart, 0, kNumberColumn), QString("1"));
+    QCOMPARE(chart.Markers().size(), std::size_t{1});
+
+    MainWindowHarness::Click(chart.StateList().ClearButton());
+    QCOMPARE(table.model()->rowCount(), 0);
+    QVERIFY(chart.Markers().empty());
+
+    // Undo walks back through both steps, redo forward again; the keys work from the chart too.
+    QTest::keyClick(&chart, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(table.model()->rowCount(), 1);
+    QTest::keyClick(&table, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(table.model()->rowCount(), 3);
+    QCOMPARE(Cell(chart, 0, kDryBulbColumn), QString("30.00"));
+    QCOMPARE(Cell(chart, 2, kDryBulbColumn), QString("23.00"));
+    QTest::keyClick(&table, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(table.model()->rowCount(), 1);
+    QTest::keyClick(&chart, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(table.model()->rowCount(), 0);
+    QVERIFY(errors_.empty());
+  }
+
+  void ctrlCCopiesTheSelectedRowsWithAHeader() {
+    Compute(1, "30", "40");
+    Compute(1, "10", "80");
+    Compute(1, "23", "60");
+    TChartWindow& chart = OpenChartWithF2();
+    ClickRow(chart, 2);
+    ClickRow(chart, 0, Qt::ControlModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&Table(chart), Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split('\n');
+    QCOMPARE(lines.size(), 4);  // header, two rows, and the empty rest after the last line break
+    QCOMPARE(lines[0],
+             "No.\t名称\tt (°C)\tφ (%)\td (g/kg)\th (kJ/kg)\tts (°C)\ttl (°C)\tv (m³/kg)\tB (kPa)");
+    const QStringList first = lines[1].split('\t');
+    const QStringList second = lines[2].split('\t');
+    QCOMPARE(first.size(), 10);
+    QCOMPARE(first.mid(0, 4), (QStringList{"1", "", "30.00", "40.00"}));
+    QCOMPARE(second.mid(0, 4), (QStringList{"3", "", "23.00", "60.00"}));
+    QCOMPARE(second[9], QString("101.325"));
+    QCOMPARE(lines[3], QString());
+  }
+
+  void theListComesBackAfterARestartAndADamagedFileIsReportedOnce() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString settings = folder.filePath("nimbrel.conf");
+    F().KeepStatesIn(folder.path(), settings);
+    Compute(1, "23", "60");
+    Compute(1, "30", "40");
+    QVERIFY(QFile::exists(folder.filePath(kWorksheetFileName)));
+
+    // A restart: a new worksheet from the same folder.
+    F().KeepStatesIn(folder.path(), settings);
+    TChartWindow& chart = OpenChartWithF2();
+    QCOMPARE(Table(chart).model()->rowCount(), 2);
+    QCOMPARE(Cell(chart, 1, kDryBulbColumn), QString("30.00"));
+    QCOMPARE(chart.StateList().StatusLine()->text(), QString());
+
+    // A damaged file: moved aside, the list starts empty and the status line says so.
+    QFile damaged(folder.filePath(kWorksheetFileName));
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a worksheet\n");
+    damaged.close();
+    F().KeepStatesIn(folder.path(), settings);
+    TChartWindow& fresh = OpenChartWithF2();
+    QCOMPARE(Table(fresh).model()->rowCount(), 0);
+    const QStringList aside =
+        QDir(folder.path()).entryList({"worksheet-unreadable-*.txt"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    const QString movedTo = QDir::toNativeSeparators(folder.filePath(aside[0]));
+    QCOMPARE(fresh.StateList().StatusLine()->text(),
+             QString::fromUtf8(kWorksheetDamagedText).arg(movedTo));
+    // Once: a closed and reopened window does not post it again.
+    QVERIFY(F().States().TakeStatusMessage().isEmpty());
+    QVERIFY(errors_.empty());
+  }
+
+  void aFolderThatCannotBeWrittenIsReportedOnceAndTheListStillWorks() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A file where the folder should be: nothing can be saved inside it, even for root.
+    const QString notAFolder = folder.filePath("taken");
+    QFile taken(notAFolder);
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    F().KeepStatesIn(notAFolder, QString());
+    Compute(1, "30", "40");
+    TChartWindow& chart = OpenChartWithF2();
+    const QString expected =
+        QString::fromUtf8(kWorksheetNotSavedText).arg(QDir::toNativeSeparators(notAFolder));
+    QCOMPARE(chart.StateList().StatusLine()->text(), expected);
+    // Later changes fail to save too, but say nothing more; the list goes on in memory.
+    chart.StateList().ShowMessage(QString());
+    Compute(1, "23", "60");
+    QCOMPARE(F().ChartWindow()->StateList().StatusLine()->text(), QString());
+    QCOMPARE(Table(chart).model()->rowCount(), 2);
+    QVERIFY(errors_.empty());
+  }
+
+  void exportWritesTheListAndThePictureAndImportReadsTheListBack() {
+    Compute(1, "30", "40");
+    Compute(1, "23", "60");
+    TChartWindow& chart = OpenChartWithF2();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString chosen;
+    chart.ChooseFile = [&chosen](bool, const QString&) { return chosen; };
+    QLabel& status = *chart.StateList().StatusLine();
+
+    // The list as CSV: a byte-order mark, then the titles with their units.
+    chosen = folder.filePath("design.csv");
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    QCOMPARE(status.text(), "已导出到 " + QDir::toNativeSeparators(chosen) + "。");
+    QFile csv(chosen);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.contains("t (°C)"));
+
+    // The picture: the chart part of the window, the newest state drawn red.
+    chosen = folder.filePath("design.png");
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    QImage png(chosen);
+    QVERIFY(!png.isNull());
+    QCOMPARE(png.width(),
+             static_cast<int>(std::lround(chart.ChartArea().width() * png.devicePixelRatio())));
+    const QPoint newest = (ToQt(chart.Markers()[1].at) * png.devicePixelRatio()).toPoint();
+    const QColor red = png.pixelColor(newest);
+    QVERIFY(red.red() > 180 && red.green() < 90 && red.blue() < 90);
+
+    // The page: a PDF whose page is wider than high (A4 landscape: 842 × 595 points).
+    chosen = folder.filePath("design.pdf");
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    QFile pdf(chosen);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray page = pdf.readAll();
+    QVERIFY(page.startsWith("%PDF-"));
+    QVERIFY2(page.contains("/MediaBox [0 0 841") || page.contains("/MediaBox [0 0 842"),
+             page.left(2000).constData());
+
+    // Another suffix is refused and writes nothing.
+    chosen = folder.filePath("design.txt");
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    QCOMPARE(status.text(), QString::fromUtf8(kExportSuffixText));
+    QVERIFY(!QFile::exists(chosen));
+
+    // Import: the exported rows come back after 清空, as one more step.
+    MainWindowHarness::Click(chart.StateList().ClearButton());
+    chosen = folder.filePath("design.csv");
+    MainWindowHarness::Click(chart.StateList().ImportButton());
+    QCOMPARE(status.text(), QString("已导入 2 个状态。"));
+    QCOMPARE(Table(chart).model()->rowCount(), 2);
+    QCOMPARE(Cell(chart, 1, kDryBulbColumn), QString("23.00"));
+
+    // A bad row is skipped and named by its line number; the good one is added.
+    QByteArray bad = bytes;
+    const int secondRow = static_cast<int>(bad.indexOf('\n', bad.indexOf('\n') + 1)) + 1;
+    bad.insert(secondRow, "3,x,1,2\r\n");
+    QFile badFile(folder.filePath("bad.csv"));
+    QVERIFY(badFile.open(QIODevice::WriteOnly));
+    badFile.write(bad);
+    badFile.close();
+    chosen = badFile.fileName();
+    MainWindowHarness::Click(chart.StateList().ImportButton());
+    QVERIFY2(status.text().startsWith("已导入 2 个状态，跳过 1 行：第 3 行"),
+             qPrintable(status.text()));
+    QCOMPARE(Table(chart).model()->rowCount(), 4);
+
+    // A cancelled dialog changes nothing.
+    chosen.clear();
+    MainWindowHarness::Click(chart.StateList().ImportButton());
+    QCOMPARE(Table(chart).model()->rowCount(), 4);
+    QVERIFY(errors_.empty());
+  }
+
+  void theChartWindowRemembersItsGeometry() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString settings = folder.filePath("nimbrel.conf");
+    F().KeepStatesIn(folder.path(), settings);
+    TChartWindow& chart = OpenChartWithF2();
+    chart.resize(900, 610);
+    QApplication::processEvents();
+    chart.close();
+    QVERIFY(QFile::exists(settings));
+
+    F().KeepStatesIn(folder.path(), settings);
+    TChartWindow& again = OpenChartWithF2();
+    QCOMPARE(again.size(), QSize(900, 610));
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_MAIN(nimbrel::StateListTest)
+#include "state_list_test.moc"

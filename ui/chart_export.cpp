@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The chart window's 导出… and 导入…: the state list as CSV, the chart as PNG or as a PDF page.
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "calc/report.hpp"
+#include "ui/chart.hpp"
+#include "ui/state_list.hpp"
+#include "ui/worksheet.hpp"
+#include "ui/worksheet_csv.hpp"
+
+namespace nimbrel {
+
+namespace {
+
+const QString kExportFilter = "CSV 状态列表 (*.csv);;PNG 图像 (*.png);;PDF 文档 (*.pdf)";
+const QString kImportFilter = "CSV 状态列表 (*.csv)";
+
+// The page's resolution, dots per inch: fine enough for the thin lines of the chart.
+constexpr int kPdfResolution = 300;
+
+}  // namespace
+
+QString TChartWindow::ExportTo(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const QString failed =
+      QString::fromUtf8(kCsvExportFailedText).arg(QDir::toNativeSeparators(path));
+  const QString done = QString::fromUtf8(kExportedText).arg(QDir::toNativeSeparators(path));
+  if (suffix == "csv") {
+    const QString message = worksheet_.ExportCsv(path);
+    return message.isEmpty() ? done : message;
+  }
+  const QRect area = ChartArea().toRect();
+  if (suffix == "png") {
+    const QImage picture = grab(area).toImage();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit()) return done;
+    file.cancelWriting();
+    return failed;
+  }
+  if (suffix == "pdf") {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    writer.setResolution(kPdfResolution);
+    writer.setTitle("焓湿图");
+    QPainter painter;
+    if (!painter.begin(&writer)) return failed;
+    const QRect page = painter.viewport();
+    // The heading: what the chart is, at which pressure, and when it was printed.
+    QFont heading = font();
+    heading.setPixelSize(kPdfResolution / 6);
+    painter.setFont(heading);
+    const QString title = "焓湿图    " + QString::fromStdString(PressureText(drawnPressurePa_)) +
+                          "    " + QDate::currentDate().toString("yyyy-MM-dd");
+    const int headingHeight = painter.fontMetrics().height() * 2;
+    painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
+                     Qt::AlignLeft | Qt::AlignTop, title);
+    // The chart as the window shows it, scaled to the rest of the page.
+    const double scale =
+        std::min(page.width() / static_cast<double>(area.width()),
+                 (page.height() - headingHeight) / static_cast<double>(area.height()));
+    painter.translate(page.left(), page.top() + headingHeight);
+    painter.scale(scale, scale);
+    render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+    return painter.end() ? done : failed;
+  }
+  return QString::fromUtf8(kExportSuffixText);
+}
+
+void TChartWindow::Export() {
+  const QString path = ChooseFile(true, kExportFilter);
+  if (!path.isEmpty()) stateList_->ShowMessage(ExportTo(path));
+}
+
+void TChartWindow::Import() {
+  const QString path = ChooseFile(false, kImportFilter);
+  if (!path.isEmpty()) stateList_->ShowMessage(worksheet_.ImportCsv(path));
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The state list beside the chart: the worksheet's table with names editable in place, the
+// buttons that act on the whole list and the status line where the worksheet's messages appear.
+// A view of the Worksheet model; the chart window owns it.
+
+#include <QList>
+#include <QTableView>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace nimbrel {
+
+class Worksheet;
+
+// The table of states. Delete removes the selected rows as one undo step; Ctrl+C puts the
+// selected rows on the clipboard as the worksheet's tab-separated text with its header row.
+class TStateTable : public QTableView {
+ public:
+  explicit TStateTable(Worksheet& worksheet, QWidget* parent = nullptr);
+
+  // The selected rows, ascending.
+  QList<int> SelectedRows() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  Worksheet& worksheet_;
+};
+
+// The table with 清空 under it and the status line at the bottom.
+class TStateList : public QWidget {
+ public:
+  explicit TStateList(Worksheet& worksheet, QWidget* parent = nullptr);
+
+  TStateTable* Table() const { return table_; }
+  QPushButton* ClearButton() const { return clear_; }
+  QPushButton* ExportButton() const { return export_; }
+  QPushButton* ImportButton() const { return import_; }
+  // The status line: the worksheet's latest message, empty when there is none.
+  QLabel* StatusLine() const { return status_; }
+
+  // Selects exactly the row of the state with `id` and scrolls to it; clears the selection when
+  // the list has no such state.
+  void SelectId(std::uint64_t id);
+  // The ids of the selected states.
+  std::vector<std::uint64_t> SelectedIds() const;
+  // Shows `message` in the status line until the next one.
+  void ShowMessage(const QString& message);
+
+ private:
+  void ShowStatus();
+
+  Worksheet& worksheet_;
+  TStateTable* table_;
+  QPushButton* clear_;
+  QPushButton* export_;
+  QPushButton* import_;
+  QLabel* status_;
+};
+
+}  // namespace nimbrel
