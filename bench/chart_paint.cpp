@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// The chart window's paint: TChartWindow rendered into a 720×560 image, offscreen, with 0, 10 and
+// 200 states and the process lines between them. For each count it prints the median and the
+// lowest time of a frame over many frames (the label layout then comes from the window's cache,
+// as on every repaint that follows a hover or an expose), and the median of a frame right after
+// the list changed (the layout worked out again).
+//
+//   chart_paint [frames]     (default 201)
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "calc/solver.hpp"
+#include "chart/states.hpp"
+#include "ui/chart.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// States spread over the chart from a fixed sequence: dry bulb −10 … 45 °C, relative humidity
+// 10 … 95 %, as a design's states and the steps between them.
+void AddStates(nimbrel::ChartHistory& history, int count, double pressurePa) {
+  unsigned seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int i = 0; i < count; ++i) {
+    const double t = -10 + 55 * next();
+    const double phi = 10 + 85 * next();
+    history.Add(nimbrel::SolveKnownCondition(nimbrel::KnownConditionMode::DryBulbRelHumidity, t,
+                                             phi, pressurePa),
+                pressurePa);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 201;
+  const double pressurePa = 101325;
+
+  std::printf("states  frame median  frame min  after a change, median  (ms, %d frames)\n", frames);
+  for (const int count : {0, 10, 200}) {
+    nimbrel::ChartHistory history;
+    nimbrel::TChartWindow chart(history, pressurePa);
+    chart.resize(720, 560);
+    AddStates(history, count, pressurePa);
+    QImage image(720, 560, QImage::Format_ARGB32_Premultiplied);
+
+    std::vector<double> times;
+    chart.render(&image);  // the first frame builds the caches
+    for (int i = 0; i < frames; ++i) {
+      const auto start = Clock::now();
+      chart.render(&image);
+      times.push_back(Milliseconds(Clock::now() - start));
+    }
+    // A frame after each change of the list: one more state, so the layout is worked out again.
+    std::vector<double> changed;
+    for (int i = 0; i < std::min(frames, 31); ++i) {
+      AddStates(history, 1, pressurePa);
+      const auto start = Clock::now();
+      chart.render(&image);
+      changed.push_back(Milliseconds(Clock::now() - start));
+    }
+    std::printf("%6d  %12.3f  %9.3f  %22.3f\n", count, Median(times),
+                *std::min_element(times.begin(), times.end()), Median(changed));
+  }
+  return 0;
+}
