@@ -3,7 +3,8 @@
 // 200 states and the process lines between them. For each count it prints the median and the
 // lowest time of a frame over many frames (the label layout then comes from the window's cache,
 // as on every repaint that follows a hover or an expose), and the median of a frame right after
-// the list changed (the layout worked out again).
+// the list changed (the layout worked out again), and the time to find the tooltip of a state
+// under the pointer.
 //
 //   chart_paint [frames]     (default 201)
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "calc/solver.hpp"
@@ -82,6 +84,19 @@ int main(int argc, char** argv) {
     }
     std::printf("%6d  %12.3f  %9.3f  %22.3f\n", count, Median(times),
                 *std::min_element(times.begin(), times.end()), Median(changed));
+    // Hovering: the tooltip's text for the point under the pointer, found without a paint.
+    if (count > 0) {
+      std::vector<double> tips;
+      const std::vector<nimbrel::ChartMarker> markers = chart.Markers();
+      for (int i = 0; i < frames; ++i) {
+        const QPointF at = nimbrel::ToQt(markers[static_cast<std::size_t>(i) % markers.size()].at);
+        const auto start = Clock::now();
+        const std::string tip = chart.TipAt(at);
+        tips.push_back(Milliseconds(Clock::now() - start));
+        if (tip.empty()) std::printf("no tooltip at a state\n");
+      }
+      std::printf("        tooltip text at a state, median %.4f ms\n", Median(tips));
+    }
   }
   return 0;
 }
