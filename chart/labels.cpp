@@ -252,7 +252,8 @@ bool Overlap(const PlaneRect& a, const PlaneRect& b) {
 
 ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines& lines,
                                    double pressurePa, const std::vector<ChartMarker>& markers,
-                                   const PlaneRect& window, const TextMeasure& measure) {
+                                   const PlaneRect& window, const TextMeasure& measure,
+                                   const std::vector<PlaneRect>& keepClear) {
   ChartLabelLayout layout;
   Placer placer(window, measure, layout);
   layout.markerBoxes.reserve(markers.size());
@@ -260,6 +261,7 @@ ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines
     layout.markerBoxes.push_back(MarkerBox(marker));
     placer.Occupied().Take(layout.markerBoxes.back());
   }
+  for (const PlaneRect& box : keepClear) placer.Occupied().Take(box);
   PlaceStateLabels(placer, markers, layout.markerBoxes);
   PlaceHumidityLabels(placer, mapping, lines);
   PlaceAxisLabels(placer, mapping, lines, pressurePa, window);

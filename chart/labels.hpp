@@ -72,11 +72,13 @@ PlaneRect MarkerBox(const ChartMarker& marker);
 
 // The labels of the chart drawn by `mapping` in a window of `window` pixels, with the lines
 // `lines` drawn at `pressurePa` (Pa, for the title) and the states' `markers`. Every box lies
-// inside `window`, no two boxes overlap and none overlaps a marker's box; the humidity labels
-// lie inside the frame. `measure` is called once per candidate text and must not throw.
+// inside `window`, no two boxes overlap and none overlaps a marker's box or one of `keepClear`
+// (room the window keeps for something else, such as the newest state's value box); the
+// humidity labels lie inside the frame. `measure` is called once per text and must not throw.
 ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines& lines,
                                    double pressurePa, const std::vector<ChartMarker>& markers,
-                                   const PlaneRect& window, const TextMeasure& measure);
+                                   const PlaneRect& window, const TextMeasure& measure,
+                                   const std::vector<PlaneRect>& keepClear = {});
 
 // Whether two boxes share some area (touching edges do not count).
 bool Overlap(const PlaneRect& a, const PlaneRect& b);

@@ -220,26 +220,37 @@ void DrawMarkers(QPainter& painter, const std::vector<ChartMarker>& markers, qre
 }
 
 // The newest state's values in a box beside it, kept inside the window.
-void DrawValueBox(QPainter& painter, const std::vector<ChartMarker>& markers,
-                  const std::vector<ChartState>& states, const QRectF& window) {
-  painter.setFont(ChartFont(12));
+struct ValueBox {
   std::vector<std::string> lines;
-  if (markers.back().outside) lines.emplace_back("在图示范围外");
-  for (std::string& line : StateValueLines(states.back().state)) lines.push_back(std::move(line));
-  const QFontMetricsF metrics(painter.font());
+  QRectF box;
+};
+
+ValueBox PlaceValueBox(const std::vector<ChartMarker>& markers,
+                       const std::vector<ChartState>& states, const QRectF& window) {
+  ValueBox v;
+  if (markers.empty()) return v;
+  if (markers.back().outside) v.lines.emplace_back("在图示范围外");
+  for (std::string& line : StateValueLines(states.back().state)) v.lines.push_back(std::move(line));
+  const QFontMetricsF metrics(ChartFont(12));
   double width = 0;
-  for (const std::string& line : lines)
+  for (const std::string& line : v.lines)
     width = std::max(width, metrics.horizontalAdvance(Text(line)));
-  const double lineHeight = metrics.height();
-  const QRectF box = ToQt(ValueBoxPlace(
-      width + 12, lineHeight * static_cast<double>(lines.size()) + 8, markers, FromQt(window)));
+  v.box = ToQt(ValueBoxPlace(width + 12, metrics.height() * static_cast<double>(v.lines.size()) + 8,
+                             markers, FromQt(window)));
+  return v;
+}
+
+void DrawValueBox(QPainter& painter, const ValueBox& v) {
+  if (v.lines.empty()) return;
+  painter.setFont(ChartFont(12));
+  const double lineHeight = QFontMetricsF(painter.font()).height();
   painter.setPen(QPen(kNewestState, 1));
   painter.setBrush(QColor(255, 255, 255, 230));
-  painter.drawRect(box);
+  painter.drawRect(v.box);
   painter.setPen(kScaleText);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    DrawTextAt(painter, box.topLeft() + QPointF(6, 4 + lineHeight * static_cast<double>(i)),
-               Qt::AlignLeft | Qt::AlignTop, Text(lines[i]));
+  for (std::size_t i = 0; i < v.lines.size(); ++i) {
+    DrawTextAt(painter, v.box.topLeft() + QPointF(6, 4 + lineHeight * static_cast<double>(i)),
+               Qt::AlignLeft | Qt::AlignTop, Text(v.lines[i]));
   }
 }
 
@@ -320,12 +331,20 @@ TextSize TChartWindow::MeasureLabel(const std::string& text, ChartLabelKind kind
 
 const ChartLabelLayout& TChartWindow::Labels() const {
   std::vector<ChartMarker> markers = Markers();
+  ValueBox values = PlaceValueBox(markers, history_.States(), QRectF(rect()));
   if (!labels_.valid || labels_.size != size() || labels_.pressurePa != drawnPressurePa_ ||
-      !SameMarkers(labels_.markers, markers)) {
+      !SameMarkers(labels_.markers, markers) || labels_.valueLines != values.lines ||
+      labels_.valueBox != values.box) {
     labels_.valid = false;
     labels_.picture = QImage();
-    labels_.layout = LayoutChartLabels(Mapping(), lines_, drawnPressurePa_, markers,
-                                       FromQt(QRectF(rect())), &TChartWindow::MeasureLabel);
+    // No label goes under the newest state's value box.
+    std::vector<PlaneRect> keepClear;
+    if (!values.lines.empty()) keepClear.push_back(FromQt(values.box));
+    labels_.layout =
+        LayoutChartLabels(Mapping(), lines_, drawnPressurePa_, markers, FromQt(QRectF(rect())),
+                          &TChartWindow::MeasureLabel, keepClear);
+    labels_.valueLines = std::move(values.lines);
+    labels_.valueBox = values.box;
     labels_.texts.clear();
     labels_.texts.reserve(labels_.layout.labels.size());
     for (const ChartLabel& label : labels_.layout.labels) {
@@ -394,9 +413,8 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
       FollowPressure();
       painter.setRenderHint(QPainter::Antialiasing);
       const ChartLabelLayout& layout = Labels();
-      const std::vector<ChartMarker>& markers = labels_.markers;
       painter.drawImage(QPointF(0, 0), Picture(layout));
-      if (!markers.empty()) DrawValueBox(painter, markers, history_.States(), QRectF(rect()));
+      DrawValueBox(painter, ValueBox{labels_.valueLines, labels_.valueBox});
     } catch (...) {
       error = std::current_exception();
     }

@@ -46,8 +46,14 @@ class TChartWindow : public TForm {
   // or an empty text.
   std::string TipAt(const QPointF& point) const;
   // The labels as the window paints them at its present size, pressure and states: the chart's
-  // label layout measured in the window's fonts. Worked out again only when one of those changed.
+  // label layout measured in the window's fonts, kept clear of the newest state's value box. Worked
+  // out again only when one of those changed.
   const ChartLabelLayout& Labels() const;
+  // Where the newest state's value box is drawn (empty without states), as laid out with Labels.
+  QRectF ValueBoxRect() const {
+    Labels();
+    return labels_.valueBox;
+  }
   // The size in pixels of a label's text in the window's font for its kind.
   static TextSize MeasureLabel(const std::string& text, ChartLabelKind kind);
 
@@ -79,7 +85,9 @@ class TChartWindow : public TForm {
     double pressurePa = 0;
     std::vector<ChartMarker> markers;
     ChartLabelLayout layout;
-    std::vector<QStaticText> texts;  // one per label, in the layout's order
+    std::vector<QStaticText> texts;       // one per label, in the layout's order
+    std::vector<std::string> valueLines;  // the newest state's value box: its lines
+    QRectF valueBox;                      // and its place; empty without states
     QImage picture;  // the background with the process, the markers and the labels; null: to draw
   };
 

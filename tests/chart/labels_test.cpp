@@ -257,6 +257,21 @@ TEST(LayoutChartLabels, ALabelWithNoRoomIsDroppedRatherThanDrawnOver) {
   }
 }
 
+TEST(LayoutChartLabels, NoLabelGoesUnderTheRoomKeptClear) {
+  // The whole upper half of the window kept for something else: the title, the humidity labels
+  // and the upper temperatures have no room, the labels below still do.
+  const PlaneRect window{0, 0, 720, 560};
+  const ChartMapping mapping(ChartPlotArea(window));
+  const PlaneRect upperHalf{0, 0, 720, 280};
+  const ChartLabelLayout layout =
+      LayoutChartLabels(mapping, Lines(), kPressurePa, {}, window, FixedWidth, {upperHalf});
+  EXPECT_EQ(Find(layout, ChartLabelKind::Title, 0), nullptr);
+  EXPECT_NE(Find(layout, ChartLabelKind::Ratio, 20), nullptr);
+  for (const ChartLabel& l : layout.labels) {
+    EXPECT_FALSE(Share(l.box, upperHalf)) << l.text;
+  }
+}
+
 TEST(LayoutChartLabels, TheNewestStateKeepsItsLabelWhenStatesCrowd) {
   // Twenty states on one spot: only one label fits beside the pile, and it is the newest's.
   std::vector<ChartState> pile;

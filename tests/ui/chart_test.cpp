@@ -432,9 +432,12 @@ class ChartTest : public QObject {
         const QImage image = Picture(chart);
         QCOMPARE(image.devicePixelRatio(), 1.0);
         const ChartLabelLayout& layout = chart.Labels();
+        // The newest state's value box is kept clear of labels.
+        std::vector<PlaneRect> keepClear;
+        if (states > 0) keepClear.push_back(FromQt(chart.ValueBoxRect()));
         const ChartLabelLayout expected = LayoutChartLabels(
             chart.Mapping(), chart.Lines(), chart.DrawnPressurePa(), chart.Markers(),
-            FromQt(QRectF(chart.rect())), &TChartWindow::MeasureLabel);
+            FromQt(QRectF(chart.rect())), &TChartWindow::MeasureLabel, keepClear);
         QVERIFY2(layout.labels.size() == expected.labels.size(), name.c_str());
         QVERIFY2(layout.labels.size() > 10, name.c_str());
         std::vector<QRect> boxes;
@@ -442,6 +445,8 @@ class ChartTest : public QObject {
           const ChartLabel& label = layout.labels[i];
           QVERIFY2(label.text == expected.labels[i].text && label.box == expected.labels[i].box,
                    (name + ": " + label.text).c_str());
+          QVERIFY2(!ToQt(label.box).intersects(chart.ValueBoxRect()),
+                   (name + ": under the value box: " + label.text).c_str());
           const QRect box = ToQt(label.box).toAlignedRect();
           boxes.push_back(box.adjusted(-1, -1, 1, 1));
           int ink = 0;
