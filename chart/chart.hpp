@@ -11,8 +11,10 @@
 //   mapping.hpp   ChartMapping: (d, h) to the plane and back
 //   lines.hpp     ChartLines: isotherms, humidity curves and isenthalps at one pressure
 //   states.hpp    ChartHistory, ChartMarker: the computed states, where they land, their texts
+//   labels.hpp    LayoutChartLabels: where every text goes, none over another
 
 #include "chart/geometry.hpp"
+#include "chart/labels.hpp"
 #include "chart/lines.hpp"
 #include "chart/mapping.hpp"
 #include "chart/states.hpp"

@@ -32,13 +32,6 @@ namespace nimbrel {
 
 namespace {
 
-// Room around the frame for the scales: the temperatures on the left, d below, the title above,
-// the enthalpies of the isenthalps that leave on the right.
-constexpr double kLeftMargin = 46;
-constexpr double kTopMargin = 30;
-constexpr double kRightMargin = 34;
-constexpr double kBottomMargin = 40;
-
 // A marker this close (pixels) to the pointer shows its tooltip.
 constexpr double kTipRadius = 8;
 
@@ -97,38 +90,9 @@ QPolygonF Arrowhead(const QPointF& tip, QPointF direction, double size) {
   return QPolygonF({tip, back + across, back - across});
 }
 
-void DrawScales(QPainter& painter, const ChartMapping& m, double pressurePa) {
-  const QRectF plot = ToQt(m.PlotRect());
-  painter.setPen(QPen(kScaleText, 1));
-  painter.setFont(ChartFont(12));
-  // Dry bulb: at the left end of every fifth isotherm.
-  for (int t = -20; t <= 50; t += 5) {
-    const QPointF at = ToQt(m.ToPlane(0.0, EnthalpyFromRatio(t, 0.0)));
-    painter.drawLine(at, at - QPointF(4, 0));
-    DrawTextAt(painter, at - QPointF(6, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(t));
-  }
-  // Humidity ratio: a tick every g/kg, a number every fifth.
-  for (int d = 0; d <= static_cast<int>(ChartMapping::kMaxRatio); ++d) {
-    const double x = plot.left() + m.PixelsPerRatio() * d;
-    const double tick = d % 5 == 0 ? 5 : 2.5;
-    painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + tick));
-    if (d % 5 == 0) {
-      DrawTextAt(painter, QPointF(x, plot.bottom() + 6), Qt::AlignHCenter | Qt::AlignTop,
-                 QString::number(d));
-    }
-  }
-  painter.setFont(ChartFont(13));
-  DrawTextAt(painter, QPointF(plot.center().x(), plot.bottom() + 21),
-             Qt::AlignHCenter | Qt::AlignTop, "含湿量 d [g/kg干空气]");
-  DrawTextAt(painter, QPointF(plot.left() - 6, plot.top() - 6), Qt::AlignRight | Qt::AlignBottom,
-             "t [℃]");
-  DrawTextAt(painter, QPointF(plot.center().x(), plot.top() - 6),
-             Qt::AlignHCenter | Qt::AlignBottom, Text("焓湿图    " + PressureText(pressurePa)));
-  DrawTextAt(painter, QPointF(plot.right() - 6, plot.bottom() - 6),
-             Qt::AlignRight | Qt::AlignBottom, "焓 h [kJ/kg干空气]");
-}
-
-void DrawLines(QPainter& painter, const ChartMapping& m, const ChartLines& lines) {
+// The lines, the frame and the scales' ticks: everything that depends only on the size and the
+// pressure, painted once into the window's background picture.
+void DrawBackground(QPainter& painter, const ChartMapping& m, const ChartLines& lines) {
   const QRectF plot = ToQt(m.PlotRect());
   painter.save();
   painter.setClipRect(plot);
@@ -148,97 +112,169 @@ void DrawLines(QPainter& painter, const ChartMapping& m, const ChartLines& lines
     DrawPolyline(painter, m, lines.humidityCurves[i].points);
   }
   painter.restore();
-
-  // Each humidity curve is named at its end: right of it near the top, or under it at the right
-  // edge.
-  painter.setFont(ChartFont(11));
-  for (std::size_t i = 0; i < lines.humidityCurves.size(); ++i) {
-    const ChartCurve& c = lines.humidityCurves[i];
-    if (c.points.empty()) continue;
-    const bool saturation = i + 1 == lines.humidityCurves.size();
-    painter.setPen(saturation ? kSaturation : kHumidity);
-    const QPointF end = ToQt(m.ToPlane(c.points.back()));
-    const QString name = QString::number(std::lround(c.value * 100)) + "%";
-    if (end.x() >= plot.right() - 0.5) {
-      // Below the curve's end: the curves climb to the right, so this is clear of it.
-      DrawTextAt(painter, end + QPointF(-3, 1), Qt::AlignRight | Qt::AlignTop, name);
-    } else {
-      DrawTextAt(painter, QPointF(end.x() + 3, std::max(end.y(), plot.top()) + 2),
-                 Qt::AlignLeft | Qt::AlignTop, name);
-    }
+  painter.setPen(QPen(kFrame, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(plot);
+  painter.setPen(QPen(kScaleText, 1));
+  // A tick at the left end of every fifth isotherm, and one every g/kg below the frame, longer at
+  // every fifth.
+  for (int t = -20; t <= 50; t += 5) {
+    const QPointF at = ToQt(m.ToPlane(0.0, EnthalpyFromRatio(t, 0.0)));
+    painter.drawLine(at, at - QPointF(4, 0));
   }
-  // Every tenth kJ/kg is named where its isenthalp ends: below the saturation curve, in the fog
-  // region where nothing else is drawn, or right of the frame when it leaves there.
-  painter.setPen(QColor(40, 90, 140));
-  for (const ChartCurve& c : lines.isenthalps) {
-    if (c.points.size() < 2 || std::fmod(std::fabs(c.value), 10.0) != 0) continue;
-    const QPointF end = ToQt(m.ToPlane(c.points.back()));
-    const QString name = QString::number(std::lround(c.value));
-    if (end.x() >= plot.right() - 0.5) {
-      DrawTextAt(painter, end + QPointF(4, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
-    } else if (end.y() < plot.bottom() - 12) {
-      DrawTextAt(painter, end + QPointF(4, 3), Qt::AlignLeft | Qt::AlignTop, name);
-    }
+  for (int d = 0; d <= static_cast<int>(ChartMapping::kMaxRatio); ++d) {
+    const double x = plot.left() + m.PixelsPerRatio() * d;
+    const double tick = d % 5 == 0 ? 5 : 2.5;
+    painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + tick));
   }
 }
 
-void DrawStates(QPainter& painter, const std::vector<ChartMarker>& markers,
-                const std::vector<ChartState>& states, const QRectF& window) {
-  if (markers.empty()) return;
-  // The process: each state joined to the next, an arrowhead halfway along showing the way.
-  painter.setPen(QPen(kProcess, 1.4));
-  painter.setBrush(kProcess);
+// The font of each kind of label: the scales in 12 pixels, the titles a little larger, the
+// humidity curves' and isenthalps' names a little smaller. Made once: a paint sets one per label.
+const QFont& LabelFont(ChartLabelKind kind) {
+  static const QFont title = ChartFont(13);
+  static const QFont small = ChartFont(11);
+  static const QFont scale = ChartFont(12);
+  switch (kind) {
+    case ChartLabelKind::Title:
+      return title;
+    case ChartLabelKind::Humidity:
+    case ChartLabelKind::Isenthalp:
+      return small;
+    case ChartLabelKind::State:
+    case ChartLabelKind::Isotherm:
+    case ChartLabelKind::Ratio:
+      break;
+  }
+  return scale;
+}
+
+QColor LabelColour(const ChartLabel& label, const ChartLines& lines, std::size_t markerCount) {
+  switch (label.kind) {
+    case ChartLabelKind::State:
+      return label.source + 1 == markerCount ? kNewestState : kEarlierState;
+    case ChartLabelKind::Humidity:
+      return label.source + 1 == lines.humidityCurves.size() ? kSaturation : kHumidity;
+    case ChartLabelKind::Isenthalp:
+      return QColor(40, 90, 140);
+    case ChartLabelKind::Title:
+    case ChartLabelKind::Isotherm:
+    case ChartLabelKind::Ratio:
+      break;
+  }
+  return kScaleText;
+}
+
+void DrawProcess(QPainter& painter, const std::vector<ChartMarker>& markers) {
+  if (markers.size() < 2) return;
+  // The process: each state joined to the next, an arrowhead halfway along showing the way. The
+  // joins go as separate segments in one call (one polyline through hundreds of states crosses
+  // itself everywhere, and stroking that as one outline is far slower), the arrowheads as one
+  // path.
+  QVector<QLineF> segments;
+  segments.reserve(static_cast<qsizetype>(markers.size()));
+  QPainterPath arrows;
   for (std::size_t i = 1; i < markers.size(); ++i) {
     const QPointF from = ToQt(markers[i - 1].at);
     const QPointF to = ToQt(markers[i].at);
-    painter.drawLine(from, to);
+    segments.append(QLineF(from, to));
     if (std::hypot(to.x() - from.x(), to.y() - from.y()) > 24) {
-      painter.drawPolygon(Arrowhead((from + to) / 2 + (to - from) * 0.04, to - from, 8));
+      arrows.addPolygon(Arrowhead((from + to) / 2 + (to - from) * 0.04, to - from, 8));
+      arrows.closeSubpath();
     }
   }
-  painter.setFont(ChartFont(12));
+  painter.setPen(QPen(kProcess, 1.4));
+  painter.drawLines(segments);
+  painter.fillPath(arrows, kProcess);
+}
+
+// A state's disc drawn once into a small picture at the screen's pixel ratio: stamping it is far
+// cheaper than filling and stroking an antialiased ellipse for each of hundreds of states.
+class DiscStamp {
+ public:
+  const QImage& Get(bool newest, qreal ratio) {
+    QImage& image = newest ? newest_ : earlier_;
+    if (image.isNull() || image.devicePixelRatio() != ratio) {
+      const double radius = newest ? 5.5 : 3.5;
+      const int side = static_cast<int>(std::ceil(2 * (radius + 1.5)));
+      image = QImage(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      const QColor colour = newest ? kNewestState : kEarlierState;
+      painter.setPen(QPen(newest ? kPaper : colour, 1.2));
+      painter.setBrush(colour);
+      painter.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+    }
+    return image;
+  }
+
+ private:
+  QImage earlier_;
+  QImage newest_;
+};
+
+void DrawMarkers(QPainter& painter, const std::vector<ChartMarker>& markers, qreal ratio) {
+  static DiscStamp stamps;
   for (std::size_t i = 0; i < markers.size(); ++i) {
     const ChartMarker& marker = markers[i];
     const QPointF at = ToQt(marker.at);
     const bool newest = i + 1 == markers.size();
     const QColor colour = newest ? kNewestState : kEarlierState;
-    painter.setPen(QPen(newest ? kPaper : colour, 1.2));
-    painter.setBrush(colour);
     if (marker.outside) {
+      painter.setBrush(colour);
       painter.setPen(QPen(colour, 1));
       painter.drawPolygon(Arrowhead(at, ToQt(marker.direction), newest ? 14 : 10));
     } else {
-      const double radius = newest ? 5.5 : 3.5;
-      painter.drawEllipse(at, radius, radius);
+      const QImage& stamp = stamps.Get(newest, ratio);
+      const QSizeF side = QSizeF(stamp.size()) / ratio;
+      painter.drawImage(at - QPointF(side.width() / 2, side.height() / 2), stamp);
     }
-    // The label on a patch of paper, so a process line passing under it does not hide it.
-    const QString label = Text(marker.label);
-    const QRectF patch(
-        at + QPointF(5, -4 - painter.fontMetrics().height()),
-        QSizeF(painter.fontMetrics().horizontalAdvance(label) + 2, painter.fontMetrics().height()));
-    painter.fillRect(patch, QColor(255, 255, 255, 210));
-    painter.setPen(colour);
-    DrawTextAt(painter, at + QPointF(5, -4), Qt::AlignLeft | Qt::AlignBottom, label);
   }
-  // The newest state's values in a box beside it, kept inside the window.
-  painter.setFont(ChartFont(12));
-  std::vector<std::string> lines = StateValueLines(states.back().state);
-  if (markers.back().outside) lines.insert(lines.begin(), "在图示范围外");
-  const QFontMetricsF metrics(painter.font());
+}
+
+// The newest state's values in a box beside it, kept inside the window.
+struct ValueBox {
+  std::vector<std::string> lines;
+  QRectF box;
+};
+
+ValueBox PlaceValueBox(const std::vector<ChartMarker>& markers,
+                       const std::vector<ChartState>& states, const QRectF& window) {
+  ValueBox v;
+  if (markers.empty()) return v;
+  if (markers.back().outside) v.lines.emplace_back("在图示范围外");
+  for (std::string& line : StateValueLines(states.back().state)) v.lines.push_back(std::move(line));
+  const QFontMetricsF metrics(ChartFont(12));
   double width = 0;
-  for (const std::string& line : lines)
+  for (const std::string& line : v.lines)
     width = std::max(width, metrics.horizontalAdvance(Text(line)));
-  const double lineHeight = metrics.height();
-  const QRectF box = ToQt(ValueBoxPlace(
-      width + 12, lineHeight * static_cast<double>(lines.size()) + 8, markers, FromQt(window)));
+  v.box = ToQt(ValueBoxPlace(width + 12, metrics.height() * static_cast<double>(v.lines.size()) + 8,
+                             markers, FromQt(window)));
+  return v;
+}
+
+void DrawValueBox(QPainter& painter, const ValueBox& v) {
+  if (v.lines.empty()) return;
+  painter.setFont(ChartFont(12));
+  const double lineHeight = QFontMetricsF(painter.font()).height();
   painter.setPen(QPen(kNewestState, 1));
   painter.setBrush(QColor(255, 255, 255, 230));
-  painter.drawRect(box);
+  painter.drawRect(v.box);
   painter.setPen(kScaleText);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    DrawTextAt(painter, box.topLeft() + QPointF(6, 4 + lineHeight * static_cast<double>(i)),
-               Qt::AlignLeft | Qt::AlignTop, Text(lines[i]));
+  for (std::size_t i = 0; i < v.lines.size(); ++i) {
+    DrawTextAt(painter, v.box.topLeft() + QPointF(6, 4 + lineHeight * static_cast<double>(i)),
+               Qt::AlignLeft | Qt::AlignTop, Text(v.lines[i]));
   }
+}
+
+bool SameMarkers(const std::vector<ChartMarker>& a, const std::vector<ChartMarker>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const ChartMarker& x, const ChartMarker& y) {
+                      return x.number == y.number && x.label == y.label && x.at == y.at &&
+                             x.outside == y.outside && x.direction == y.direction;
+                    });
 }
 
 }  // namespace
@@ -304,8 +340,7 @@ void TChartWindow::SaveGeometry() const {
 }
 
 ChartMapping TChartWindow::Mapping() const {
-  return ChartMapping(
-      FromQt(ChartArea().adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin)));
+  return ChartMapping(ChartPlotArea(FromQt(ChartArea())));
 }
 
 std::vector<ChartState> TChartWindow::ChartStates() const {
@@ -356,32 +391,107 @@ bool TChartWindow::event(QEvent* event) {
   return true;
 }
 
+TextSize TChartWindow::MeasureLabel(const std::string& text, ChartLabelKind kind) {
+  const QFontMetricsF metrics(LabelFont(kind));
+  // Two pixels of slack: some glyphs of the fonts in use reach a little past their advance.
+  return {metrics.horizontalAdvance(Text(text)) + 2, metrics.height()};
+}
+
+const ChartLabelLayout& TChartWindow::Labels() const {
+  std::vector<ChartMarker> markers = Markers();
+  ValueBox values = PlaceValueBox(markers, ChartStates(), ChartArea());
+  if (!labels_.valid || labels_.size != size() || labels_.pressurePa != drawnPressurePa_ ||
+      !SameMarkers(labels_.markers, markers) || labels_.valueLines != values.lines ||
+      labels_.valueBox != values.box) {
+    labels_.valid = false;
+    labels_.picture = QImage();
+    // No label goes under the newest state's value box.
+    std::vector<PlaneRect> keepClear;
+    if (!values.lines.empty()) keepClear.push_back(FromQt(values.box));
+    labels_.layout = LayoutChartLabels(Mapping(), lines_, drawnPressurePa_, markers,
+                                       FromQt(ChartArea()), &TChartWindow::MeasureLabel, keepClear);
+    labels_.valueLines = std::move(values.lines);
+    labels_.valueBox = values.box;
+    labels_.texts.clear();
+    labels_.texts.reserve(labels_.layout.labels.size());
+    for (const ChartLabel& label : labels_.layout.labels) {
+      QStaticText text(Text(label.text));
+      text.setTextFormat(Qt::PlainText);
+      text.setPerformanceHint(QStaticText::AggressiveCaching);
+      text.prepare(QTransform(), LabelFont(label.kind));
+      labels_.texts.push_back(std::move(text));
+    }
+    labels_.size = size();
+    labels_.pressurePa = drawnPressurePa_;
+    labels_.markers = std::move(markers);
+    labels_.valid = true;
+  }
+  return labels_.layout;
+}
+
+const QImage& TChartWindow::Background() {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (background_.size() != pixels || background_.devicePixelRatio() != ratio ||
+      backgroundPressurePa_ != drawnPressurePa_) {
+    background_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    background_.setDevicePixelRatio(ratio);
+    background_.fill(kPaper);
+    QPainter painter(&background_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawBackground(painter, Mapping(), lines_);
+    backgroundPressurePa_ = drawnPressurePa_;
+  }
+  return background_;
+}
+
+const QImage& TChartWindow::Picture(const ChartLabelLayout& layout) {
+  const QImage& background = Background();
+  QImage& picture = labels_.picture;
+  if (picture.isNull() || picture.size() != background.size() ||
+      picture.devicePixelRatio() != background.devicePixelRatio()) {
+    picture = background.copy();
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::vector<ChartMarker>& markers = labels_.markers;
+    DrawProcess(painter, markers);
+    DrawMarkers(painter, markers, picture.devicePixelRatio());
+    // The labels, those of the states and the curves on a patch of paper so that a process line
+    // passing under them does not hide them.
+    for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+      const ChartLabel& label = layout.labels[i];
+      const QRectF box = ToQt(label.box);
+      if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity) {
+        painter.fillRect(box, QColor(255, 255, 255, 210));
+      }
+      painter.setFont(LabelFont(label.kind));
+      painter.setPen(LabelColour(label, lines_, markers.size()));
+      painter.drawStaticText(box.topLeft(), labels_.texts[i]);
+    }
+  }
+  return picture;
+}
+
 void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
   std::exception_ptr error;
   {
     QPainter painter(this);
     try {
-      const QRectF area = ChartArea();
-      painter.fillRect(area, kPaper);
-      painter.setClipRect(area);
-      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setClipRect(ChartArea());
       FollowPressure();
-      const ChartMapping m = Mapping();
-      DrawLines(painter, m, lines_);
-      painter.setPen(QPen(kFrame, 1));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(ToQt(m.PlotRect()));
-      DrawScales(painter, m, drawnPressurePa_);
-      const std::vector<ChartMarker> markers = Markers();
-      // The states selected in the list, ringed under their markers.
+      painter.setRenderHint(QPainter::Antialiasing);
+      const ChartLabelLayout& layout = Labels();
+      painter.drawImage(QPointF(0, 0), Picture(layout));
+      // The states selected in the list, ringed around their markers.
+      const std::vector<ChartMarker>& markers = labels_.markers;
       painter.setPen(QPen(kSelectedState, 3));
       painter.setBrush(Qt::NoBrush);
       for (const int row : stateList_->Table()->SelectedRows()) {
-        if (row < static_cast<int>(markers.size())) {
+        if (row >= 0 && row < static_cast<int>(markers.size())) {
           painter.drawEllipse(ToQt(markers[static_cast<std::size_t>(row)].at), 9.0, 9.0);
         }
       }
-      DrawStates(painter, markers, ChartStates(), area);
+      DrawValueBox(painter, ValueBox{labels_.valueLines, labels_.valueBox});
     } catch (...) {
       error = std::current_exception();
     }

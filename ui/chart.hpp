@@ -5,8 +5,11 @@
 // the geometry live in chart/; this window converts its places to Qt's types, paints them and
 // answers the pointer.
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -78,6 +81,17 @@ class TChartWindow : public TForm {
   // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels,
   // or an empty text.
   std::string TipAt(const QPointF& point) const;
+  // The labels as the window paints them at its present size, pressure and states: the chart's
+  // label layout measured in the window's fonts, kept clear of the newest state's value box. Worked
+  // out again only when one of those changed.
+  const ChartLabelLayout& Labels() const;
+  // Where the newest state's value box is drawn (empty without states), as laid out with Labels.
+  QRectF ValueBoxRect() const {
+    Labels();
+    return labels_.valueBox;
+  }
+  // The size in pixels of a label's text in the window's font for its kind.
+  static TextSize MeasureLabel(const std::string& text, ChartLabelKind kind);
 
   // Rebuilds the lines when the pressure changed and draws again.
   void Refresh();
@@ -98,6 +112,26 @@ class TChartWindow : public TForm {
   // The worksheet's states as the chart takes them.
   std::vector<ChartState> ChartStates() const;
   void SaveGeometry() const;
+  // The lines, the frame and the ticks at the present size and pressure, drawn again only when
+  // one of them changed.
+  const QImage& Background();
+  // The background with the states and every label of `layout` drawn over it, drawn again only
+  // when the layout was worked out again. Only the newest state's value box is drawn over it at
+  // each paint.
+  const QImage& Picture(const ChartLabelLayout& layout);
+
+  // The label layout, its texts prepared for drawing, and what it was worked out for.
+  struct LabelCache {
+    bool valid = false;
+    QSize size;
+    double pressurePa = 0;
+    std::vector<ChartMarker> markers;
+    ChartLabelLayout layout;
+    std::vector<QStaticText> texts;       // one per label, in the layout's order
+    std::vector<std::string> valueLines;  // the newest state's value box: its lines
+    QRectF valueBox;                      // and its place; empty without states
+    QImage picture;  // the background with the process, the markers and the labels; null: to draw
+  };
 
   Worksheet& worksheet_;
   TStateList* stateList_;
@@ -105,6 +139,9 @@ class TChartWindow : public TForm {
   const double& pressurePa_;
   ChartLines lines_;
   double drawnPressurePa_ = 0;
+  mutable LabelCache labels_;
+  QImage background_;
+  double backgroundPressurePa_ = 0;
   bool paintFailed_ = false;  // the last paint ended in an error, which has been reported
 };
 

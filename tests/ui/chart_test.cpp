@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -405,6 +406,74 @@ class ChartTest : public QObject {
     QVERIFY(std::fabs((smallAt.x() - small.left()) / small.width() -
                       (largeAt.x() - large.left()) / large.width()) < 1e-9);
     QVERIFY(IsNewestStateRed(PixelAt(chart, FromQt(largeAt))));
+  }
+
+  // The window paints its labels where the chart's layout puts them, and text nowhere else: every
+  // label's box holds ink, and in the chart's margins left of and below the frame (past the ticks)
+  // every inked pixel lies in a label's box. From the smallest window to a large one, with no
+  // states and with some.
+  void theLabelsArePaintedWhereTheLayoutPutsThem() {
+    TChartWindow& chart = OpenChartWithF2();
+    const auto isInk = [](const QColor& c) {
+      return std::min({c.red(), c.green(), c.blue()}) < 200;
+    };
+    for (const int states : {0, 3}) {
+      if (states > 0) {
+        Compute(1, "23", "60");
+        Compute(1, "30", "40");
+        Compute(1, "12", "90");
+      }
+      for (const QSize size : {chart.minimumSize(), QSize(720, 560), QSize(1400, 1000)}) {
+        const std::string name = std::to_string(states) + " states at " +
+                                 std::to_string(size.width()) + "x" + std::to_string(size.height());
+        chart.resize(size);
+        QApplication::processEvents();
+        QCOMPARE(chart.size(), size);
+        const QImage image = Picture(chart);
+        QCOMPARE(image.devicePixelRatio(), 1.0);
+        const ChartLabelLayout& layout = chart.Labels();
+        // The newest state's value box is kept clear of labels.
+        std::vector<PlaneRect> keepClear;
+        if (states > 0) keepClear.push_back(FromQt(chart.ValueBoxRect()));
+        const ChartLabelLayout expected = LayoutChartLabels(
+            chart.Mapping(), chart.Lines(), chart.DrawnPressurePa(), chart.Markers(),
+            FromQt(chart.ChartArea()), &TChartWindow::MeasureLabel, keepClear);
+        QVERIFY2(layout.labels.size() == expected.labels.size(), name.c_str());
+        QVERIFY2(layout.labels.size() > 10, name.c_str());
+        std::vector<QRect> boxes;
+        for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+          const ChartLabel& label = layout.labels[i];
+          QVERIFY2(label.text == expected.labels[i].text && label.box == expected.labels[i].box,
+                   (name + ": " + label.text).c_str());
+          QVERIFY2(!ToQt(label.box).intersects(chart.ValueBoxRect()),
+                   (name + ": under the value box: " + label.text).c_str());
+          const QRect box = ToQt(label.box).toAlignedRect();
+          boxes.push_back(box.adjusted(-1, -1, 1, 1));
+          int ink = 0;
+          for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+              if (image.rect().contains(x, y) && isInk(image.pixelColor(x, y))) ++ink;
+            }
+          }
+          QVERIFY2(ink > 0, (name + ": nothing drawn for " + label.text).c_str());
+        }
+        if (states > 0) continue;  // the newest state's value box may reach the margins
+        const QRectF plot = ToQt(chart.Mapping().PlotRect());
+        // The chart's part of the window, left of the state list.
+        const QRect area = chart.ChartArea().toAlignedRect();
+        for (int y = 0; y < image.height(); ++y) {
+          for (int x = 0; x < std::min(image.width(), area.right() + 1); ++x) {
+            const bool margin = x < plot.left() - 6 || y > plot.bottom() + 6;
+            if (!margin || !isInk(image.pixelColor(x, y))) continue;
+            const bool inLabel = std::any_of(boxes.begin(), boxes.end(),
+                                             [x, y](const QRect& b) { return b.contains(x, y); });
+            QVERIFY2(inLabel, (name + ": ink outside every label at " + std::to_string(x) + "," +
+                               std::to_string(y))
+                                  .c_str());
+          }
+        }
+      }
+    }
   }
 };
 

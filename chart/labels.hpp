@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Where every text of the h–d chart goes: the states' labels, the relative-humidity curves'
+// percentages, the scales and the titles. One greedy pass in order of importance, so a label never
+// covers another label or a state's marker and never leaves the window:
+//
+//   1. the room of every state's marker is kept first;
+//   2. the states' labels, the newest first, each at the first free corner beside its marker;
+//   3. the relative-humidity labels (10 % … 100 %), each centred on its own curve, at the free
+//      place nearest to a point part-way along the stretch of the curve inside the frame;
+//   4. the axis labels and titles: the chart's title with the pressure, the dry-bulb temperatures
+//      on the left, d along the bottom, the enthalpies where the isenthalps end, the axis names.
+//
+// A label that finds no free place is dropped, never drawn over another: a state's label is kept
+// before a curve's, and a curve's before an axis label.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "chart/geometry.hpp"
+#include "chart/lines.hpp"
+#include "chart/mapping.hpp"
+#include "chart/states.hpp"
+
+namespace nimbrel {
+
+// What a label names; the window picks the font and the colour by it.
+enum class ChartLabelKind {
+  State,      // a state's name or number
+  Humidity,   // a relative-humidity curve's percentage
+  Title,      // the chart's title and the axis names
+  Isotherm,   // a dry-bulb temperature (°C) on the left scale
+  Ratio,      // a humidity ratio (g/kg) on the bottom scale
+  Isenthalp,  // an enthalpy (kJ/kg) where its isenthalp ends
+};
+
+// The size of a text in pixels as the window will draw it.
+struct TextSize {
+  double width = 0;
+  double height = 0;
+};
+
+// Measures `text` (UTF-8) in the font the window uses for labels of `kind`.
+using TextMeasure = std::function<TextSize(const std::string& text, ChartLabelKind kind)>;
+
+// One placed label: its text drawn with its top-left corner at box's.
+struct ChartLabel {
+  ChartLabelKind kind = ChartLabelKind::State;
+  std::string text;
+  PlaneRect box;
+  // State: the index of its marker. Humidity, Isotherm, Isenthalp: the index of its curve in
+  // ChartLines. Ratio: d in g/kg. Title: 0 the chart's title, 1 "t [℃]", 2 the d axis, 3 the h
+  // axis.
+  std::size_t source = 0;
+};
+
+struct ChartLabelLayout {
+  std::vector<ChartLabel> labels;      // the labels kept, in the order they were placed
+  std::vector<PlaneRect> markerBoxes;  // the room kept for each marker, in the markers' order
+  std::size_t dropped = 0;             // labels that found no free place
+};
+
+// The part of a window of `window` pixels given to the chart's frame; the rest is the room for the
+// scales and titles around it. ChartMapping fits the frame into it.
+PlaneRect ChartPlotArea(const PlaneRect& window);
+
+// The room (pixels) a marker covers: a disc of a few pixels inside the frame, an arrowhead on
+// the border for a state outside it.
+PlaneRect MarkerBox(const ChartMarker& marker);
+
+// The labels of the chart drawn by `mapping` in a window of `window` pixels, with the lines
+// `lines` drawn at `pressurePa` (Pa, for the title) and the states' `markers`. Every box lies
+// inside `window`, no two boxes overlap and none overlaps a marker's box or one of `keepClear`
+// (room the window keeps for something else, such as the newest state's value box); the
+// humidity labels lie inside the frame. `measure` is called once per text and must not throw.
+ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines& lines,
+                                   double pressurePa, const std::vector<ChartMarker>& markers,
+                                   const PlaneRect& window, const TextMeasure& measure,
+                                   const std::vector<PlaneRect>& keepClear = {});
+
+// Whether two boxes share some area (touching edges do not count).
+bool Overlap(const PlaneRect& a, const PlaneRect& b);
+
+}  // namespace nimbrel
