@@ -149,18 +149,23 @@ TEST(SolveKnownCondition, EnthalpyOnlyFillsEnthalpyAndWetBulb) {
   EXPECT_TRUE(SameBits(s, expected));
 }
 
+// The sample values each mode's prompts start with (the one-value mode's wet bulb alone).
+struct Sample {
+  KnownConditionMode mode;
+  double first, second;
+};
+constexpr Sample kSamples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743},
+                               {DryBulbRelHumidity, 23, 0.6},
+                               {DryBulbWetBulb, 25, 23.6},
+                               {DryBulbHumidityRatio, 25, 10},
+                               {EnthalpyOnly, 42, 0},
+                               {DryBulbDewPoint, 22, 21},
+                               {SatHumidityRelHumidity, 10, 0.69},
+                               {DewPointSatHumidity, 19, 15}};
+
 TEST(SolveKnownCondition, EveryModesSampleIsPlausibleAir) {
-  const struct {
-    KnownConditionMode mode;
-    double first, second;
-  } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743},
-                 {DryBulbRelHumidity, 23, 0.6},
-                 {DryBulbWetBulb, 25, 23.6},
-                 {DryBulbHumidityRatio, 25, 10},
-                 {DryBulbDewPoint, 22, 21},
-                 {SatHumidityRelHumidity, 10, 0.69},
-                 {DewPointSatHumidity, 19, 15}};
-  for (const auto& s : samples) {
+  for (const auto& s : kSamples) {
+    if (s.mode == EnthalpyOnly) continue;
     SCOPED_TRACE(s.mode);
     const MoistAirState state = SolveKnownCondition(s.mode, s.first, s.second, kStandardPa);
     // Unsaturated room air: a dew point below the dry bulb (within the dew-point fit's error), a
@@ -340,18 +345,9 @@ TEST(SolveKnownCondition, WetBulbFollowsThePressure) {
     EXPECT_GT(s.WetBulbTemp, s.DewPointTemp);
   }
   // At standard pressure every chain that looks the wet bulb up still reads the table itself,
-  // to the bit (the modes' sample values).
-  const struct {
-    KnownConditionMode mode;
-    double first, second;
-  } samples[] = {{EnthalpyHumidityRatio, 9.44, 3.7743},
-                 {DryBulbRelHumidity, 23, 0.6},
-                 {DryBulbHumidityRatio, 25, 10},
-                 {EnthalpyOnly, 42, 0},
-                 {DryBulbDewPoint, 22, 21},
-                 {SatHumidityRelHumidity, 10, 0.69},
-                 {DewPointSatHumidity, 19, 15}};
-  for (const auto& sample : samples) {
+  // to the bit (mode 2 takes its wet bulb as given).
+  for (const auto& sample : kSamples) {
+    if (sample.mode == DryBulbWetBulb) continue;
     SCOPED_TRACE(sample.mode);
     const MoistAirState s =
         SolveKnownCondition(sample.mode, sample.first, sample.second, kStandardPa);
