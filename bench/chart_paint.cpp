@@ -39,8 +39,9 @@ double Median(std::vector<double> v) {
 // States spread over the chart from a fixed sequence: dry bulb −10 … 45 °C, relative humidity
 // 10 … 95 %, as a design's states and the steps between them.
 void AddStates(nimbrel::Worksheet& worksheet, int count, double pressurePa) {
-  unsigned seed = 7;
-  const auto next = [&seed] {
+  // One sequence across calls: the worksheet adds nothing for a repeat of its last state.
+  static unsigned seed = 7;
+  const auto next = [] {
     seed = seed * 1103515245u + 12345u;
     return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
   };
