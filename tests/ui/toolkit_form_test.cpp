@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
 #include <QScreen>
@@ -216,6 +217,7 @@ class ToolkitFormTest : public QObject {
   void ClosingTheMainFormEndsTheLoopOthersOnlyHide();
   void DialogIsCentredOnTheScreen();
   void FormReleasedOnClosingIsDeletedOnce();
+  void EnterPressesTheDefaultButtonOnly();
 
  private:
   std::unique_ptr<TApplication> application_;
@@ -481,6 +483,35 @@ void ToolkitFormTest::FormReleasedOnClosingIsDeletedOnce() {
   // The application deletes what is left, and only that.
   application_.reset();
   QVERIFY(kept.isNull());
+}
+
+// Enter presses the form's default button and nothing else, also when the form holds plain Qt
+// push buttons beside the toolkit's (the chart window's state list has some): those are not
+// TButtons and have no default of ours.
+void ToolkitFormTest::EnterPressesTheDefaultButtonOnly() {
+  TForm form;
+  form.CreateControls({{.kind = TControlKind::Button,
+                        .name = "Default",
+                        .width = 75,
+                        .height = 25,
+                        .tabOrder = 1,
+                        .text = "OK",
+                        .isDefault = true}});
+  auto* plain = new QPushButton("plain", &form);
+  plain->move(0, 40);
+  int plainClicks = 0;
+  QObject::connect(plain, &QPushButton::clicked, [&plainClicks] { ++plainClicks; });
+  int defaultClicks = 0;
+  form.Find<TButton>("Default").SetOnClick([&defaultClicks] { ++defaultClicks; });
+  QVERIFY(ShowActive(form));
+  QTest::keyClick(&form, Qt::Key_Return);
+  QCOMPARE(defaultClicks, 1);
+  QCOMPARE(plainClicks, 0);
+  // Without a default button of ours, Enter presses nothing.
+  form.Find<TButton>("Default").hide();
+  QTest::keyClick(&form, Qt::Key_Return);
+  QCOMPARE(defaultClicks, 1);
+  QCOMPARE(plainClicks, 0);
 }
 
 QTEST_MAIN(ToolkitFormTest)

@@ -195,8 +195,11 @@ void TForm::closeEvent(QCloseEvent* event) {
 void TForm::keyPressEvent(QKeyEvent* event) {
   // An Enter that no control took (an edit passes it on) presses the default button.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    for (TButton* button : findChildren<TButton*>()) {
-      if (button->IsDefault() && button->isVisible() && button->isEnabled()) {
+    // dynamic_cast, not findChildren<TButton*>: our classes carry no meta-object of their own,
+    // so Qt would hand back every push button of the form as a TButton, a plain QPushButton too.
+    for (QPushButton* candidate : findChildren<QPushButton*>()) {
+      auto* button = dynamic_cast<TButton*>(candidate);
+      if (button != nullptr && button->IsDefault() && button->isVisible() && button->isEnabled()) {
         event->accept();
         button->click();
         return;
