@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.hpp"
 #include "calc/solver.hpp"
 #include "chart/states.hpp"
 #include "ui/chart.hpp"
@@ -25,16 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using nimbrel::bench::Clock;
+using nimbrel::bench::Median;
+using nimbrel::bench::Milliseconds;
 
 // States spread over the chart from a fixed sequence: dry bulb −10 … 45 °C, relative humidity
 // 10 … 95 %, as a design's states and the steps between them.

@@ -15,22 +15,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/timing.hpp"
 #include "calc/solver.hpp"
 #include "ui/worksheet.hpp"
 #include "ui/worksheet_file.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using nimbrel::bench::Clock;
+using nimbrel::bench::Median;
+using nimbrel::bench::Milliseconds;
 
 // 10,000 states spread over the chart, every tenth named, every twentieth a mix, at a few
 // pressures.
