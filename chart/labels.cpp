@@ -30,26 +30,77 @@ constexpr double kArrowHalf = 14;
 // for a label each, and the labels fall in a band across the chart rather than in one corner.
 constexpr double kHumidityLabelAt = 0.62;
 
-// The placed boxes, checked for room. A plain list: the chart holds a few hundred boxes and the
-// layout is worked out once per size, pressure and list of states, not once per frame.
+// The placed boxes, checked for room. The boxes are filed in a grid of square cells, each cell
+// listing the boxes that reach into it, so a check looks only at the boxes near the one checked:
+// the humidity labels try hundreds of places along their curves, and with a few hundred states on
+// the chart a plain list made the layout cost milliseconds.
 class Occupancy {
  public:
-  explicit Occupancy(const PlaneRect& bounds) : bounds_(bounds) {}
+  explicit Occupancy(const PlaneRect& bounds)
+      : bounds_(bounds),
+        columns_(CellCount(bounds.width)),
+        rows_(CellCount(bounds.height)),
+        cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
 
   bool IsFree(const PlaneRect& box, const PlaneRect& within) const {
     if (box.left < within.left || box.top < within.top || box.Right() > within.Right() ||
         box.Bottom() > within.Bottom()) {
       return false;
     }
-    return std::none_of(boxes_.begin(), boxes_.end(),
-                        [&box](const PlaneRect& taken) { return Overlap(box, taken); });
+    const Cells c = CellsOf(box);
+    for (int row = c.firstRow; row <= c.lastRow; ++row) {
+      for (int column = c.firstColumn; column <= c.lastColumn; ++column) {
+        for (const std::size_t i : cells_[Index(column, row)]) {
+          if (Overlap(box, boxes_[i])) return false;
+        }
+      }
+    }
+    return true;
   }
   bool IsFree(const PlaneRect& box) const { return IsFree(box, bounds_); }
-  void Take(const PlaneRect& box) { boxes_.push_back(box); }
+  void Take(const PlaneRect& box) {
+    const std::size_t i = boxes_.size();
+    boxes_.push_back(box);
+    const Cells c = CellsOf(box);
+    for (int row = c.firstRow; row <= c.lastRow; ++row) {
+      for (int column = c.firstColumn; column <= c.lastColumn; ++column) {
+        cells_[Index(column, row)].push_back(i);
+      }
+    }
+  }
 
  private:
+  static constexpr double kCell = 32;  // pixels
+
+  struct Cells {
+    int firstColumn, lastColumn, firstRow, lastRow;
+  };
+
+  static int CellCount(double length) {
+    return std::max(1, static_cast<int>(std::ceil(std::max(0.0, length) / kCell)));
+  }
+  // The cells a box reaches into. A box beyond the bounds (room kept clear may reach past them)
+  // is filed in the border cells: no box checked lies outside the bounds, so the border cells are
+  // where it can meet one.
+  Cells CellsOf(const PlaneRect& box) const {
+    const auto column = [this](double x) {
+      return std::clamp(static_cast<int>(std::floor((x - bounds_.left) / kCell)), 0, columns_ - 1);
+    };
+    const auto row = [this](double y) {
+      return std::clamp(static_cast<int>(std::floor((y - bounds_.top) / kCell)), 0, rows_ - 1);
+    };
+    return {column(box.left), column(box.Right()), row(box.top), row(box.Bottom())};
+  }
+  std::size_t Index(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column);
+  }
+
   PlaneRect bounds_;
+  int columns_;
+  int rows_;
   std::vector<PlaneRect> boxes_;
+  std::vector<std::vector<std::size_t>> cells_;
 };
 
 // A box of `size` with one of its corners or edge midpoints at `anchor`: `alignX` −1 puts its left
@@ -233,6 +284,31 @@ void PlaceAxisLabels(Placer& placer, const ChartMapping& m, const ChartLines& li
   }
 }
 
+// Each link's text centred on its line: halfway along first, then at points stepping out toward
+// a quarter and three quarters of the way, inside the frame.
+void PlaceLinkLabels(Placer& placer, const ChartMapping& m, const std::vector<ChartMarker>& markers,
+                     const std::vector<ChartLink>& links) {
+  const PlaneRect plot = m.PlotRect();
+  constexpr double kAlong[] = {0.5, 0.4, 0.6, 0.3, 0.7, 0.25, 0.75};
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const ChartLink& link = links[i];
+    if (link.label.empty() || link.from >= markers.size() || link.to >= markers.size()) continue;
+    const PlanePoint from = markers[link.from].at;
+    const PlanePoint to = markers[link.to].at;
+    const TextSize size = placer.Measure(link.label, ChartLabelKind::Link);
+    bool placed = false;
+    for (const double f : kAlong) {
+      const PlaneRect box = BoxAt(from + (to - from) * f, size, 0, 0);
+      if (placer.Occupied().IsFree(box, plot)) {
+        placer.Keep(ChartLabelKind::Link, link.label, box, i);
+        placed = true;
+        break;
+      }
+    }
+    if (!placed) placer.Drop();
+  }
+}
+
 }  // namespace
 
 PlaneRect ChartPlotArea(const PlaneRect& window) {
@@ -253,7 +329,8 @@ bool Overlap(const PlaneRect& a, const PlaneRect& b) {
 ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines& lines,
                                    double pressurePa, const std::vector<ChartMarker>& markers,
                                    const PlaneRect& window, const TextMeasure& measure,
-                                   const std::vector<PlaneRect>& keepClear) {
+                                   const std::vector<PlaneRect>& keepClear,
+                                   const std::vector<ChartLink>& links) {
   ChartLabelLayout layout;
   Placer placer(window, measure, layout);
   layout.markerBoxes.reserve(markers.size());
@@ -265,6 +342,7 @@ ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines
   PlaceStateLabels(placer, markers, layout.markerBoxes);
   PlaceHumidityLabels(placer, mapping, lines);
   PlaceAxisLabels(placer, mapping, lines, pressurePa, window);
+  PlaceLinkLabels(placer, mapping, markers, links);
   return layout;
 }
 

@@ -9,10 +9,13 @@
 //   3. the relative-humidity labels (10 % … 100 %), each centred on its own curve, at the free
 //      place nearest to a point part-way along the stretch of the curve inside the frame;
 //   4. the axis labels and titles: the chart's title with the pressure, the dry-bulb temperatures
-//      on the left, d along the bottom, the enthalpies where the isenthalps end, the axis names.
+//      on the left, d along the bottom, the enthalpies where the isenthalps end, the axis names;
+//   5. the texts of the lines between states (their ε), each centred on its line, in the order
+//      the links come.
 //
 // A label that finds no free place is dropped, never drawn over another: a state's label is kept
-// before a curve's, and a curve's before an axis label.
+// before a curve's, a curve's before an axis label, and those before a line's text (which the
+// chart window also shows in its process panel).
 
 #include <cstddef>
 #include <functional>
@@ -21,6 +24,7 @@
 
 #include "chart/geometry.hpp"
 #include "chart/lines.hpp"
+#include "chart/links.hpp"
 #include "chart/mapping.hpp"
 #include "chart/states.hpp"
 
@@ -34,6 +38,7 @@ enum class ChartLabelKind {
   Isotherm,   // a dry-bulb temperature (°C) on the left scale
   Ratio,      // a humidity ratio (g/kg) on the bottom scale
   Isenthalp,  // an enthalpy (kJ/kg) where its isenthalp ends
+  Link,       // the text of a line between two states
 };
 
 // The size of a text in pixels as the window will draw it.
@@ -52,7 +57,7 @@ struct ChartLabel {
   PlaneRect box;
   // State: the index of its marker. Humidity, Isotherm, Isenthalp: the index of its curve in
   // ChartLines. Ratio: d in g/kg. Title: 0 the chart's title, 1 "t [℃]", 2 the d axis, 3 the h
-  // axis.
+  // axis. Link: the index of its link.
   std::size_t source = 0;
 };
 
@@ -74,11 +79,15 @@ PlaneRect MarkerBox(const ChartMarker& marker);
 // `lines` drawn at `pressurePa` (Pa, for the title) and the states' `markers`. Every box lies
 // inside `window`, no two boxes overlap and none overlaps a marker's box or one of `keepClear`
 // (room the window keeps for something else, such as the newest state's value box); the
-// humidity labels lie inside the frame. `measure` is called once per text and must not throw.
+// humidity labels and the links' texts lie inside the frame, each link's centred on a point of
+// its line (between a quarter and three quarters of the way). `links` join indices of `markers`
+// (a link naming a marker that does not exist is ignored). `measure` is called once per text and
+// must not throw.
 ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines& lines,
                                    double pressurePa, const std::vector<ChartMarker>& markers,
                                    const PlaneRect& window, const TextMeasure& measure,
-                                   const std::vector<PlaneRect>& keepClear = {});
+                                   const std::vector<PlaneRect>& keepClear = {},
+                                   const std::vector<ChartLink>& links = {});
 
 // Whether two boxes share some area (touching edges do not count).
 bool Overlap(const PlaneRect& a, const PlaneRect& b);

@@ -24,6 +24,8 @@
 #include "calc/number_text.hpp"
 #include "calc/report.hpp"
 #include "psychro/psychro.hpp"
+#include "ui/process_panel.hpp"
+#include "ui/processes.hpp"
 #include "ui/state_list.hpp"
 #include "ui/toolkit/dispatch.hpp"
 #include "ui/worksheet.hpp"
@@ -40,6 +42,9 @@ constexpr double kTipRadius = 8;
 constexpr int kListWidth = 430;
 constexpr int kMinListWidth = 200;
 constexpr int kMinChartWidth = 240;
+// The process panel's height under the state list, and the least height left to the list.
+constexpr int kPanelHeight = 250;
+constexpr int kMinListHeight = 120;
 
 const QColor kPaper(255, 255, 255);
 const QColor kFrame(40, 40, 40);
@@ -52,6 +57,9 @@ const QColor kProcess(90, 90, 90);
 const QColor kEarlierState(30, 90, 200);
 const QColor kNewestState(210, 30, 30);
 const QColor kSelectedState(255, 150, 0);
+const QColor kEpsilonLine(140, 40, 150);
+const QColor kChosenLink(255, 150, 0, 150);
+const QColor kLinkText(100, 30, 110);
 
 QFont ChartFont(int pixels) { return ToQFont(TFont{"宋体", pixels, clWindowText}); }
 
@@ -140,6 +148,7 @@ const QFont& LabelFont(ChartLabelKind kind) {
       return title;
     case ChartLabelKind::Humidity:
     case ChartLabelKind::Isenthalp:
+    case ChartLabelKind::Link:
       return small;
     case ChartLabelKind::State:
     case ChartLabelKind::Isotherm:
@@ -157,6 +166,8 @@ QColor LabelColour(const ChartLabel& label, const ChartLines& lines, std::size_t
       return label.source + 1 == lines.humidityCurves.size() ? kSaturation : kHumidity;
     case ChartLabelKind::Isenthalp:
       return QColor(40, 90, 140);
+    case ChartLabelKind::Link:
+      return kLinkText;
     case ChartLabelKind::Title:
     case ChartLabelKind::Isotherm:
     case ChartLabelKind::Ratio:
@@ -165,27 +176,56 @@ QColor LabelColour(const ChartLabel& label, const ChartLines& lines, std::size_t
   return kScaleText;
 }
 
-void DrawProcess(QPainter& painter, const std::vector<ChartMarker>& markers) {
-  if (markers.size() < 2) return;
-  // The process: each state joined to the next, an arrowhead halfway along showing the way. The
-  // joins go as separate segments in one call (one polyline through hundreds of states crosses
-  // itself everywhere, and stroking that as one outline is far slower), the arrowheads as one
-  // path.
-  QVector<QLineF> segments;
-  segments.reserve(static_cast<qsizetype>(markers.size()));
+// The lines between the states. Each kind goes as separate segments in one call (one polyline
+// through hundreds of states crosses itself everywhere, and stroking that as one outline is far
+// slower), the arrowheads of the process steps, halfway along and showing the way, as one path.
+void DrawLinks(QPainter& painter, const std::vector<ChartMarker>& markers,
+               const std::vector<ChartLink>& links) {
+  QVector<QLineF> process;
+  QVector<QLineF> mixing;
+  QVector<QLineF> epsilon;
+  QVector<QLineF> chosen;
   QPainterPath arrows;
-  for (std::size_t i = 1; i < markers.size(); ++i) {
-    const QPointF from = ToQt(markers[i - 1].at);
-    const QPointF to = ToQt(markers[i].at);
-    segments.append(QLineF(from, to));
-    if (std::hypot(to.x() - from.x(), to.y() - from.y()) > 24) {
-      arrows.addPolygon(Arrowhead((from + to) / 2 + (to - from) * 0.04, to - from, 8));
-      arrows.closeSubpath();
+  for (const ChartLink& link : links) {
+    if (link.from >= markers.size() || link.to >= markers.size()) continue;
+    const QPointF from = ToQt(markers[link.from].at);
+    const QPointF to = ToQt(markers[link.to].at);
+    switch (link.kind) {
+      case ChartLinkKind::Process:
+        process.append(QLineF(from, to));
+        if (std::hypot(to.x() - from.x(), to.y() - from.y()) > 24) {
+          arrows.addPolygon(Arrowhead((from + to) / 2 + (to - from) * 0.04, to - from, 8));
+          arrows.closeSubpath();
+        }
+        break;
+      case ChartLinkKind::MixParent:
+        mixing.append(QLineF(from, to));
+        break;
+      case ChartLinkKind::EpsilonLine:
+        epsilon.append(QLineF(from, to));
+        break;
+      case ChartLinkKind::Chosen:
+        chosen.append(QLineF(from, to));
+        break;
     }
   }
-  painter.setPen(QPen(kProcess, 1.4));
-  painter.drawLines(segments);
-  painter.fillPath(arrows, kProcess);
+  if (!chosen.isEmpty()) {
+    painter.setPen(QPen(kChosenLink, 6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLines(chosen);
+  }
+  if (!process.isEmpty()) {
+    painter.setPen(QPen(kProcess, 1.4));
+    painter.drawLines(process);
+    painter.fillPath(arrows, kProcess);
+  }
+  if (!mixing.isEmpty()) {
+    painter.setPen(QPen(kProcess, 1.2, Qt::DashLine));
+    painter.drawLines(mixing);
+  }
+  if (!epsilon.isEmpty()) {
+    painter.setPen(QPen(kEpsilonLine, 1.6));
+    painter.drawLines(epsilon);
+  }
 }
 
 // A state's disc drawn once into a small picture at the screen's pixel ratio: stamping it is far
@@ -287,6 +327,7 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   SetIcon(":/nimbrel/nimbrel.ico");
   SetBorderStyle(TBorderStyle::Sizeable);
   stateList_ = new TStateList(worksheet_, this);
+  processPanel_ = new TProcessPanel(worksheet_, *stateList_->Table(), this);
   // The chart keeps its designed 720 × 560; the list comes beside it.
   SetClientSize(720 + kListWidth, 560);
   setMinimumSize(kMinChartWidth + kMinListWidth, 200);
@@ -321,6 +362,10 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
 }
 
 TChartWindow::~TChartWindow() { SaveGeometry(); }
+
+std::vector<ChartLink> TChartWindow::Links() const {
+  return WorksheetLinks(worksheet_.States(), stateList_->Table()->SelectedRows());
+}
 
 QRectF TChartWindow::ChartArea() const {
   return QRectF(0, 0, width() - stateList_->width(), height());
@@ -399,17 +444,19 @@ TextSize TChartWindow::MeasureLabel(const std::string& text, ChartLabelKind kind
 
 const ChartLabelLayout& TChartWindow::Labels() const {
   std::vector<ChartMarker> markers = Markers();
+  std::vector<ChartLink> links = Links();
   ValueBox values = PlaceValueBox(markers, ChartStates(), ChartArea());
   if (!labels_.valid || labels_.size != size() || labels_.pressurePa != drawnPressurePa_ ||
-      !SameMarkers(labels_.markers, markers) || labels_.valueLines != values.lines ||
-      labels_.valueBox != values.box) {
+      !SameMarkers(labels_.markers, markers) || labels_.links != links ||
+      labels_.valueLines != values.lines || labels_.valueBox != values.box) {
     labels_.valid = false;
     labels_.picture = QImage();
     // No label goes under the newest state's value box.
     std::vector<PlaneRect> keepClear;
     if (!values.lines.empty()) keepClear.push_back(FromQt(values.box));
-    labels_.layout = LayoutChartLabels(Mapping(), lines_, drawnPressurePa_, markers,
-                                       FromQt(ChartArea()), &TChartWindow::MeasureLabel, keepClear);
+    labels_.layout =
+        LayoutChartLabels(Mapping(), lines_, drawnPressurePa_, markers, FromQt(ChartArea()),
+                          &TChartWindow::MeasureLabel, keepClear, links);
     labels_.valueLines = std::move(values.lines);
     labels_.valueBox = values.box;
     labels_.texts.clear();
@@ -424,6 +471,7 @@ const ChartLabelLayout& TChartWindow::Labels() const {
     labels_.size = size();
     labels_.pressurePa = drawnPressurePa_;
     labels_.markers = std::move(markers);
+    labels_.links = std::move(links);
     labels_.valid = true;
   }
   return labels_.layout;
@@ -454,14 +502,15 @@ const QImage& TChartWindow::Picture(const ChartLabelLayout& layout) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     const std::vector<ChartMarker>& markers = labels_.markers;
-    DrawProcess(painter, markers);
+    DrawLinks(painter, markers, labels_.links);
     DrawMarkers(painter, markers, picture.devicePixelRatio());
     // The labels, those of the states and the curves on a patch of paper so that a process line
     // passing under them does not hide them.
     for (std::size_t i = 0; i < layout.labels.size(); ++i) {
       const ChartLabel& label = layout.labels[i];
       const QRectF box = ToQt(label.box);
-      if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity) {
+      if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity ||
+          label.kind == ChartLabelKind::Link) {
         painter.fillRect(box, QColor(255, 255, 255, 210));
       }
       painter.setFont(LabelFont(label.kind));
@@ -519,7 +568,11 @@ void TChartWindow::mousePressEvent(QMouseEvent* event) {
 
 void TChartWindow::resizeEvent(QResizeEvent* event) {
   const int listWidth = std::clamp(width() - kMinChartWidth, kMinListWidth, kListWidth);
-  stateList_->setGeometry(width() - listWidth, 0, listWidth, height());
+  // The panel goes when the window is too low for it beside a usable list.
+  const int panelHeight = height() >= kMinListHeight + kPanelHeight ? kPanelHeight : 0;
+  stateList_->setGeometry(width() - listWidth, 0, listWidth, height() - panelHeight);
+  processPanel_->setGeometry(width() - listWidth, height() - panelHeight, listWidth, panelHeight);
+  processPanel_->setVisible(panelHeight > 0);
   TForm::resizeEvent(event);
 }
 

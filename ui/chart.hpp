@@ -24,6 +24,7 @@ class QMouseEvent;
 
 namespace nimbrel {
 
+class TProcessPanel;
 class TStateList;
 class Worksheet;
 
@@ -50,7 +51,10 @@ class TChartWindow : public TForm {
 
   // The state list beside the chart.
   TStateList& StateList() const { return *stateList_; }
-  // The part of the window the chart is painted in: all of it left of the state list.
+  // The process panel under the state list.
+  TProcessPanel& ProcessPanel() const { return *processPanel_; }
+  // The part of the window the chart is painted in: all of it left of the state list and the
+  // process panel.
   QRectF ChartArea() const;
   // The window's geometry is read from the settings file `path` (INI) now, when it holds one, and
   // written there whenever the window is hidden and when it is destroyed. Not called: the window
@@ -78,6 +82,8 @@ class TChartWindow : public TForm {
   double DrawnPressurePa() const { return drawnPressurePa_; }
   // The worksheet's states in order, placed on the chart at the present size.
   std::vector<ChartMarker> Markers() const;
+  // The lines drawn between them (ui/processes.hpp), for the rows selected in the list.
+  std::vector<ChartLink> Links() const;
   // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels,
   // or an empty text.
   std::string TipAt(const QPointF& point) const;
@@ -126,6 +132,7 @@ class TChartWindow : public TForm {
     QSize size;
     double pressurePa = 0;
     std::vector<ChartMarker> markers;
+    std::vector<ChartLink> links;
     ChartLabelLayout layout;
     std::vector<QStaticText> texts;       // one per label, in the layout's order
     std::vector<std::string> valueLines;  // the newest state's value box: its lines
@@ -135,6 +142,7 @@ class TChartWindow : public TForm {
 
   Worksheet& worksheet_;
   TStateList* stateList_;
+  TProcessPanel* processPanel_;
   QString settingsPath_;
   const double& pressurePa_;
   ChartLines lines_;

@@ -209,6 +209,7 @@ void Worksheet::SetName(int row, const QString& name) {
 void Worksheet::ApplySettings(const WorksheetSettings& settings) {
   contents_.settings = settings;
   Save();
+  emit settingsChanged();
 }
 
 bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa) {

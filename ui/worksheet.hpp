@@ -125,6 +125,8 @@ class Worksheet : public QAbstractTableModel {
  signals:
   // A status message was posted; TakeStatusMessage gives it.
   void statusMessagePosted();
+  // The air flow or the room load changed (by SetSettings, an undo or a redo).
+  void settingsChanged();
 
  private:
   void Restore();

@@ -437,7 +437,7 @@ class ChartTest : public QObject {
         if (states > 0) keepClear.push_back(FromQt(chart.ValueBoxRect()));
         const ChartLabelLayout expected = LayoutChartLabels(
             chart.Mapping(), chart.Lines(), chart.DrawnPressurePa(), chart.Markers(),
-            FromQt(chart.ChartArea()), &TChartWindow::MeasureLabel, keepClear);
+            FromQt(chart.ChartArea()), &TChartWindow::MeasureLabel, keepClear, chart.Links());
         QVERIFY2(layout.labels.size() == expected.labels.size(), name.c_str());
         QVERIFY2(layout.labels.size() > 10, name.c_str());
         std::vector<QRect> boxes;

@@ -1,0 +1,479 @@
+// SPDX-License-Identifier: MIT
+#include "ui/process_panel.hpp"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "calc/number_text.hpp"
+#include "faults/errors.hpp"
+#include "process/process.hpp"
+#include "ui/processes.hpp"
+#include "ui/state_list.hpp"
+#include "ui/toolkit/error_box.hpp"
+#include "ui/worksheet.hpp"
+
+namespace nimbrel {
+
+namespace {
+
+QString Fixed(double value, int decimals) {
+  return QString::fromStdString(FormatFixed(value, 15, decimals));
+}
+
+QLabel* ResultLine(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QLineEdit* Field(QWidget* parent, const char* name, const QString& text = {}) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setObjectName(name);
+  return edit;
+}
+
+QComboBox* Picker(QWidget* parent, const char* name) {
+  auto* picker = new QComboBox(parent);
+  picker->setObjectName(name);
+  picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  return picker;
+}
+
+// A result line shows what was done in the text colour and a refusal in red.
+void ShowResult(QLabel* line, const QString& text, bool refused) {
+  line->setStyleSheet(refused ? "color: #c00000;" : "");
+  line->setText(text);
+}
+
+// Runs one step of the panel: its outcome, or the reason it failed, goes into `line`.
+template <typename Step>
+void RunStep(QLabel* line, Step&& step) {
+  try {
+    ShowResult(line, step(), false);
+  } catch (const std::exception& e) {
+    ShowResult(line, QString::fromStdString(ErrorBoxText(e)), true);
+  } catch (...) {
+    ShowResult(line, QStringLiteral("Unknown exception"), true);
+  }
+}
+
+// The default name of the state on an ε line: L, the coil-leaving state (the machine dew point),
+// at a relative humidity; O, the supply state, at a supply temperature difference.
+const QString kDewPointName = QStringLiteral("L");
+const QString kSupplyName = QStringLiteral("O");
+
+}  // namespace
+
+QString StateCaption(const WorksheetState& state, int row) {
+  const QString number = QString::number(row + 1);
+  return state.name.isEmpty() ? number : number + u' ' + state.name;
+}
+
+double ReadNumber(const QString& text) {
+  return StoreAsDouble(ParseNumberText(text.toStdString()));
+}
+
+double ReadHeatMoistureRatio(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed == u"∞" || trimmed == u"+∞") return std::numeric_limits<double>::infinity();
+  if (trimmed == u"-∞" || trimmed == u"−∞") return -std::numeric_limits<double>::infinity();
+  return ReadNumber(text);
+}
+
+TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent)
+    : QWidget(parent), worksheet_(worksheet), table_(table) {
+  setObjectName("ProcessPanel");
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("ProcessTabs");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(tabs_);
+
+  // 过程: the process the list's selection picks.
+  {
+    auto* page = new QWidget;
+    heading_ = ResultLine(page, "ProcessHeading");
+    figures_ = ResultLine(page, "ProcessFigures");
+    loads_ = ResultLine(page, "ProcessLoads");
+    loads_->setToolTip(QString::fromUtf8(kLoadsTipText));
+    airFlow_ = Field(page, "AirFlowEdit");
+    airFlow_->setToolTip(QString::fromUtf8(kLoadsTipText));
+    airFlowUnit_ = new QComboBox(page);
+    airFlowUnit_->setObjectName("AirFlowUnit");
+    airFlowUnit_->addItems({QStringLiteral("m³/h"), QStringLiteral("kg/s")});
+    auto* flow = new QHBoxLayout;
+    flow->addWidget(new QLabel(QStringLiteral("风量"), page));
+    flow->addWidget(airFlow_, 1);
+    flow->addWidget(airFlowUnit_);
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(heading_);
+    v->addWidget(figures_);
+    v->addLayout(flow);
+    v->addWidget(loads_);
+    v->addStretch(1);
+    page->setToolTip(QString::fromUtf8(kLoadsTipText));
+    tabs_->addTab(page, QStringLiteral("过程"));
+    connect(airFlow_, &QLineEdit::editingFinished, this, [this] { CommitAirFlow(); });
+    connect(airFlowUnit_, &QComboBox::activated, this, [this] { CommitAirFlow(); });
+  }
+  // 混合: two streams by fresh-air fraction or by volume flows.
+  {
+    auto* page = new QWidget;
+    mixA_ = Picker(page, "MixStateA");
+    mixB_ = Picker(page, "MixStateB");
+    mixByFraction_ = new QRadioButton(QStringLiteral("按新风比 (%)"), page);
+    mixByFraction_->setObjectName("MixByFraction");
+    mixByFraction_->setChecked(true);
+    mixByVolume_ = new QRadioButton(QStringLiteral("按风量 (m³/h)"), page);
+    mixByVolume_->setObjectName("MixByVolume");
+    auto* basis = new QButtonGroup(page);
+    basis->addButton(mixByFraction_);
+    basis->addButton(mixByVolume_);
+    mixFraction_ = Field(page, "MixFraction", QStringLiteral("20"));
+    mixVolumeA_ = Field(page, "MixVolumeA");
+    mixVolumeB_ = Field(page, "MixVolumeB");
+    mixName_ = Field(page, "MixName", QStringLiteral("C"));
+    mixButton_ = new QPushButton(QStringLiteral("混合"), page);
+    mixButton_->setObjectName("MixButton");
+    mixResult_ = ResultLine(page, "MixResult");
+    auto* form = new QFormLayout;
+    auto* streams = new QHBoxLayout;
+    streams->addWidget(mixA_, 1);
+    streams->addWidget(new QLabel(QStringLiteral("与"), page));
+    streams->addWidget(mixB_, 1);
+    form->addRow(QStringLiteral("新风 / 回风"), streams);
+    auto* fraction = new QHBoxLayout;
+    fraction->addWidget(mixByFraction_);
+    fraction->addWidget(mixFraction_, 1);
+    form->addRow(fraction);
+    auto* volumes = new QHBoxLayout;
+    volumes->addWidget(mixByVolume_);
+    volumes->addWidget(mixVolumeA_, 1);
+    volumes->addWidget(mixVolumeB_, 1);
+    form->addRow(volumes);
+    auto* name = new QHBoxLayout;
+    name->addWidget(mixName_, 1);
+    name->addWidget(mixButton_);
+    form->addRow(QStringLiteral("混合状态名称"), name);
+    auto* v = new QVBoxLayout(page);
+    v->addLayout(form);
+    v->addWidget(mixResult_);
+    v->addStretch(1);
+    tabs_->addTab(page, QStringLiteral("混合"));
+    connect(mixButton_, &QPushButton::clicked, this, [this] { Mix(); });
+  }
+  // 热湿比线: the state on the ε line through the room state.
+  {
+    auto* page = new QWidget;
+    lineStart_ = Picker(page, "LineStart");
+    lineEpsilon_ = Field(page, "LineEpsilon");
+    lineEpsilon_->setToolTip(
+        QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞ 或 −∞"));
+    lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ (%)"), page);
+    lineToHumidity_->setObjectName("LineToHumidity");
+    lineToHumidity_->setChecked(true);
+    lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (℃)"), page);
+    lineToSupplyTemp_->setObjectName("LineToSupplyTemp");
+    auto* target = new QButtonGroup(page);
+    target->addButton(lineToHumidity_);
+    target->addButton(lineToSupplyTemp_);
+    lineHumidity_ =
+        Field(page, "LineHumidity",
+              QString::fromStdString(FormatGeneral(kMachineDewPointRelativeHumidity * 100, 15)));
+    lineTempDifference_ = Field(page, "LineTempDifference", QStringLiteral("8"));
+    lineName_ = Field(page, "LineName", kDewPointName);
+    lineButton_ = new QPushButton(QStringLiteral("作线"), page);
+    lineButton_->setObjectName("LineButton");
+    lineResult_ = ResultLine(page, "LineResult");
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("过室内状态"), lineStart_);
+    form->addRow(QStringLiteral("热湿比 ε (kJ/kg)"), lineEpsilon_);
+    auto* humidity = new QHBoxLayout;
+    humidity->addWidget(lineToHumidity_);
+    humidity->addWidget(lineHumidity_, 1);
+    form->addRow(humidity);
+    auto* supply = new QHBoxLayout;
+    supply->addWidget(lineToSupplyTemp_);
+    supply->addWidget(lineTempDifference_, 1);
+    form->addRow(supply);
+    auto* name = new QHBoxLayout;
+    name->addWidget(lineName_, 1);
+    name->addWidget(lineButton_);
+    form->addRow(QStringLiteral("所得状态名称"), name);
+    auto* v = new QVBoxLayout(page);
+    v->addLayout(form);
+    v->addWidget(lineResult_);
+    v->addStretch(1);
+    tabs_->addTab(page, QStringLiteral("热湿比线"));
+    connect(lineButton_, &QPushButton::clicked, this, [this] { DrawEpsilonLine(); });
+    // The default name follows the target while the user has not typed one of their own.
+    connect(lineToSupplyTemp_, &QRadioButton::toggled, this, [this](bool supplyTemp) {
+      if (lineName_->text() == (supplyTemp ? kDewPointName : kSupplyName)) {
+        lineName_->setText(supplyTemp ? kSupplyName : kDewPointName);
+      }
+    });
+  }
+  // 送风量: the air flow that carries the room load.
+  {
+    auto* page = new QWidget;
+    supplyRoom_ = Picker(page, "SupplyRoom");
+    supplyState_ = Picker(page, "SupplyState");
+    roomLoad_ = Field(page, "RoomLoad");
+    roomLoad_->setToolTip(QStringLiteral("室内冷负荷为正，热负荷为负"));
+    supplyButton_ = new QPushButton(QStringLiteral("求送风量"), page);
+    supplyButton_->setObjectName("SupplyButton");
+    supplyResult_ = ResultLine(page, "SupplyResult");
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("室内状态 N"), supplyRoom_);
+    form->addRow(QStringLiteral("送风状态 O"), supplyState_);
+    auto* load = new QHBoxLayout;
+    load->addWidget(roomLoad_, 1);
+    load->addWidget(supplyButton_);
+    form->addRow(QStringLiteral("室内负荷 Q (kW)"), load);
+    auto* v = new QVBoxLayout(page);
+    v->addLayout(form);
+    v->addWidget(supplyResult_);
+    v->addStretch(1);
+    tabs_->addTab(page, QStringLiteral("送风量"));
+    connect(supplyButton_, &QPushButton::clicked, this, [this] { FindSupplyAirFlow(); });
+  }
+
+  const auto follow = [this] {
+    FillPickers();
+    ShowProcess();
+  };
+  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, follow);
+  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, follow);
+  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, follow);
+  connect(&worksheet_, &QAbstractItemModel::modelReset, this, follow);
+  connect(&worksheet_, &Worksheet::settingsChanged, this, [this] {
+    ShowSettings();
+    ShowProcess();
+  });
+  connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { ShowProcess(); });
+  // A picker the user set keeps its state; the others follow the list (see FillPickers).
+  for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_}) {
+    connect(picker, &QComboBox::activated, this, [picker] { picker->setProperty("chosen", true); });
+  }
+  ShowSettings();
+  FillPickers();
+  ShowProcess();
+}
+
+const WorksheetState* TProcessPanel::Picked(const QComboBox* picker) const {
+  if (picker->currentIndex() < 0) return nullptr;
+  const int row = worksheet_.RowOfId(picker->currentData().toULongLong());
+  return row < 0 ? nullptr : &worksheet_.States()[static_cast<std::size_t>(row)];
+}
+
+void TProcessPanel::FillPickers() {
+  const auto& states = worksheet_.States();
+  const int count = worksheet_.Count();
+  // The row of the last state named `name`, or `fallback` (clamped to the list).
+  const auto rowNamed = [&](const QString& name, int fallback) {
+    for (int row = count; row-- > 0;) {
+      if (states[static_cast<std::size_t>(row)].name == name) return row;
+    }
+    return std::clamp(fallback, 0, std::max(0, count - 1));
+  };
+  const struct {
+    QComboBox* picker;
+    int defaultRow;
+  } pickers[] = {
+      {mixA_, rowNamed("W", 0)},
+      {mixB_, rowNamed("N", 1)},
+      {lineStart_, rowNamed("N", count - 1)},
+      {supplyRoom_, rowNamed("N", 0)},
+      {supplyState_, rowNamed("O", count - 1)},
+  };
+  for (const auto& p : pickers) {
+    const bool chosen = p.picker->property("chosen").toBool();
+    const std::uint64_t keep = p.picker->currentData().toULongLong();
+    const bool hadOne = p.picker->currentIndex() >= 0;
+    p.picker->clear();
+    int select = -1;
+    for (int row = 0; row < count; ++row) {
+      const WorksheetState& s = states[static_cast<std::size_t>(row)];
+      p.picker->addItem(StateCaption(s, row), QVariant::fromValue<qulonglong>(s.id));
+      if (chosen && hadOne && s.id == keep) select = row;
+    }
+    if (select < 0) {
+      p.picker->setProperty("chosen", false);
+      select = count > 0 ? p.defaultRow : -1;
+    }
+    p.picker->setCurrentIndex(select);
+  }
+}
+
+void TProcessPanel::ShowSettings() {
+  const WorksheetSettings& settings = worksheet_.Settings();
+  airFlow_->setText(settings.airFlow ? QString::fromStdString(FormatGeneral(*settings.airFlow, 15))
+                                     : QString());
+  airFlowUnit_->setCurrentIndex(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
+  roomLoad_->setText(settings.roomLoadKw
+                         ? QString::fromStdString(FormatGeneral(*settings.roomLoadKw, 15))
+                         : QString());
+}
+
+void TProcessPanel::ShowProcess() {
+  const auto& states = worksheet_.States();
+  const std::optional<ProcessRows> rows = ChosenProcess(states, table_.SelectedRows());
+  if (!rows) {
+    heading_->setText(
+        QString::fromUtf8(worksheet_.Count() == 0 ? kNoStatesText : kProcessHintText));
+    figures_->clear();
+    loads_->clear();
+    return;
+  }
+  const WorksheetState& from = states[static_cast<std::size_t>(rows->from)];
+  const WorksheetState& to = states[static_cast<std::size_t>(rows->to)];
+  heading_->setText(QStringLiteral("过程 %1 → %2")
+                        .arg(StateCaption(from, rows->from), StateCaption(to, rows->to)));
+  try {
+    const ProcessFigures f = DescribeProcess(from.state, to.state);
+    QStringList lines;
+    lines << QStringLiteral("Δt = %1 ℃").arg(Fixed(f.DeltaT, 2))
+          << QStringLiteral("Δd = %1 g/kg").arg(Fixed(f.DeltaD, 2))
+          << QStringLiteral("Δh = %1 kJ/kg").arg(Fixed(f.DeltaH, 2))
+          << QString::fromStdString(HeatMoistureRatioLabel(f.HeatMoistureRatio)) + " kJ/kg"
+          << (f.SensibleHeatRatio
+                  ? QStringLiteral("显热比 SHR = %1").arg(Fixed(*f.SensibleHeatRatio, 3))
+                  : QStringLiteral("显热比 SHR：Δh = 0，无定义"));
+    figures_->setText(lines.join(u'\n'));
+  } catch (const std::exception& e) {
+    figures_->setText(QString::fromStdString(ErrorBoxText(e)));
+    loads_->clear();
+    return;
+  }
+  if (airFlowError_) {
+    ShowResult(loads_, *airFlowError_, true);
+    return;
+  }
+  const WorksheetSettings& settings = worksheet_.Settings();
+  if (!settings.airFlow) {
+    ShowResult(loads_, QString::fromUtf8(kNoAirFlowText), false);
+    return;
+  }
+  RunStep(loads_, [&] {
+    const ProcessLoads l = settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond
+                               ? LoadsForMassFlow(from.state, to.state, *settings.airFlow)
+                               : LoadsForVolumeFlow(from.state, to.state, *settings.airFlow);
+    return QStringList{QStringLiteral("G = %1 kg/s").arg(Fixed(l.MassFlowKgPerS, 4)),
+                       QStringLiteral("总负荷 = %1 kW").arg(Fixed(l.TotalKw, 2)),
+                       QStringLiteral("显热负荷 = %1 kW").arg(Fixed(l.SensibleKw, 2)),
+                       QStringLiteral("潜热负荷 = %1 kW").arg(Fixed(l.LatentKw, 2))}
+        .join(u'\n');
+  });
+}
+
+void TProcessPanel::CommitAirFlow() {
+  airFlowError_.reset();
+  try {
+    WorksheetSettings settings = worksheet_.Settings();
+    const QString text = airFlow_->text().trimmed();
+    if (text.isEmpty()) {
+      settings.airFlow.reset();
+    } else {
+      const double flow = ReadNumber(text);
+      if (!(flow > 0)) throw EImpossibleState(kAirFlowNotPositiveText);
+      settings.airFlow = flow;
+    }
+    settings.airFlowUnit = airFlowUnit_->currentIndex() == 1 ? AirFlowUnit::KilogramsPerSecond
+                                                             : AirFlowUnit::CubicMetresPerHour;
+    worksheet_.SetSettings(settings);
+  } catch (const std::exception& e) {
+    airFlowError_ = QString::fromStdString(ErrorBoxText(e));
+  }
+  ShowProcess();
+}
+
+void TProcessPanel::Mix() {
+  RunStep(mixResult_, [this] {
+    const WorksheetState* a = Picked(mixA_);
+    const WorksheetState* b = Picked(mixB_);
+    if (a == nullptr || b == nullptr) throw EImpossibleState(kNoStatesText);
+    if (a->id == b->id) throw EImpossibleState(kMixSameStateText);
+    if (a->pressurePa != b->pressurePa) throw EImpossibleState(kMixPressuresDifferText);
+    MixedOrigin origin{a->id, b->id, MixBasis::DryAirMass, 0, 0};
+    MoistAirState mixed;
+    if (mixByFraction_->isChecked()) {
+      const double fraction =
+          StoreAsDouble(ParseNumberText(mixFraction_->text().toStdString()) / 100);
+      mixed = MixByFreshAirFraction(a->state, b->state, fraction, a->pressurePa);
+      origin.amountA = fraction;
+      origin.amountB = 1 - fraction;
+    } else {
+      const double volumeA = ReadNumber(mixVolumeA_->text());
+      const double volumeB = ReadNumber(mixVolumeB_->text());
+      mixed = MixByVolumeFlows(a->state, volumeA, b->state, volumeB, a->pressurePa);
+      origin.basis = MixBasis::VolumeFlow;
+      origin.amountA = volumeA;
+      origin.amountB = volumeB;
+    }
+    const int row = worksheet_.AddDerived(mixed, a->pressurePa, origin, mixName_->text());
+    return QString::fromUtf8(kStateAddedText)
+        .arg(StateCaption(worksheet_.States()[static_cast<std::size_t>(row)], row));
+  });
+}
+
+void TProcessPanel::DrawEpsilonLine() {
+  RunStep(lineResult_, [this] {
+    const WorksheetState* room = Picked(lineStart_);
+    if (room == nullptr) throw EImpossibleState(kNoStatesText);
+    const double epsilon = ReadHeatMoistureRatio(lineEpsilon_->text());
+    EpsilonLineOrigin origin{room->id, epsilon, EpsilonTarget::RelativeHumidity, 0};
+    MoistAirState state;
+    if (lineToHumidity_->isChecked()) {
+      origin.targetValue =
+          StoreAsDouble(ParseNumberText(lineHumidity_->text().toStdString()) / 100);
+      state = HeatMoistureLineAtRelativeHumidity(room->state, epsilon, room->pressurePa,
+                                                 origin.targetValue);
+    } else {
+      origin.target = EpsilonTarget::SupplyTempDifference;
+      origin.targetValue = ReadNumber(lineTempDifference_->text());
+      state =
+          HeatMoistureLineAtSupplyTemp(room->state, epsilon, origin.targetValue, room->pressurePa);
+    }
+    const int row = worksheet_.AddDerived(state, room->pressurePa, origin, lineName_->text());
+    return QString::fromUtf8(kStateAddedText)
+        .arg(StateCaption(worksheet_.States()[static_cast<std::size_t>(row)], row));
+  });
+}
+
+void TProcessPanel::FindSupplyAirFlow() {
+  RunStep(supplyResult_, [this] {
+    const WorksheetState* room = Picked(supplyRoom_);
+    const WorksheetState* supply = Picked(supplyState_);
+    if (room == nullptr || supply == nullptr) throw EImpossibleState(kNoStatesText);
+    if (room->id == supply->id) throw EImpossibleState(kSupplySameStateText);
+    const double load = ReadNumber(roomLoad_->text());
+    const SupplyAirFlow flow = SupplyAirFlowForLoad(room->state, supply->state, load);
+    WorksheetSettings settings = worksheet_.Settings();
+    settings.roomLoadKw = load;
+    settings.airFlow = flow.MassKgPerS;
+    settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
+    airFlowError_.reset();
+    worksheet_.SetSettings(settings);
+    return QString::fromUtf8(kSupplyAirFlowText)
+        .arg(Fixed(flow.MassKgPerS, 4), Fixed(flow.VolumeM3PerH, 0));
+  });
+}
+
+}  // namespace nimbrel

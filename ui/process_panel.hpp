@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The process panel under the chart window's state list: the figures of one process and its
+// loads, and the three steps of a design that add to the worksheet: 混合 (mixing two streams),
+// 热湿比线 (the state on the heat-moisture-ratio line through the room state) and 送风量 (the
+// supply air flow for the room load). A view of the Worksheet model: every result is one undo
+// step of the worksheet and is saved with it.
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace nimbrel {
+
+class TStateTable;
+class Worksheet;
+struct WorksheetState;
+
+// The panel's messages. In kStateAddedText %1 is the new state's label ("3 C"); in
+// kSupplyAirFlowText %1 the mass flow (kg/s) and %2 the volume flow (m³/h).
+inline constexpr const char* kProcessHintText =
+    "在列表中选两个状态看它们之间的过程，或选一个状态看得到它的那一步。";
+inline constexpr const char* kNoStatesText = "列表中还没有状态：请先计算或导入状态。";
+inline constexpr const char* kMixSameStateText = "请选择两个不同的状态进行混合。";
+inline constexpr const char* kMixPressuresDifferText =
+    "两个状态的大气压力不同，不能混合：请选择同一大气压力下的状态。";
+inline constexpr const char* kSupplySameStateText = "室内状态与送风状态须是两个不同的状态。";
+inline constexpr const char* kStateAddedText = "已添加状态 %1。";
+inline constexpr const char* kSupplyAirFlowText =
+    "送风量 G = %1 kg/s = %2 m³/h，已设为本工作表的风量。";
+inline constexpr const char* kNoAirFlowText = "输入风量即可求出负荷。";
+// The loads' tooltip: how the sensible part is worked out and which sign a load has.
+inline constexpr const char* kLoadsTipText =
+    "总负荷 = G·(h₁ − h₂)；显热负荷 = G·c·(t₁ − t₂)，c = 1.01 + 1.84·d/1000 kJ/(kg·K) "
+    "为湿空气比热，d 取过程起点的含湿量（g/kg）；潜热负荷 = 总负荷 − 显热负荷。\n"
+    "负荷为空气在过程中放出的热量：冷却（去热）为正，加热为负。\n"
+    "风量按 m³/h 输入时，以过程起点状态的比容折算为干空气质量流量。";
+
+class TProcessPanel : public QWidget {
+ public:
+  TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent = nullptr);
+
+  QTabWidget* Tabs() const { return tabs_; }
+  // 过程: the process's heading, its figures and its loads; the air flow and its unit.
+  QLabel* ProcessHeading() const { return heading_; }
+  QLabel* Figures() const { return figures_; }
+  QLabel* Loads() const { return loads_; }
+  QLineEdit* AirFlowEdit() const { return airFlow_; }
+  QComboBox* AirFlowUnit() const { return airFlowUnit_; }
+  // 混合.
+  QComboBox* MixStateA() const { return mixA_; }
+  QComboBox* MixStateB() const { return mixB_; }
+  QRadioButton* MixByFraction() const { return mixByFraction_; }
+  QRadioButton* MixByVolume() const { return mixByVolume_; }
+  QLineEdit* MixFraction() const { return mixFraction_; }
+  QLineEdit* MixVolumeA() const { return mixVolumeA_; }
+  QLineEdit* MixVolumeB() const { return mixVolumeB_; }
+  QLineEdit* MixName() const { return mixName_; }
+  QPushButton* MixButton() const { return mixButton_; }
+  QLabel* MixResult() const { return mixResult_; }
+  // 热湿比线.
+  QComboBox* LineStart() const { return lineStart_; }
+  QLineEdit* LineEpsilon() const { return lineEpsilon_; }
+  QRadioButton* LineToHumidity() const { return lineToHumidity_; }
+  QRadioButton* LineToSupplyTemp() const { return lineToSupplyTemp_; }
+  QLineEdit* LineHumidity() const { return lineHumidity_; }
+  QLineEdit* LineTempDifference() const { return lineTempDifference_; }
+  QLineEdit* LineName() const { return lineName_; }
+  QPushButton* LineButton() const { return lineButton_; }
+  QLabel* LineResult() const { return lineResult_; }
+  // 送风量.
+  QComboBox* SupplyRoom() const { return supplyRoom_; }
+  QComboBox* SupplyState() const { return supplyState_; }
+  QLineEdit* RoomLoad() const { return roomLoad_; }
+  QPushButton* SupplyButton() const { return supplyButton_; }
+  QLabel* SupplyResult() const { return supplyResult_; }
+
+  // The steps behind the buttons. Each adds its result to the worksheet as one undo step and
+  // reports it in its tab's result line, or reports why it cannot and changes nothing.
+  void Mix();
+  void DrawEpsilonLine();
+  void FindSupplyAirFlow();
+  // Takes the air flow typed in the 过程 tab into the worksheet's settings (one undo step).
+  void CommitAirFlow();
+
+ private:
+  // Shows the process the list's selection picks, with its loads.
+  void ShowProcess();
+  // Fills the state pickers from the worksheet, keeping each one's choice while that state is
+  // in the list.
+  void FillPickers();
+  // Shows the worksheet's air flow and room load in their fields.
+  void ShowSettings();
+  const WorksheetState* Picked(const QComboBox* picker) const;
+
+  Worksheet& worksheet_;
+  TStateTable& table_;
+  QTabWidget* tabs_;
+  QLabel* heading_;
+  QLabel* figures_;
+  QLabel* loads_;
+  QLineEdit* airFlow_;
+  QComboBox* airFlowUnit_;
+  QComboBox* mixA_;
+  QComboBox* mixB_;
+  QRadioButton* mixByFraction_;
+  QRadioButton* mixByVolume_;
+  QLineEdit* mixFraction_;
+  QLineEdit* mixVolumeA_;
+  QLineEdit* mixVolumeB_;
+  QLineEdit* mixName_;
+  QPushButton* mixButton_;
+  QLabel* mixResult_;
+  QComboBox* lineStart_;
+  QLineEdit* lineEpsilon_;
+  QRadioButton* lineToHumidity_;
+  QRadioButton* lineToSupplyTemp_;
+  QLineEdit* lineHumidity_;
+  QLineEdit* lineTempDifference_;
+  QLineEdit* lineName_;
+  QPushButton* lineButton_;
+  QLabel* lineResult_;
+  QComboBox* supplyRoom_;
+  QComboBox* supplyState_;
+  QLineEdit* roomLoad_;
+  QPushButton* supplyButton_;
+  QLabel* supplyResult_;
+  std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
+};
+
+// How the panel writes a state: its number and its name ("3 C"), or the number alone.
+QString StateCaption(const WorksheetState& state, int row);
+
+// Reads a number typed into a panel field as the main window reads its fields (the program's
+// decimal mark); throws EConvertError for anything else and EOverflow beyond the double range.
+double ReadNumber(const QString& text);
+// As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212) for the infinite heat-moisture
+// ratios of a purely sensible process.
+double ReadHeatMoistureRatio(const QString& text);
+
+}  // namespace nimbrel

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "ui/processes.hpp"
+
+#include <exception>
+#include <string>
+#include <unordered_map>
+
+#include "process/process.hpp"
+
+namespace nimbrel {
+
+namespace {
+
+// ε of the process from `from` to `to` as the chart writes it, or nothing when it has none (both
+// states share h and d) or cannot be worked out.
+std::string EpsilonLabel(const MoistAirState& from, const MoistAirState& to) {
+  try {
+    return HeatMoistureRatioLabel(HeatMoistureRatio(from, to));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::unordered_map<std::uint64_t, int> RowsById(const std::vector<WorksheetState>& states) {
+  std::unordered_map<std::uint64_t, int> rows;
+  rows.reserve(states.size());
+  for (std::size_t i = 0; i < states.size(); ++i) rows.emplace(states[i].id, static_cast<int>(i));
+  return rows;
+}
+
+int RowOf(const std::unordered_map<std::uint64_t, int>& rows, std::uint64_t id) {
+  const auto found = rows.find(id);
+  return found == rows.end() ? -1 : found->second;
+}
+
+// The step that led to the state in `row`, as ChosenProcess describes it.
+std::optional<ProcessRows> StepInto(const std::vector<WorksheetState>& states, int row) {
+  const WorksheetState& s = states[static_cast<std::size_t>(row)];
+  if (std::holds_alternative<ComputedOrigin>(s.origin)) {
+    if (row == 0) return std::nullopt;
+    return ProcessRows{row - 1, row};
+  }
+  if (const auto* line = std::get_if<EpsilonLineOrigin>(&s.origin)) {
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      if (states[i].id == line->from) return ProcessRows{static_cast<int>(i), row};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
+                                      const QList<int>& selectedRows) {
+  std::vector<ChartLink> links;
+  const auto rows = RowsById(states);
+  const auto count = static_cast<int>(states.size());
+  const auto at = [&states](int row) -> const MoistAirState& {
+    return states[static_cast<std::size_t>(row)].state;
+  };
+
+  std::optional<ProcessRows> chosen;
+  if (selectedRows.size() == 2 && selectedRows[0] >= 0 && selectedRows[1] < count &&
+      selectedRows[0] != selectedRows[1]) {
+    chosen = ProcessRows{std::min(selectedRows[0], selectedRows[1]),
+                         std::max(selectedRows[0], selectedRows[1])};
+    links.push_back({static_cast<std::size_t>(chosen->from), static_cast<std::size_t>(chosen->to),
+                     ChartLinkKind::Chosen, EpsilonLabel(at(chosen->from), at(chosen->to))});
+  }
+  const auto add = [&](int from, int to, ChartLinkKind kind, std::string label) {
+    if (from < 0) return;
+    const bool repeatsChosen = chosen && ((chosen->from == from && chosen->to == to) ||
+                                          (chosen->from == to && chosen->to == from));
+    if (repeatsChosen) label.clear();
+    links.push_back(
+        {static_cast<std::size_t>(from), static_cast<std::size_t>(to), kind, std::move(label)});
+  };
+
+  for (int row = count; row-- > 0;) {
+    if (const auto* line = std::get_if<EpsilonLineOrigin>(&states[row].origin)) {
+      std::string label;
+      try {
+        label = HeatMoistureRatioLabel(line->epsilon);
+      } catch (const std::exception&) {
+      }
+      add(RowOf(rows, line->from), row, ChartLinkKind::EpsilonLine, std::move(label));
+    }
+  }
+  for (int row = count; row-- > 0;) {
+    if (const auto* mixed = std::get_if<MixedOrigin>(&states[row].origin)) {
+      add(RowOf(rows, mixed->parentA), row, ChartLinkKind::MixParent, {});
+      add(RowOf(rows, mixed->parentB), row, ChartLinkKind::MixParent, {});
+    }
+  }
+  for (int row = count; row-- > 1;) {
+    if (std::holds_alternative<ComputedOrigin>(states[row].origin)) {
+      add(row - 1, row, ChartLinkKind::Process, EpsilonLabel(at(row - 1), at(row)));
+    }
+  }
+  return links;
+}
+
+std::optional<ProcessRows> ChosenProcess(const std::vector<WorksheetState>& states,
+                                         const QList<int>& selectedRows) {
+  const auto count = static_cast<int>(states.size());
+  for (const int row : selectedRows) {
+    if (row < 0 || row >= count) return std::nullopt;
+  }
+  switch (selectedRows.size()) {
+    case 0:
+      if (count == 0) return std::nullopt;
+      return StepInto(states, count - 1);
+    case 1:
+      return StepInto(states, selectedRows[0]);
+    case 2:
+      if (selectedRows[0] == selectedRows[1]) return std::nullopt;
+      return ProcessRows{std::min(selectedRows[0], selectedRows[1]),
+                         std::max(selectedRows[0], selectedRows[1])};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace nimbrel

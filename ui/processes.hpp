@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The processes of a worksheet: the lines the chart draws between its states, and the process
+// that the chart window's process panel describes for the rows chosen in the state list.
+
+#include <QList>
+#include <optional>
+#include <vector>
+
+#include "chart/links.hpp"
+#include "ui/worksheet_state.hpp"
+
+namespace nimbrel {
+
+// The lines between the worksheet's states, as the chart draws them:
+//   - the two states chosen in the list (exactly two rows in `selectedRows`), first, as a Chosen
+//     link from the upper row to the lower one;
+//   - for each state found on an ε line, an EpsilonLine link from the state the line goes
+//     through, written with the ε it was drawn with;
+//   - for each mixed state, a MixParent link from each of its two streams, without a text;
+//   - for each computed state but the first, a Process link from the state before it in the list.
+// A link to a state that has been removed is left out. A link's text is its heat-moisture ratio
+// as HeatMoistureRatioLabel writes it ("ε = 12500"), taken from its first state to its second;
+// a line that repeats the chosen pair, and a pair with no ε (the same h and d), has none. The
+// links of states further down the list come first within each kind, so that where the chart has
+// no room for every text the newest steps keep theirs.
+std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
+                                      const QList<int>& selectedRows);
+
+// The two rows of the process the panel describes, from `from` to `to`.
+struct ProcessRows {
+  int from = 0;
+  int to = 0;
+  friend bool operator==(const ProcessRows&, const ProcessRows&) = default;
+};
+
+// Which process the panel describes for the rows selected in the list (ascending):
+//   - two rows: from the upper to the lower one;
+//   - one row: the step that led to it: from the state before it for a computed state, from the
+//     state its ε line goes through for a state on an ε line; none for a mixed state (it has two
+//     streams) or the first computed state;
+//   - none selected: the same for the last state of the list;
+//   - more than two: none.
+std::optional<ProcessRows> ChosenProcess(const std::vector<WorksheetState>& states,
+                                         const QList<int>& selectedRows);
+
+}  // namespace nimbrel
