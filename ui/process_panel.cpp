@@ -23,7 +23,6 @@
 #include "process/process.hpp"
 #include "ui/processes.hpp"
 #include "ui/state_list.hpp"
-#include "ui/toolkit/error_box.hpp"
 #include "ui/worksheet.hpp"
 
 namespace nimbrel {
@@ -61,13 +60,14 @@ void ShowResult(QLabel* line, const QString& text, bool refused) {
   line->setText(text);
 }
 
-// Runs one step of the panel: its outcome, or the reason it failed, goes into `line`.
+// Runs one step of the panel: its outcome, or the reason it failed, goes into `line`. The reason
+// is the error's own message: the line sits beside the fields it is about, so no box is opened.
 template <typename Step>
 void RunStep(QLabel* line, Step&& step) {
   try {
     ShowResult(line, step(), false);
   } catch (const std::exception& e) {
-    ShowResult(line, QString::fromStdString(ErrorBoxText(e)), true);
+    ShowResult(line, QString::fromUtf8(e.what()), true);
   } catch (...) {
     ShowResult(line, QStringLiteral("Unknown exception"), true);
   }
@@ -358,7 +358,7 @@ void TProcessPanel::ShowProcess() {
                   : QStringLiteral("显热比 SHR：Δh = 0，无定义"));
     figures_->setText(lines.join(u'\n'));
   } catch (const std::exception& e) {
-    figures_->setText(QString::fromStdString(ErrorBoxText(e)));
+    figures_->setText(QString::fromUtf8(e.what()));
     loads_->clear();
     return;
   }
@@ -399,7 +399,7 @@ void TProcessPanel::CommitAirFlow() {
                                                              : AirFlowUnit::CubicMetresPerHour;
     worksheet_.SetSettings(settings);
   } catch (const std::exception& e) {
-    airFlowError_ = QString::fromStdString(ErrorBoxText(e));
+    airFlowError_ = QString::fromUtf8(e.what());
   }
   ShowProcess();
 }

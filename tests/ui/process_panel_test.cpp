@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: MIT
+// The chart window's process panel driven through real clicks and keys, offscreen: a summer
+// design worked through it (outdoor W, room N, the mix C, the machine dew point L, the supply
+// state O, the supply air flow and the coil's load), each result one undo step and saved with the
+// worksheet; its refusals, which change nothing; and the lines the chart draws for each step. The
+// numbers themselves are checked against an independent calculation in the process library's
+// suite; here the panel must pass the user's values to it and put the results where they belong.
+// Every folder is a temporary one.
+
+#include "ui/process_panel.hpp"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "faults/errors.hpp"
+#include "process/process.hpp"
+#include "ui/chart.hpp"
+#include "ui/processes.hpp"
+#include "ui/state_list.hpp"
+#include "ui/worksheet.hpp"
+#include "worksheet_test_support.hpp"
+
+namespace nimbrel {
+
+using testing::AirAt;
+using testing::Describe;
+
+class ProcessPanelTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static constexpr double kPa = 101325;
+  std::unique_ptr<QTemporaryDir> folder_;
+  std::unique_ptr<Worksheet> worksheet_;
+  double pressurePa_ = kPa;
+  std::unique_ptr<TChartWindow> chart_;
+
+  TProcessPanel& Panel() { return chart_->ProcessPanel(); }
+  TStateTable& Table() { return *chart_->StateList().Table(); }
+
+  // The design's first two states, computed in the main window in the program and named here.
+  void AddRoomAndOutdoor() {
+    worksheet_->AddComputed(AirAt(34, 0.6), kPa);
+    worksheet_->AddComputed(AirAt(26, 0.55), kPa);
+    worksheet_->Rename(0, "W");
+    worksheet_->Rename(1, "N");
+  }
+
+  void ShowTab(const QString& title) {
+    QTabBar* bar = Panel().Tabs()->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+      if (bar->tabText(i) == title) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QCOMPARE(Panel().Tabs()->currentIndex(), i);
+        return;
+      }
+    }
+    QFAIL(qPrintable("no tab " + title));
+  }
+
+  // Replaces a field's text by typing, as a user does: click, select all, type.
+  static void Type(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+      QTest::keyClick(field, Qt::Key_Delete);
+    } else {
+      QTest::keyClicks(field, text);
+    }
+  }
+
+  static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mouseClick(Table().viewport(), Qt::LeftButton, modifiers,
+                      Table().visualRect(worksheet_->index(row, 2)).center());
+  }
+
+  const WorksheetState& Row(int row) const {
+    return worksheet_->States()[static_cast<std::size_t>(row)];
+  }
+
+  // The worksheet as it is read back from its saved file by a new run.
+  QString Restored() const { return Describe(Worksheet(folder_->path())); }
+
+  static std::size_t CountLinks(const std::vector<ChartLink>& links, ChartLinkKind kind,
+                                std::size_t to) {
+    return static_cast<std::size_t>(
+        std::count_if(links.begin(), links.end(),
+                      [&](const ChartLink& l) { return l.kind == kind && l.to == to; }));
+  }
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    worksheet_ = std::make_unique<Worksheet>(folder_->path());
+    pressurePa_ = kPa;
+    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
+    chart_->resize(1150, 600);
+    chart_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
+  }
+  void cleanup() {
+    chart_.reset();
+    worksheet_.reset();
+    folder_.reset();
+  }
+
+  // 混合 by fresh-air fraction: the pickers start at the states named W and N, the mixed state is
+  // the library's mix of exactly those two at the typed fraction, named C, joined to its parents
+  // by dashed lines, one undo step, and saved.
+  void mixingAddsTheMixedStateAsOneSavedStep() {
+    AddRoomAndOutdoor();
+    ShowTab("混合");
+    QCOMPARE(Panel().MixStateA()->currentText(), QString("1 W"));
+    QCOMPARE(Panel().MixStateB()->currentText(), QString("2 N"));
+    Type(Panel().MixFraction(), "30");
+    const int steps = worksheet_->UndoStack().count();
+    Click(Panel().MixButton());
+
+    QCOMPARE(worksheet_->Count(), 3);
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    QCOMPARE(Panel().MixResult()->text(), QString("已添加状态 3 C。"));
+    const MoistAirState expected = MixByFreshAirFraction(AirAt(34, 0.6), AirAt(26, 0.55), 0.3, kPa);
+    QVERIFY(nimbrel::SameBits(Row(2).state, expected));
+    QCOMPARE(Row(2).name, QString("C"));
+    const auto* origin = std::get_if<MixedOrigin>(&Row(2).origin);
+    QVERIFY(origin != nullptr);
+    QCOMPARE(origin->parentA, Row(0).id);
+    QCOMPARE(origin->parentB, Row(1).id);
+    QCOMPARE(origin->amountA, 0.3);
+    // Dashed lines to both parents and no process line from the state before it.
+    const std::vector<ChartLink> links = chart_->Links();
+    QCOMPARE(CountLinks(links, ChartLinkKind::MixParent, 2), std::size_t{2});
+    QCOMPARE(CountLinks(links, ChartLinkKind::Process, 2), std::size_t{0});
+    QCOMPARE(Restored(), Describe(*worksheet_));
+
+    // Ctrl+Z in the window takes the mix back, Ctrl+Shift+Z brings it again; each saved.
+    const QString withMix = Describe(*worksheet_);
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(worksheet_->Count(), 2);
+    QCOMPARE(Restored(), Describe(*worksheet_));
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Describe(*worksheet_), withMix);
+    QCOMPARE(Restored(), withMix);
+  }
+
+  void mixingByVolumeFlowsTakesEachAtItsOwnSpecificVolume() {
+    AddRoomAndOutdoor();
+    ShowTab("混合");
+    Click(Panel().MixByVolume());
+    Type(Panel().MixVolumeA(), "3000");
+    Type(Panel().MixVolumeB(), "12000");
+    Type(Panel().MixName(), "C2");
+    Click(Panel().MixButton());
+    QCOMPARE(worksheet_->Count(), 3);
+    const MoistAirState expected =
+        MixByVolumeFlows(AirAt(34, 0.6), 3000, AirAt(26, 0.55), 12000, kPa);
+    QVERIFY(nimbrel::SameBits(Row(2).state, expected));
+    QCOMPARE(Row(2).name, QString("C2"));
+    const auto* origin = std::get_if<MixedOrigin>(&Row(2).origin);
+    QVERIFY(origin != nullptr && origin->basis == MixBasis::VolumeFlow);
+    QCOMPARE(origin->amountB, 12000.0);
+  }
+
+  // Every refusal is said in the tab's result line, word for word, and changes nothing: not the
+  // list, not the undo stack, not the saved file.
+  void refusedStepsChangeNothing_data() {
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fresh air 0 %") << "混合"
+                                   << "MixFraction"
+                                   << "0" << kFreshAirFractionText;
+    QTest::newRow("fresh air 100 %") << "混合"
+                                     << "MixFraction"
+                                     << "100" << kFreshAirFractionText;
+    QTest::newRow("fresh air not a number") << "混合"
+                                            << "MixFraction"
+                                            << "abc"
+                                            << "'abc' is not a valid floating point value";
+    QTest::newRow("ε not a number") << "热湿比线"
+                                    << "LineEpsilon"
+                                    << "x"
+                                    << "'x' is not a valid floating point value";
+    QTest::newRow("target φ above 100 %") << "热湿比线"
+                                          << "LineHumidity"
+                                          << "101" << kTargetRelativeHumidityText;
+    // ε = −100 through the room (26 °C, 55 %) runs toward drier air at almost constant enthalpy,
+    // away from saturation, and leaves the frame at d = 0 without reaching 90 %.
+    QTest::newRow("line leaves the chart") << "热湿比线"
+                                           << "LineEpsilon"
+                                           << "-100" << kLineMissesRelativeHumidityText;
+    QTest::newRow("no room load") << "送风量"
+                                  << "RoomLoad"
+                                  << ""
+                                  << "'' is not a valid floating point value";
+  }
+  void refusedStepsChangeNothing() {
+    QFETCH(QString, tab);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    AddRoomAndOutdoor();
+    worksheet_->AddComputed(AirAt(20, 0.9), kPa);
+    worksheet_->Rename(2, "O");
+    const QString before = Describe(*worksheet_);
+    const int steps = worksheet_->UndoStack().count();
+    ShowTab(tab);
+    Panel().LineEpsilon()->setText("10000");
+    auto* edit = Panel().findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    Type(edit, text);
+    QLabel* result = nullptr;
+    if (tab == "混合") {
+      Click(Panel().MixButton());
+      result = Panel().MixResult();
+    } else if (tab == "热湿比线") {
+      Click(Panel().LineButton());
+      result = Panel().LineResult();
+    } else {
+      Click(Panel().SupplyButton());
+      result = Panel().SupplyResult();
+    }
+    QCOMPARE(result->text(), message);
+    QCOMPARE(Describe(*worksheet_), before);
+    QCOMPARE(worksheet_->UndoStack().count(), steps);
+    QCOMPARE(Restored(), before);
+  }
+
+  // 热湿比线 to the machine dew point and by a supply temperature difference: each state lies on
+  // the line with the typed ε and meets its target, is named L or O by default, and is drawn
+  // joined to the room state with its ε written on the line.
+  void theEpsilonLineAddsTheStateWhereItMeetsItsTarget() {
+    AddRoomAndOutdoor();
+    ShowTab("热湿比线");
+    QCOMPARE(Panel().LineStart()->currentText(), QString("2 N"));
+    Type(Panel().LineEpsilon(), "10000");
+    QCOMPARE(Panel().LineHumidity()->text(), QString("90"));
+    QCOMPARE(Panel().LineName()->text(), QString("L"));
+    Click(Panel().LineButton());
+    QCOMPARE(worksheet_->Count(), 3);
+    const MoistAirState n = Row(1).state;
+    const MoistAirState l = Row(2).state;
+    QCOMPARE(Row(2).name, QString("L"));
+    QVERIFY(std::fabs(l.RelativeHumidity - 0.9) < 1e-9);
+    QVERIFY(std::fabs(HeatMoistureRatio(l, n) - 10000) < 1e-9 * 10000);
+    QVERIFY(l.Enthalpy < n.Enthalpy);  // a cooling load: the supply side lies below the room
+
+    // The supply state 8 K below the room, by the other target; the default name follows it.
+    Click(Panel().LineToSupplyTemp());
+    QCOMPARE(Panel().LineName()->text(), QString("O"));
+    Type(Panel().LineTempDifference(), "8");
+    Click(Panel().LineButton());
+    QCOMPARE(worksheet_->Count(), 4);
+    const MoistAirState o = Row(3).state;
+    QCOMPARE(Row(3).name, QString("O"));
+    QVERIFY(std::fabs(o.DryBulbTemp - 18) < 1e-9);
+    QVERIFY(std::fabs(HeatMoistureRatio(o, n) - 10000) < 1e-9 * 10000);
+    const auto* origin = std::get_if<EpsilonLineOrigin>(&Row(3).origin);
+    QVERIFY(origin != nullptr);
+    QCOMPARE(origin->from, Row(1).id);
+    QVERIFY(origin->target == EpsilonTarget::SupplyTempDifference && origin->targetValue == 8);
+
+    // Both drawn from N, written with their ε; both saved, each one undo step.
+    const std::vector<ChartLink> links = chart_->Links();
+    for (const std::size_t to : {std::size_t{2}, std::size_t{3}}) {
+      const auto line = std::find_if(links.begin(), links.end(), [&](const ChartLink& k) {
+        return k.kind == ChartLinkKind::EpsilonLine && k.to == to;
+      });
+      QVERIFY(line != links.end());
+      QCOMPARE(line->from, std::size_t{1});
+      QCOMPARE(line->label, std::string("ε = 10000"));
+    }
+    QCOMPARE(Restored(), Describe(*worksheet_));
+    worksheet_->UndoStack().undo();
+    QCOMPARE(worksheet_->Count(), 3);
+  }
+
+  // 送风量: G = Q / (h_N − h_O), worked out here from the two states' enthalpies, becomes the
+  // worksheet's air flow with the room load, as one step; the process N → O then carries exactly
+  // the room load, and the coil C → L its own load at that flow.
+  void theSupplyAirFlowBecomesTheWorksheetsAirFlow() {
+    AddRoomAndOutdoor();
+    ShowTab("热湿比线");
+    Type(Panel().LineEpsilon(), "10000");
+    Click(Panel().LineToSupplyTemp());
+    Click(Panel().LineButton());
+    QCOMPARE(worksheet_->Count(), 3);
+
+    ShowTab("送风量");
+    QCOMPARE(Panel().SupplyRoom()->currentText(), QString("2 N"));
+    QCOMPARE(Panel().SupplyState()->currentText(), QString("3 O"));
+    Type(Panel().RoomLoad(), "25");
+    const int steps = worksheet_->UndoStack().count();
+    Click(Panel().SupplyButton());
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    const double g = 25 / (Row(1).state.Enthalpy - Row(2).state.Enthalpy);
+    const WorksheetSettings& settings = worksheet_->Settings();
+    QVERIFY(settings.airFlow.has_value() && settings.roomLoadKw == 25.0);
+    QVERIFY(std::fabs(*settings.airFlow - g) < 1e-12 * g);
+    QVERIFY(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond);
+    QVERIFY2(Panel().SupplyResult()->text().startsWith(
+                 QStringLiteral("送风量 G = %1 kg/s").arg(QString::number(g, 'f', 4))),
+             qPrintable(Panel().SupplyResult()->text()));
+    QCOMPARE(Restored(), Describe(*worksheet_));
+
+    // The 过程 tab shows the flow, and the room process N → O (the last state's step) carries
+    // the room load.
+    ShowTab("过程");
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString::fromStdString(FormatGeneral(g, 15)));
+    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("kg/s"));
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 2 N → 3 O"));
+    QVERIFY2(Panel().Loads()->text().contains("总负荷 = 25.00 kW"),
+             qPrintable(Panel().Loads()->text()));
+
+    worksheet_->UndoStack().undo();
+    QVERIFY(!worksheet_->Settings().airFlow.has_value());
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString());
+  }
+
+  // 过程: two rows chosen in the list give their process, figures and loads for the typed air
+  // flow (m³/h at the first state's specific volume), each figure worked out here; the chosen
+  // pair is drawn and written with its ε. A flow that is not positive is refused and not kept.
+  void theProcessTabDescribesTheChosenPair() {
+    AddRoomAndOutdoor();
+    worksheet_->AddComputed(AirAt(14, 0.95), kPa);
+    ShowTab("过程");
+    ClickRow(0);
+    ClickRow(2, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 3"));
+    const MoistAirState w = Row(0).state;
+    const MoistAirState c = Row(2).state;
+    const QString figures = Panel().Figures()->text();
+    QVERIFY2(figures.contains(QStringLiteral("Δt = -20.00 ℃")), qPrintable(figures));
+    QVERIFY2(
+        figures.contains(
+            QStringLiteral("Δh = %1 kJ/kg").arg(QString::number(c.Enthalpy - w.Enthalpy, 'f', 2))),
+        qPrintable(figures));
+
+    const std::vector<ChartLink> links = chart_->Links();
+    QVERIFY(!links.empty() && links.front().kind == ChartLinkKind::Chosen);
+    QCOMPARE(links.front().from, std::size_t{0});
+    QCOMPARE(links.front().to, std::size_t{2});
+    QCOMPARE(links.front().label, HeatMoistureRatioLabel(HeatMoistureRatio(w, c)));
+
+    Type(Panel().AirFlowEdit(), "3600");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QVERIFY(worksheet_->Settings().airFlow == 3600.0);
+    const double g = 3600 / (3600 * w.SpecVolume);
+    const double total = g * (w.Enthalpy - c.Enthalpy);
+    const double sensible =
+        g * (1.01 + 1.84 * w.HumidityRatio / 1000) * (w.DryBulbTemp - c.DryBulbTemp);
+    const QString loads = Panel().Loads()->text();
+    QVERIFY2(loads.contains(QStringLiteral("总负荷 = %1 kW").arg(QString::number(total, 'f', 2))),
+             qPrintable(loads));
+    QVERIFY2(
+        loads.contains(QStringLiteral("显热负荷 = %1 kW").arg(QString::number(sensible, 'f', 2))),
+        qPrintable(loads));
+    QVERIFY2(loads.contains(
+                 QStringLiteral("潜热负荷 = %1 kW").arg(QString::number(total - sensible, 'f', 2))),
+             qPrintable(loads));
+    QVERIFY(Panel().Loads()->toolTip().contains("c = 1.01 + 1.84·d/1000"));
+    QVERIFY(Panel().Loads()->toolTip().contains("冷却（去热）为正"));
+
+    const QString kept = Describe(*worksheet_);
+    Type(Panel().AirFlowEdit(), "-1");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QCOMPARE(Panel().Loads()->text(), QString(kAirFlowNotPositiveText));
+    QCOMPARE(Describe(*worksheet_), kept);
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_MAIN(nimbrel::ProcessPanelTest)
+#include "process_panel_test.moc"
