@@ -84,16 +84,28 @@ struct Chart {
   PlaneRect window;
   ChartMapping mapping;
   std::vector<ChartMarker> markers;
+  std::vector<ChartLink> links;
   ChartLabelLayout layout;
 };
+
+// Each state joined to the one before it, written with a text of its own as the window writes a
+// process's ε.
+std::vector<ChartLink> ProcessLinks(std::size_t count) {
+  std::vector<ChartLink> links;
+  for (std::size_t i = 1; i < count; ++i) {
+    links.push_back({i - 1, i, ChartLinkKind::Process, "ε = " + std::to_string(1000 * i)});
+  }
+  return links;
+}
 
 Chart LayOut(double width, double height, const std::vector<ChartState>& states) {
   const PlaneRect window{0, 0, width, height};
   const ChartMapping mapping(ChartPlotArea(window));
   std::vector<ChartMarker> markers = PlaceMarkers(mapping, states);
+  std::vector<ChartLink> links = ProcessLinks(markers.size());
   ChartLabelLayout layout =
-      LayoutChartLabels(mapping, Lines(), kPressurePa, markers, window, FixedWidth);
-  return {window, mapping, std::move(markers), std::move(layout)};
+      LayoutChartLabels(mapping, Lines(), kPressurePa, markers, window, FixedWidth, {}, links);
+  return {window, mapping, std::move(markers), std::move(links), std::move(layout)};
 }
 
 // Every label inside the window (the humidity labels inside the frame), none over another or
@@ -116,6 +128,22 @@ void ExpectLegible(const Chart& s) {
     if (a.kind == ChartLabelKind::State) {
       ASSERT_LT(a.source, s.markers.size());
       EXPECT_EQ(a.text, s.markers[a.source].label);
+    }
+    if (a.kind == ChartLabelKind::Link) {
+      // Inside the frame, centred on its own line between a quarter and three quarters of the way.
+      EXPECT_TRUE(Inside(a.box, s.mapping.PlotRect())) << a.text;
+      ASSERT_LT(a.source, s.links.size());
+      const ChartLink& link = s.links[a.source];
+      EXPECT_EQ(a.text, link.label);
+      const PlanePoint from = s.markers[link.from].at;
+      const PlanePoint to = s.markers[link.to].at;
+      const PlanePoint centre{a.box.left + a.box.width / 2, a.box.top + a.box.height / 2};
+      const PlanePoint along = to - from;
+      const double length2 = along.x * along.x + along.y * along.y;
+      const double f = ((centre.x - from.x) * along.x + (centre.y - from.y) * along.y) / length2;
+      EXPECT_GE(f, 0.25 - 1e-9) << a.text;
+      EXPECT_LE(f, 0.75 + 1e-9) << a.text;
+      EXPECT_LT(Distance(centre, from + along * f), 1e-6) << a.text;
     }
     for (std::size_t j = i + 1; j < labels.size(); ++j) {
       EXPECT_FALSE(Share(a.box, labels[j].box)) << a.text << " and " << labels[j].text;
@@ -176,6 +204,40 @@ TEST(LayoutChartLabels, NoLabelOverlapsAnotherOrAMarkerAndAllStayInTheWindow) {
       }
     }
   }
+}
+
+// A process's text is the least of the labels: it goes on its line where that is free, after every
+// state, curve and scale label has its place, so it never pushes one of those out.
+TEST(LayoutChartLabels, ProcessTextsGoOnTheirLinesAfterEveryOtherLabel) {
+  const std::vector<ChartState> states = States(200, true);
+  const PlaneRect window{0, 0, 720, 560};
+  const ChartMapping mapping(ChartPlotArea(window));
+  const std::vector<ChartMarker> markers = PlaceMarkers(mapping, states);
+  const ChartLabelLayout without =
+      LayoutChartLabels(mapping, Lines(), kPressurePa, markers, window, FixedWidth);
+  const ChartLabelLayout with = LayoutChartLabels(mapping, Lines(), kPressurePa, markers, window,
+                                                  FixedWidth, {}, ProcessLinks(markers.size()));
+  ASSERT_GE(with.labels.size(), without.labels.size());
+  for (std::size_t i = 0; i < without.labels.size(); ++i) {
+    EXPECT_EQ(with.labels[i].text, without.labels[i].text);
+    EXPECT_EQ(with.labels[i].box, without.labels[i].box) << with.labels[i].text;
+  }
+  EXPECT_GT(CountOf(with, ChartLabelKind::Link), 0u);
+  EXPECT_EQ(with.labels.size() + with.dropped, without.labels.size() + without.dropped + 199);
+
+  // Two states far apart: the text sits halfway along their line. A link to a marker that does
+  // not exist is left out.
+  const std::vector<ChartMarker> two = PlaceMarkers(mapping, {At(5, 20), At(25, 80)});
+  const ChartLabelLayout pair = LayoutChartLabels(
+      mapping, Lines(), kPressurePa, two, window, FixedWidth, {},
+      {{0, 1, ChartLinkKind::EpsilonLine, "ε = 3000"}, {0, 7, ChartLinkKind::Process, "ε = 1"}});
+  const ChartLabel* text = Find(pair, ChartLabelKind::Link, 0);
+  ASSERT_NE(text, nullptr);
+  const PlanePoint middle = two[0].at + (two[1].at - two[0].at) * 0.5;
+  EXPECT_LT(Distance({text->box.left + text->box.width / 2, text->box.top + text->box.height / 2},
+                     middle),
+            1e-9);
+  EXPECT_EQ(Find(pair, ChartLabelKind::Link, 1), nullptr);
 }
 
 TEST(LayoutChartLabels, WithRoomEveryScaleAndCurveIsLabelled) {
