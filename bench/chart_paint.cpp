@@ -2,9 +2,10 @@
 // The chart window's paint: TChartWindow rendered into a 720×560 image, offscreen, with 0, 10 and
 // 200 states and the process lines between them. For each count it prints the median and the
 // lowest time of a frame over many frames (the label layout then comes from the window's cache,
-// as on every repaint that follows a hover or an expose), and the median of a frame right after
-// the list changed (the layout worked out again), and the time to find the tooltip of a state
-// under the pointer.
+// as on every repaint that follows a hover or an expose), the median of a frame right after the
+// list grew by one state (the layout worked out again, the new line added to the picture), the
+// median of a frame right after the last state was taken back (every line drawn again), and the
+// time to find the tooltip of a state under the pointer.
 //
 //   chart_paint [frames]     (default 201)
 
@@ -56,7 +57,10 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 201;
   const double pressurePa = 101325;
 
-  std::printf("states  frame median  frame min  after a change, median  (ms, %d frames)\n", frames);
+  std::printf(
+      "states  frame median  frame min  after an addition, median  after a removal, median  (ms, "
+      "%d frames)\n",
+      frames);
   for (const int count : {0, 10, 200}) {
     nimbrel::Worksheet worksheet{QString()};  // in memory only
     nimbrel::TChartWindow chart(worksheet, pressurePa);
@@ -81,8 +85,16 @@ int main(int argc, char** argv) {
       chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
       changed.push_back(Milliseconds(Clock::now() - start));
     }
-    std::printf("%6d  %12.3f  %9.3f  %22.3f\n", count, Median(times),
-                *std::min_element(times.begin(), times.end()), Median(changed));
+    // A frame after each removal: the last state taken back, so every line is drawn again.
+    std::vector<double> removed;
+    for (int i = 0; i < std::min(frames, 15); ++i) {
+      worksheet.UndoStack().undo();
+      const auto start = Clock::now();
+      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+      removed.push_back(Milliseconds(Clock::now() - start));
+    }
+    std::printf("%6d  %12.3f  %9.3f  %22.3f  %23.3f\n", count, Median(times),
+                *std::min_element(times.begin(), times.end()), Median(changed), Median(removed));
     // Hovering: the tooltip's text for the point under the pointer, found without a paint.
     if (count > 0) {
       std::vector<double> tips;

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "calc/number_text.hpp"
@@ -255,23 +257,46 @@ class DiscStamp {
   QImage newest_;
 };
 
-void DrawMarkers(QPainter& painter, const std::vector<ChartMarker>& markers, qreal ratio) {
+// One state's marker: its disc stamped, or the arrowhead on the border for a state outside the
+// frame; the newest state's larger and red.
+void DrawMarker(QPainter& painter, const ChartMarker& marker, bool newest, qreal ratio) {
   static DiscStamp stamps;
-  for (std::size_t i = 0; i < markers.size(); ++i) {
-    const ChartMarker& marker = markers[i];
-    const QPointF at = ToQt(marker.at);
-    const bool newest = i + 1 == markers.size();
-    const QColor colour = newest ? kNewestState : kEarlierState;
-    if (marker.outside) {
-      painter.setBrush(colour);
-      painter.setPen(QPen(colour, 1));
-      painter.drawPolygon(Arrowhead(at, ToQt(marker.direction), newest ? 14 : 10));
+  const QPointF at = ToQt(marker.at);
+  const QColor colour = newest ? kNewestState : kEarlierState;
+  if (marker.outside) {
+    painter.setBrush(colour);
+    painter.setPen(QPen(colour, 1));
+    painter.drawPolygon(Arrowhead(at, ToQt(marker.direction), newest ? 14 : 10));
+  } else {
+    const QImage& stamp = stamps.Get(newest, ratio);
+    const QSizeF side = QSizeF(stamp.size()) / ratio;
+    painter.drawImage(at - QPointF(side.width() / 2, side.height() / 2), stamp);
+  }
+}
+
+// Whether `part` holds no link that `whole` lacks, counting repeats, by where they run and their
+// kind (their texts are not drawn with them). Both sorted by LinkOrder.
+bool LinkOrder(const ChartLink& a, const ChartLink& b) {
+  return std::tie(a.from, a.to, a.kind) < std::tie(b.from, b.to, b.kind);
+}
+
+// The links of `all` (sorted by LinkOrder) that `drawn` (sorted too) does not hold; nothing
+// when `drawn` holds one that `all` lacks.
+std::optional<std::vector<ChartLink>> LinksToAdd(const std::vector<ChartLink>& drawn,
+                                                 const std::vector<ChartLink>& all) {
+  std::vector<ChartLink> added;
+  auto d = drawn.begin();
+  for (const ChartLink& link : all) {
+    if (d != drawn.end() && !LinkOrder(*d, link) && !LinkOrder(link, *d)) {
+      ++d;
+    } else if (d != drawn.end() && LinkOrder(*d, link)) {
+      return std::nullopt;  // drawn before, gone now
     } else {
-      const QImage& stamp = stamps.Get(newest, ratio);
-      const QSizeF side = QSizeF(stamp.size()) / ratio;
-      painter.drawImage(at - QPointF(side.width() / 2, side.height() / 2), stamp);
+      added.push_back(link);
     }
   }
+  if (d != drawn.end()) return std::nullopt;
+  return added;
 }
 
 // The newest state's values in a box beside it, kept inside the window.
@@ -437,9 +462,17 @@ bool TChartWindow::event(QEvent* event) {
 }
 
 TextSize TChartWindow::MeasureLabel(const std::string& text, ChartLabelKind kind) {
+  // The same few hundred texts (the states' numbers and names, the processes' ε, the scales) come
+  // back at every layout: each is measured once. The fonts never change, so neither do the sizes.
+  static std::unordered_map<std::string, TextSize> measured;
+  std::string key = std::to_string(static_cast<int>(kind)) + '\x1f' + text;
+  if (const auto found = measured.find(key); found != measured.end()) return found->second;
+  if (measured.size() > 20000) measured.clear();
   const QFontMetricsF metrics(LabelFont(kind));
   // Two pixels of slack: some glyphs of the fonts in use reach a little past their advance.
-  return {metrics.horizontalAdvance(Text(text)) + 2, metrics.height()};
+  const TextSize size{metrics.horizontalAdvance(Text(text)) + 2, metrics.height()};
+  measured.emplace(std::move(key), size);
+  return size;
 }
 
 const ChartLabelLayout& TChartWindow::Labels() const {
@@ -459,15 +492,26 @@ const ChartLabelLayout& TChartWindow::Labels() const {
                           &TChartWindow::MeasureLabel, keepClear, links);
     labels_.valueLines = std::move(values.lines);
     labels_.valueBox = values.box;
+    // The texts prepared for drawing, kept from one layout to the next: after a change of the
+    // list nearly all of them are the ones drawn before.
+    std::unordered_map<std::string, QStaticText> prepared;
     labels_.texts.clear();
     labels_.texts.reserve(labels_.layout.labels.size());
     for (const ChartLabel& label : labels_.layout.labels) {
-      QStaticText text(Text(label.text));
-      text.setTextFormat(Qt::PlainText);
-      text.setPerformanceHint(QStaticText::AggressiveCaching);
-      text.prepare(QTransform(), LabelFont(label.kind));
-      labels_.texts.push_back(std::move(text));
+      std::string key = std::to_string(static_cast<int>(label.kind)) + '\x1f' + label.text;
+      QStaticText text;
+      if (const auto found = labels_.prepared.find(key); found != labels_.prepared.end()) {
+        text = found->second;
+      } else {
+        text.setText(Text(label.text));
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), LabelFont(label.kind));
+      }
+      labels_.texts.push_back(text);
+      prepared.emplace(std::move(key), std::move(text));
     }
+    labels_.prepared = std::move(prepared);
     labels_.size = size();
     labels_.pressurePa = drawnPressurePa_;
     labels_.markers = std::move(markers);
@@ -489,33 +533,90 @@ const QImage& TChartWindow::Background() {
     painter.setRenderHint(QPainter::Antialiasing);
     DrawBackground(painter, Mapping(), lines_);
     backgroundPressurePa_ = drawnPressurePa_;
+    ++backgroundVersion_;
   }
   return background_;
 }
 
-const QImage& TChartWindow::Picture(const ChartLabelLayout& layout) {
+const QImage& TChartWindow::StatesLayer() {
   const QImage& background = Background();
-  QImage& picture = labels_.picture;
-  if (picture.isNull() || picture.size() != background.size() ||
-      picture.devicePixelRatio() != background.devicePixelRatio()) {
-    picture = background.copy();
-    QPainter painter(&picture);
+  StatesCache& layer = states_;
+  const std::vector<ChartMarker>& markers = labels_.markers;
+  std::vector<ChartLink> links;
+  links.reserve(labels_.links.size());
+  for (const ChartLink& link : labels_.links) {
+    if (link.kind != ChartLinkKind::Chosen) links.push_back({link.from, link.to, link.kind, {}});
+  }
+  std::sort(links.begin(), links.end(), LinkOrder);
+  if (layer.backgroundVersion == backgroundVersion_ && !layer.image.isNull() &&
+      layer.links == links && SameMarkers(layer.markers, markers)) {
+    return layer.image;
+  }
+  // A list that only grew (a compute, a mix, a point on an ε line: the common change) adds its
+  // new lines to the picture as it is; any other change draws it again from the background.
+  // Drawing the lines is most of the cost: a few hundred antialiased lines across the chart.
+  std::optional<std::vector<ChartLink>> added;
+  if (layer.backgroundVersion == backgroundVersion_ && !layer.image.isNull() &&
+      layer.markers.size() <= markers.size() &&
+      SameMarkers(layer.markers,
+                  std::vector<ChartMarker>(
+                      markers.begin(),
+                      markers.begin() + static_cast<std::ptrdiff_t>(layer.markers.size())))) {
+    added = LinksToAdd(layer.links, links);
+  }
+  if (!added) {
+    layer.image = background.copy();
+    added = links;
+  }
+  ++layer.version;
+  {
+    QPainter painter(&layer.image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const std::vector<ChartMarker>& markers = labels_.markers;
-    DrawLinks(painter, markers, labels_.links);
-    DrawMarkers(painter, markers, picture.devicePixelRatio());
-    // The labels, those of the states and the curves on a patch of paper so that a process line
-    // passing under them does not hide them.
-    for (std::size_t i = 0; i < layout.labels.size(); ++i) {
-      const ChartLabel& label = layout.labels[i];
-      const QRectF box = ToQt(label.box);
+    DrawLinks(painter, markers, *added);
+  }
+  layer.backgroundVersion = backgroundVersion_;
+  layer.markers = markers;
+  layer.links = std::move(links);
+  return layer.image;
+}
+
+const QImage& TChartWindow::Picture(const ChartLabelLayout& layout) {
+  const QImage& states = StatesLayer();
+  QImage& picture = labels_.picture;
+  if (picture.isNull() || labels_.statesVersion != states_.version) {
+    picture = states.copy();
+    labels_.statesVersion = states_.version;
+    QPainter painter(&picture);
+    // The labels, those of the states, the curves and the processes on a patch of paper so that
+    // a line passing under them does not hide them. The patches are whole-pixel rectangles
+    // filled without antialiasing; the texts go kind by kind, so each font is set once.
+    // The states' discs over the lines, so that no line crosses a state; stamping them is cheap.
+    {
+      painter.setRenderHint(QPainter::Antialiasing);
+      for (const ChartMarker& marker : labels_.markers) {
+        DrawMarker(painter, marker, false, picture.devicePixelRatio());
+      }
+      painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    const std::vector<ChartLabel>& labels = layout.labels;
+    for (const ChartLabel& label : labels) {
       if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity ||
           label.kind == ChartLabelKind::Link) {
-        painter.fillRect(box, QColor(255, 255, 255, 210));
+        painter.fillRect(ToQt(label.box).toAlignedRect(), QColor(255, 255, 255, 210));
       }
-      painter.setFont(LabelFont(label.kind));
-      painter.setPen(LabelColour(label, lines_, markers.size()));
-      painter.drawStaticText(box.topLeft(), labels_.texts[i]);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const ChartLabelKind kind :
+         {ChartLabelKind::State, ChartLabelKind::Humidity, ChartLabelKind::Title,
+          ChartLabelKind::Isotherm, ChartLabelKind::Ratio, ChartLabelKind::Isenthalp,
+          ChartLabelKind::Link}) {
+      painter.setFont(LabelFont(kind));
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        const ChartLabel& label = labels[i];
+        if (label.kind != kind) continue;
+        painter.setPen(LabelColour(label, lines_, labels_.markers.size()));
+        painter.drawStaticText(ToQt(label.box).topLeft(), labels_.texts[i]);
+      }
     }
   }
   return picture;
@@ -531,8 +632,16 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
       painter.setRenderHint(QPainter::Antialiasing);
       const ChartLabelLayout& layout = Labels();
       painter.drawImage(QPointF(0, 0), Picture(layout));
-      // The states selected in the list, ringed around their markers.
       const std::vector<ChartMarker>& markers = labels_.markers;
+      // The two states chosen in the list, their line broad and bright.
+      std::vector<ChartLink> chosen;
+      for (const ChartLink& link : labels_.links) {
+        if (link.kind == ChartLinkKind::Chosen) chosen.push_back(link);
+      }
+      DrawLinks(painter, markers, chosen);
+      // The newest state over the others, red and larger.
+      if (!markers.empty()) DrawMarker(painter, markers.back(), true, devicePixelRatioF());
+      // The states selected in the list, ringed around their markers.
       painter.setPen(QPen(kSelectedState, 3));
       painter.setBrush(Qt::NoBrush);
       for (const int row : stateList_->Table()->SelectedRows()) {

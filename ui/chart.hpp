@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "chart/chart.hpp"
@@ -121,9 +122,13 @@ class TChartWindow : public TForm {
   // The lines, the frame and the ticks at the present size and pressure, drawn again only when
   // one of them changed.
   const QImage& Background();
-  // The background with the states and every label of `layout` drawn over it, drawn again only
-  // when the layout was worked out again. Only the newest state's value box is drawn over it at
-  // each paint.
+  // The background with the lines between the states, as of the last layout;
+  // drawn again only when they changed, and then, when the list only grew, by adding what is new.
+  const QImage& StatesLayer();
+  // The states' layer with the states' markers and every label of `layout` drawn over it, drawn
+  // again only when the layout or that layer changed. Each paint draws over it only the two
+  // states chosen in the list, the newest state's marker, the rings of the selected ones and the
+  // newest state's value box.
   const QImage& Picture(const ChartLabelLayout& layout);
 
   // The label layout, its texts prepared for drawing, and what it was worked out for.
@@ -134,10 +139,22 @@ class TChartWindow : public TForm {
     std::vector<ChartMarker> markers;
     std::vector<ChartLink> links;
     ChartLabelLayout layout;
-    std::vector<QStaticText> texts;       // one per label, in the layout's order
+    std::vector<QStaticText> texts;                         // one per label, in the layout's order
+    std::unordered_map<std::string, QStaticText> prepared;  // the same by kind and text
     std::vector<std::string> valueLines;  // the newest state's value box: its lines
     QRectF valueBox;                      // and its place; empty without states
-    QImage picture;  // the background with the process, the markers and the labels; null: to draw
+    QImage picture;                       // the states' layer with the labels; null: to draw
+    std::uint64_t statesVersion = 0;      // the version of the states' layer it was drawn over
+  };
+
+  // The states' layer and what it shows: the markers and the links (sorted, without their texts
+  // and without the chosen pair's) drawn over which background.
+  struct StatesCache {
+    QImage image;
+    std::uint64_t version = 0;  // counts every change of the image
+    std::uint64_t backgroundVersion = 0;
+    std::vector<ChartMarker> markers;
+    std::vector<ChartLink> links;
   };
 
   Worksheet& worksheet_;
@@ -150,6 +167,8 @@ class TChartWindow : public TForm {
   mutable LabelCache labels_;
   QImage background_;
   double backgroundPressurePa_ = 0;
+  std::uint64_t backgroundVersion_ = 0;  // counts every drawing of the background
+  StatesCache states_;
   bool paintFailed_ = false;  // the last paint ended in an error, which has been reported
 };
 

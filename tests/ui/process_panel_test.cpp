@@ -120,6 +120,56 @@ class ProcessPanelTest : public QObject {
     folder_.reset();
   }
 
+ private:
+  // The pixels of the chart's part of `window`, painted now.
+  static QImage ChartPixels(TChartWindow& window) {
+    QApplication::processEvents();
+    return window.grab(window.ChartArea().toRect()).toImage();
+  }
+
+  // How many pixels of the chart differ between this window and one that draws the same list
+  // afresh, at the same size.
+  int PixelsUnlikeAFreshWindow() {
+    TChartWindow fresh(*worksheet_, pressurePa_);
+    fresh.resize(chart_->size());
+    fresh.Show();
+    if (!QTest::qWaitForWindowExposed(&fresh)) return -1;
+    const QImage a = ChartPixels(*chart_);
+    const QImage b = ChartPixels(fresh);
+    if (a.size() != b.size()) return -1;
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return differ;
+  }
+
+ private slots:
+  // The window adds a grown list's new lines to its picture instead of drawing every line again,
+  // and draws it all again for any other change. Either way it must show what a window drawing the
+  // list afresh shows: a line left behind by a removed state, or a new one not drawn, differs by
+  // hundreds of pixels. Lines added later cross the earlier ones in another order, so a few
+  // pixels where lines cross may differ after growth; after a removal nothing may.
+  void thePictureFollowsTheListAsAFreshOneWould() {
+    const double spread[][2] = {{34, 0.5}, {5, 0.9}, {30, 0.2}, {12, 0.4}, {40, 0.3}, {18, 0.95}};
+    for (const auto& s : spread) {
+      worksheet_->AddComputed(AirAt(s[0], s[1]), kPa);
+      ChartPixels(*chart_);  // each state painted as it comes
+    }
+    const int afterGrowth = PixelsUnlikeAFreshWindow();
+    QVERIFY2(afterGrowth >= 0 && afterGrowth < 40, qPrintable(QString::number(afterGrowth)));
+    worksheet_->UndoStack().undo();
+    worksheet_->UndoStack().undo();
+    QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
+    worksheet_->Remove({0});
+    QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
+    // A mix adds two dashed lines to the grown picture.
+    worksheet_->AddDerived(MixByFreshAirFraction(Row(0).state, Row(2).state, 0.3, kPa), kPa,
+                           MixedOrigin{Row(0).id, Row(2).id, MixBasis::DryAirMass, 0.3, 0.7}, "C");
+    const int afterMix = PixelsUnlikeAFreshWindow();
+    QVERIFY2(afterMix >= 0 && afterMix < 40, qPrintable(QString::number(afterMix)));
+  }
+
   // 混合 by fresh-air fraction: the pickers start at the states named W and N, the mixed state is
   // the library's mix of exactly those two at the typed fraction, named C, joined to its parents
   // by dashed lines, one undo step, and saved.
