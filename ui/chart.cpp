@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -188,6 +189,14 @@ void DrawProcess(QPainter& painter, const std::vector<ChartMarker>& markers) {
   painter.fillPath(arrows, kProcess);
 }
 
+// Whether `painter` draws a scalable picture (an SVG or PDF export, which QWidget::render hands
+// to the paint event) rather than pixels: there every line, disc and text is drawn as itself,
+// not stamped from pictures cached at the screen's resolution.
+bool ScalablePainter(QPainter& painter) {
+  const QPaintEngine::Type type = painter.paintEngine()->type();
+  return type == QPaintEngine::SVG || type == QPaintEngine::Pdf;
+}
+
 // A state's disc drawn once into a small picture at the screen's pixel ratio: stamping it is far
 // cheaper than filling and stroking an antialiased ellipse for each of hundreds of states.
 class DiscStamp {
@@ -202,12 +211,17 @@ class DiscStamp {
       image.fill(Qt::transparent);
       QPainter painter(&image);
       painter.setRenderHint(QPainter::Antialiasing);
-      const QColor colour = newest ? kNewestState : kEarlierState;
-      painter.setPen(QPen(newest ? kPaper : colour, 1.2));
-      painter.setBrush(colour);
-      painter.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+      Draw(painter, QPointF(side / 2.0, side / 2.0), newest);
     }
     return image;
+  }
+  // The disc itself, centred on `at`.
+  static void Draw(QPainter& painter, const QPointF& at, bool newest) {
+    const double radius = newest ? 5.5 : 3.5;
+    const QColor colour = newest ? kNewestState : kEarlierState;
+    painter.setPen(QPen(newest ? kPaper : colour, 1.2));
+    painter.setBrush(colour);
+    painter.drawEllipse(at, radius, radius);
   }
 
  private:
@@ -226,6 +240,8 @@ void DrawMarkers(QPainter& painter, const std::vector<ChartMarker>& markers, qre
       painter.setBrush(colour);
       painter.setPen(QPen(colour, 1));
       painter.drawPolygon(Arrowhead(at, ToQt(marker.direction), newest ? 14 : 10));
+    } else if (ScalablePainter(painter)) {
+      DiscStamp::Draw(painter, at, newest);
     } else {
       const QImage& stamp = stamps.Get(newest, ratio);
       const QSizeF side = QSizeF(stamp.size()) / ratio;
@@ -453,23 +469,28 @@ const QImage& TChartWindow::Picture(const ChartLabelLayout& layout) {
     picture = background.copy();
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    const std::vector<ChartMarker>& markers = labels_.markers;
-    DrawProcess(painter, markers);
-    DrawMarkers(painter, markers, picture.devicePixelRatio());
-    // The labels, those of the states and the curves on a patch of paper so that a process line
-    // passing under them does not hide them.
-    for (std::size_t i = 0; i < layout.labels.size(); ++i) {
-      const ChartLabel& label = layout.labels[i];
-      const QRectF box = ToQt(label.box);
-      if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity) {
-        painter.fillRect(box, QColor(255, 255, 255, 210));
-      }
-      painter.setFont(LabelFont(label.kind));
-      painter.setPen(LabelColour(label, lines_, markers.size()));
-      painter.drawStaticText(box.topLeft(), labels_.texts[i]);
-    }
+    DrawStatesAndLabels(painter, layout, picture.devicePixelRatio());
   }
   return picture;
+}
+
+void TChartWindow::DrawStatesAndLabels(QPainter& painter, const ChartLabelLayout& layout,
+                                       qreal ratio) const {
+  const std::vector<ChartMarker>& markers = labels_.markers;
+  DrawProcess(painter, markers);
+  DrawMarkers(painter, markers, ratio);
+  // The labels, those of the states and the curves on a patch of paper so that a process line
+  // passing under them does not hide them.
+  for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+    const ChartLabel& label = layout.labels[i];
+    const QRectF box = ToQt(label.box);
+    if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity) {
+      painter.fillRect(box, QColor(255, 255, 255, 210));
+    }
+    painter.setFont(LabelFont(label.kind));
+    painter.setPen(LabelColour(label, lines_, markers.size()));
+    painter.drawStaticText(box.topLeft(), labels_.texts[i]);
+  }
 }
 
 void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
@@ -481,7 +502,13 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
       FollowPressure();
       painter.setRenderHint(QPainter::Antialiasing);
       const ChartLabelLayout& layout = Labels();
-      painter.drawImage(QPointF(0, 0), Picture(layout));
+      if (ScalablePainter(painter)) {
+        painter.fillRect(ChartArea(), kPaper);
+        DrawBackground(painter, Mapping(), lines_);
+        DrawStatesAndLabels(painter, layout, 1);
+      } else {
+        painter.drawImage(QPointF(0, 0), Picture(layout));
+      }
       // The states selected in the list, ringed around their markers.
       const std::vector<ChartMarker>& markers = labels_.markers;
       painter.setPen(QPen(kSelectedState, 3));
