@@ -231,6 +231,7 @@ class DiscStamp {
 
 void DrawMarkers(QPainter& painter, const std::vector<ChartMarker>& markers, qreal ratio) {
   static DiscStamp stamps;
+  const bool scalable = ScalablePainter(painter);
   for (std::size_t i = 0; i < markers.size(); ++i) {
     const ChartMarker& marker = markers[i];
     const QPointF at = ToQt(marker.at);
@@ -240,7 +241,7 @@ void DrawMarkers(QPainter& painter, const std::vector<ChartMarker>& markers, qre
       painter.setBrush(colour);
       painter.setPen(QPen(colour, 1));
       painter.drawPolygon(Arrowhead(at, ToQt(marker.direction), newest ? 14 : 10));
-    } else if (ScalablePainter(painter)) {
+    } else if (scalable) {
       DiscStamp::Draw(painter, at, newest);
     } else {
       const QImage& stamp = stamps.Get(newest, ratio);
