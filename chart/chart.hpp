@@ -10,7 +10,7 @@
 //   geometry.hpp  PlanePoint, PlaneRect: the plane in pixels
 //   mapping.hpp   ChartMapping: (d, h) to the plane and back
 //   lines.hpp     ChartLines: isotherms, humidity curves and isenthalps at one pressure
-//   states.hpp    ChartHistory, ChartMarker: the computed states, where they land, their texts
+//   states.hpp    ChartState, ChartMarker: the states drawn, where they land, their texts
 //   labels.hpp    LayoutChartLabels: where every text goes, none over another
 
 #include "chart/geometry.hpp"

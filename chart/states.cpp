@@ -20,11 +20,6 @@ double Side(double value, double low, double high) {
 
 }  // namespace
 
-void ChartHistory::Add(const MoistAirState& state, double pressurePa) {
-  states_.push_back({state, pressurePa, {}});
-  if (onChange_) onChange_();
-}
-
 std::vector<ChartMarker> PlaceMarkers(const ChartMapping& mapping,
                                       const std::vector<ChartState>& states) {
   const PlaneRect plot = mapping.PlotRect();

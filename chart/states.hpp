@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The states drawn on the h–d chart: the list the user built by computing, where each one lands
-// on the chart, and the texts that name and describe it.
+// The states drawn on the h–d chart: each with the pressure it was computed at and its name,
+// where each one lands on the chart, and the texts that name and describe it.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,24 +19,6 @@ struct ChartState {
   MoistAirState state;
   double pressurePa = 0;  // Pa
   std::string name;       // empty: the chart labels the state with its number
-};
-
-// The states computed in this run, oldest first. Kept in memory only. A listener (the chart
-// window) hears of every change. The pressure the chart is drawn at is not kept here: it belongs
-// to whoever owns the program's pressure, and each state keeps its own.
-class ChartHistory {
- public:
-  // Appends one computed state, computed at `pressurePa`.
-  void Add(const MoistAirState& state, double pressurePa);
-  const std::vector<ChartState>& States() const { return states_; }
-
-  // The one listener, called after every change; an empty one removes it. It may throw: the
-  // change is made before it is called.
-  void SetOnChange(std::function<void()> listener) { onChange_ = std::move(listener); }
-
- private:
-  std::vector<ChartState> states_;
-  std::function<void()> onChange_;
 };
 
 // Where a state is drawn.

@@ -42,7 +42,7 @@ rm -rf "$build/package"
 (cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
 deb=$(ls "$build"/package/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libqt6widgets6 qt6-qpa-plugins fonts-arphic-uming fonts-arphic-ukai fonts-dejavu-core; do
+for dependency in libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-arphic-uming fonts-arphic-ukai fonts-dejavu-core; do
   echo "$depends" | grep -q "$dependency" || { echo "the package does not depend on $dependency"; exit 1; }
 done
 contents=$(dpkg-deb -c "$deb")

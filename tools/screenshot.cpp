@@ -8,13 +8,23 @@
 //     edit2=TEXT    type TEXT into the second field
 //     click=NAME    click the control NAME (Button1 computes, Button3 the pressure, ...)
 //     shot=FILE     write the window as a PNG file
-//     chart=FILE    open the chart window with F2 and write it as a PNG file
+//     name=ROW:TEXT open the chart window with F2 if it is not open, and name state ROW (1 for the
+//                   first, as the list numbers them) TEXT: a double click on its name cell, the
+//                   text typed, Return
+//     chart=FILE    open the chart window with F2 and write it, chart and list, as a PNG file
 //     about=FILE    open an About box with the About button and write it as a PNG file
 //
 // Example: nimbrel-screenshot mode=1 edit1=23 edit2=0.6 click=Button1 shot=docs/report.png
+// The README gives, beside the picture, the steps that make docs/chart.png.
+//
+// The states computed stay in memory: the tool never gives the main window a folder for its
+// worksheet or settings, and it points the XDG data and config folders at a scratch folder,
+// removed at the end, so nothing it runs can write into the user's own.
 
 #include <QApplication>
+#include <QFile>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +35,70 @@
 #include "faults/fp_fault.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
+#include "ui/chart.hpp"
+#include "ui/state_list.hpp"
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 #include "ui/toolkit/error_box.hpp"
+#include "ui/worksheet.hpp"
+#include "ui/worksheet_columns.hpp"
+
+namespace {
+
+// The chart window, opened with F2 in the main window unless it is open already; null when it
+// does not open.
+nimbrel::TChartWindow* OpenChart(nimbrel::TForm1& form) {
+  nimbrel::TChartWindow* chart = form.ChartWindow();
+  if (chart != nullptr && chart->isVisible()) return chart;
+  form.activateWindow();
+  if (!QTest::qWaitForWindowActive(&form)) return nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : &form, Qt::Key_F2);
+  chart = form.ChartWindow();
+  return chart != nullptr && QTest::qWaitForWindowExposed(chart) ? chart : nullptr;
+}
+
+// Names state `row` (0 for the first) `text` in the chart window's list as a user does: a double
+// click on its name cell, the text typed over the old one, Return. False when the list has no
+// such row or the name did not arrive in the worksheet.
+bool NameState(nimbrel::TForm1& form, nimbrel::TChartWindow& chart, int row, const QString& text) {
+  nimbrel::TStateTable& table = *chart.StateList().Table();
+  if (row < 0 || row >= table.model()->rowCount()) return false;
+  chart.activateWindow();
+  if (!QTest::qWaitForWindowActive(&chart)) return false;
+  const QModelIndex cell = table.model()->index(row, nimbrel::kNameColumn);
+  table.scrollTo(cell);
+  const QPoint centre = table.visualRect(cell).center();
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, centre);
+  QWidget* editor = QApplication::focusWidget();
+  if (editor == nullptr || editor == &table) return false;
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The editor hands its text over once the key's event is done.
+  const auto& states = form.States().States();
+  const bool named = QTest::qWaitFor([&] {
+    return static_cast<int>(states.size()) > row &&
+           states[static_cast<std::size_t>(row)].name == text;
+  });
+  // No row left selected, so the picture shows no ring; the main window takes the next steps.
+  table.clearSelection();
+  form.activateWindow();
+  return named && QTest::qWaitForWindowActive(&form);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) {
+    std::fprintf(stderr, "cannot make a scratch folder\n");
+    return 1;
+  }
+  qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath("data")));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath("config")));
   nimbrel::ApplyArithmeticSetting();
   nimbrel::ReadDecimalMarkFromSystem();
   int qtArgc = 1;
@@ -76,11 +144,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", value.c_str());
         return 1;
       }
+    } else if (key == "name") {
+      const auto colon = value.find(':');
+      nimbrel::TChartWindow* chart = OpenChart(form);
+      if (chart == nullptr) {
+        std::fprintf(stderr, "the chart window did not open\n");
+        return 1;
+      }
+      if (colon == std::string::npos ||
+          !NameState(form, *chart, std::atoi(value.substr(0, colon).c_str()) - 1,
+                     QString::fromStdString(value.substr(colon + 1)))) {
+        std::fprintf(stderr, "cannot name a state: %s\n", step.c_str());
+        return 1;
+      }
     } else if (key == "chart") {
-      QWidget* focus = QApplication::focusWidget();
-      QTest::keyClick(focus != nullptr ? focus : &form, Qt::Key_F2);
-      nimbrel::TChartWindow* chart = form.ChartWindow();
-      if (chart == nullptr || !QTest::qWaitForWindowExposed(chart)) {
+      nimbrel::TChartWindow* chart = OpenChart(form);
+      if (chart == nullptr) {
         std::fprintf(stderr, "the chart window did not open\n");
         return 1;
       }

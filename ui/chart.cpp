@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -230,6 +231,14 @@ void DrawLinks(QPainter& painter, const std::vector<ChartMarker>& markers,
   }
 }
 
+// Whether `painter` draws a scalable picture (an SVG or PDF export, which QWidget::render hands
+// to the paint event) rather than pixels: there every line, disc and text is drawn as itself,
+// not stamped from pictures cached at the screen's resolution.
+bool ScalablePainter(QPainter& painter) {
+  const QPaintEngine::Type type = painter.paintEngine()->type();
+  return type == QPaintEngine::SVG || type == QPaintEngine::Pdf;
+}
+
 // A state's disc drawn once into a small picture at the screen's pixel ratio: stamping it is far
 // cheaper than filling and stroking an antialiased ellipse for each of hundreds of states.
 class DiscStamp {
@@ -244,12 +253,17 @@ class DiscStamp {
       image.fill(Qt::transparent);
       QPainter painter(&image);
       painter.setRenderHint(QPainter::Antialiasing);
-      const QColor colour = newest ? kNewestState : kEarlierState;
-      painter.setPen(QPen(newest ? kPaper : colour, 1.2));
-      painter.setBrush(colour);
-      painter.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+      Draw(painter, QPointF(side / 2.0, side / 2.0), newest);
     }
     return image;
+  }
+  // The disc itself, centred on `at`.
+  static void Draw(QPainter& painter, const QPointF& at, bool newest) {
+    const double radius = newest ? 5.5 : 3.5;
+    const QColor colour = newest ? kNewestState : kEarlierState;
+    painter.setPen(QPen(newest ? kPaper : colour, 1.2));
+    painter.setBrush(colour);
+    painter.drawEllipse(at, radius, radius);
   }
 
  private:
@@ -267,6 +281,8 @@ void DrawMarker(QPainter& painter, const ChartMarker& marker, bool newest, qreal
     painter.setBrush(colour);
     painter.setPen(QPen(colour, 1));
     painter.drawPolygon(Arrowhead(at, ToQt(marker.direction), newest ? 14 : 10));
+  } else if (ScalablePainter(painter)) {
+    DiscStamp::Draw(painter, at, newest);
   } else {
     const QImage& stamp = stamps.Get(newest, ratio);
     const QSizeF side = QSizeF(stamp.size()) / ratio;
@@ -587,39 +603,44 @@ const QImage& TChartWindow::Picture(const ChartLabelLayout& layout) {
     picture = states.copy();
     labels_.statesVersion = states_.version;
     QPainter painter(&picture);
-    // The labels, those of the states, the curves and the processes on a patch of paper so that
-    // a line passing under them does not hide them. The patches are whole-pixel rectangles
-    // filled without antialiasing; the texts go kind by kind, so each font is set once.
-    // The states' discs over the lines, so that no line crosses a state; stamping them is cheap.
-    {
-      painter.setRenderHint(QPainter::Antialiasing);
-      for (const ChartMarker& marker : labels_.markers) {
-        DrawMarker(painter, marker, false, picture.devicePixelRatio());
-      }
-      painter.setRenderHint(QPainter::Antialiasing, false);
-    }
-    const std::vector<ChartLabel>& labels = layout.labels;
-    for (const ChartLabel& label : labels) {
-      if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity ||
-          label.kind == ChartLabelKind::Link) {
-        painter.fillRect(ToQt(label.box).toAlignedRect(), QColor(255, 255, 255, 210));
-      }
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const ChartLabelKind kind :
-         {ChartLabelKind::State, ChartLabelKind::Humidity, ChartLabelKind::Title,
-          ChartLabelKind::Isotherm, ChartLabelKind::Ratio, ChartLabelKind::Isenthalp,
-          ChartLabelKind::Link}) {
-      painter.setFont(LabelFont(kind));
-      for (std::size_t i = 0; i < labels.size(); ++i) {
-        const ChartLabel& label = labels[i];
-        if (label.kind != kind) continue;
-        painter.setPen(LabelColour(label, lines_, labels_.markers.size()));
-        painter.drawStaticText(ToQt(label.box).topLeft(), labels_.texts[i]);
-      }
-    }
+    DrawMarkersAndLabels(painter, layout, picture.devicePixelRatio());
   }
   return picture;
+}
+
+void TChartWindow::DrawMarkersAndLabels(QPainter& painter, const ChartLabelLayout& layout,
+                                        qreal ratio) const {
+  // The states' discs over the lines, so that no line crosses a state; stamping them is cheap.
+  {
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const ChartMarker& marker : labels_.markers) {
+      DrawMarker(painter, marker, false, ratio);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+  }
+  // The labels, those of the states, the curves and the processes on a patch of paper so that
+  // a line passing under them does not hide them. The patches are whole-pixel rectangles
+  // filled without antialiasing; the texts go kind by kind, so each font is set once.
+  const std::vector<ChartLabel>& labels = layout.labels;
+  for (const ChartLabel& label : labels) {
+    if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity ||
+        label.kind == ChartLabelKind::Link) {
+      painter.fillRect(ToQt(label.box).toAlignedRect(), QColor(255, 255, 255, 210));
+    }
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const ChartLabelKind kind :
+       {ChartLabelKind::State, ChartLabelKind::Humidity, ChartLabelKind::Title,
+        ChartLabelKind::Isotherm, ChartLabelKind::Ratio, ChartLabelKind::Isenthalp,
+        ChartLabelKind::Link}) {
+    painter.setFont(LabelFont(kind));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const ChartLabel& label = labels[i];
+      if (label.kind != kind) continue;
+      painter.setPen(LabelColour(label, lines_, labels_.markers.size()));
+      painter.drawStaticText(ToQt(label.box).topLeft(), labels_.texts[i]);
+    }
+  }
 }
 
 void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
@@ -631,7 +652,19 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
       FollowPressure();
       painter.setRenderHint(QPainter::Antialiasing);
       const ChartLabelLayout& layout = Labels();
-      painter.drawImage(QPointF(0, 0), Picture(layout));
+      if (ScalablePainter(painter)) {
+        // An export to SVG or PDF: every line and text drawn as itself, not as cached pixels.
+        painter.fillRect(ChartArea(), kPaper);
+        DrawBackground(painter, Mapping(), lines_);
+        std::vector<ChartLink> links;
+        for (const ChartLink& link : labels_.links) {
+          if (link.kind != ChartLinkKind::Chosen) links.push_back(link);
+        }
+        DrawLinks(painter, labels_.markers, links);
+        DrawMarkersAndLabels(painter, layout, 1);
+      } else {
+        painter.drawImage(QPointF(0, 0), Picture(layout));
+      }
       const std::vector<ChartMarker>& markers = labels_.markers;
       // The two states chosen in the list, their line broad and bright.
       std::vector<ChartLink> chosen;

@@ -21,7 +21,9 @@
 #include "ui/toolkit/form.hpp"
 
 class QContextMenuEvent;
+class QDate;
 class QMouseEvent;
+class QPainter;
 
 namespace nimbrel {
 
@@ -36,7 +38,13 @@ inline PlaneRect FromQt(const QRectF& r) { return {r.left(), r.top(), r.width(),
 
 // The status line after 导出…: %1 the file's path.
 inline constexpr const char* kExportedText = "已导出到 %1。";
-inline constexpr const char* kExportSuffixText = "无法导出：只能导出为 .csv、.png 或 .pdf 文件。";
+inline constexpr const char* kExportSuffixText =
+    "无法导出：只能导出为 .csv、.png、.svg 或 .pdf 文件。";
+
+// The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
+// status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
+// as yyyy-MM-dd, four spaces apart.
+QString ExportHeading(double pressurePa, const QDate& date);
 
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
 // worksheet's states (each placed by its own pressure), and the state list on its right. It
@@ -68,10 +76,12 @@ class TChartWindow : public TForm {
   // with the file dialog's `filter`. Returns the path, or an empty string when the user cancels.
   // The program asks with QFileDialog; tests put their own choice here.
   std::function<QString(bool save, const QString& filter)> ChooseFile;
-  // Writes what the file's suffix asks for: .csv the state list (the worksheet's CSV), .png the
-  // chart as shown, .pdf the chart on an A4 landscape page under a line with the pressure and
-  // today's date. Returns the message for the status line: kExportedText, kCsvExportFailedText
-  // when the file cannot be written, or kExportSuffixText for any other suffix.
+  // Writes what the file's suffix asks for (in any letter case): .csv the state list (the
+  // worksheet's CSV), .png the chart area as shown, .svg the chart area as a scalable picture of
+  // the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
+  // ExportHeading with today's date. The PNG and the SVG replace an existing file only once
+  // written whole. Returns the message for the status line: kExportedText, kCsvExportFailedText
+  // when the file cannot be written, or kExportSuffixText for any other suffix (nothing written).
   QString ExportTo(const QString& path);
   // 导出… and 导入…: a file from ChooseFile, then ExportTo or the worksheet's CSV import, with
   // the outcome (the rows skipped, with their line numbers) in the status line.
@@ -130,6 +140,9 @@ class TChartWindow : public TForm {
   // states chosen in the list, the newest state's marker, the rings of the selected ones and the
   // newest state's value box.
   const QImage& Picture(const ChartLabelLayout& layout);
+  // The states' markers (stamped at the pixel ratio `ratio`, drawn as discs on a scalable
+  // painter) and every label of `layout`, over the lines.
+  void DrawMarkersAndLabels(QPainter& painter, const ChartLabelLayout& layout, qreal ratio) const;
 
   // The label layout, its texts prepared for drawing, and what it was worked out for.
   struct LabelCache {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The chart window's 导出… and 导入…: the state list as CSV, the chart as PNG or as a PDF page.
+// The chart window's 导出… and 导入…: the state list as CSV, the chart as a PNG or SVG picture or
+// as a PDF page.
 
 #include <QDate>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSvgGenerator>
 #include <algorithm>
 
 #include "calc/report.hpp"
@@ -22,13 +24,22 @@ namespace nimbrel {
 
 namespace {
 
-const QString kExportFilter = "CSV 状态列表 (*.csv);;PNG 图像 (*.png);;PDF 文档 (*.pdf)";
+const QString kExportFilter =
+    "CSV 状态列表 (*.csv);;PNG 图像 (*.png);;SVG 图像 (*.svg);;PDF 文档 (*.pdf)";
 const QString kImportFilter = "CSV 状态列表 (*.csv)";
 
 // The page's resolution, dots per inch: fine enough for the thin lines of the chart.
 constexpr int kPdfResolution = 300;
+// The SVG's: a window pixel is taken as a CSS pixel, a 96th of an inch, so that a browser shows
+// the picture at the size the window does.
+constexpr int kSvgResolution = 96;
 
 }  // namespace
+
+QString ExportHeading(double pressurePa, const QDate& date) {
+  return "焓湿图    " + QString::fromStdString(PressureText(pressurePa)) + "    " +
+         date.toString("yyyy-MM-dd");
+}
 
 QString TChartWindow::ExportTo(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
@@ -47,6 +58,25 @@ QString TChartWindow::ExportTo(const QString& path) {
     file.cancelWriting();
     return failed;
   }
+  if (suffix == "svg") {
+    // The generator writes the whole document when the painter ends; the save file replaces the
+    // old picture only after that, so a failed write leaves it as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return failed;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&file);
+    generator.setSize(area.size());
+    generator.setViewBox(QRect(QPoint(), area.size()));
+    generator.setResolution(kSvgResolution);
+    generator.setTitle("焓湿图");
+    QPainter painter;
+    if (painter.begin(&generator)) {
+      render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+      if (painter.end() && file.commit()) return done;
+    }
+    file.cancelWriting();
+    return failed;
+  }
   if (suffix == "pdf") {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -61,8 +91,7 @@ QString TChartWindow::ExportTo(const QString& path) {
     QFont heading = font();
     heading.setPixelSize(kPdfResolution / 6);
     painter.setFont(heading);
-    const QString title = "焓湿图    " + QString::fromStdString(PressureText(drawnPressurePa_)) +
-                          "    " + QDate::currentDate().toString("yyyy-MM-dd");
+    const QString title = ExportHeading(drawnPressurePa_, QDate::currentDate());
     const int headingHeight = painter.fontMetrics().height() * 2;
     painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
                      Qt::AlignLeft | Qt::AlignTop, title);

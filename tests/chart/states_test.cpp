@@ -21,22 +21,6 @@ MoistAirState At(double ratio, double enthalpy) {
 
 const ChartMapping kMapping({46, 30, 640, 490});
 
-TEST(ChartHistory, KeepsEachStateWithItsPressureAndTellsTheListener) {
-  ChartHistory history;
-  int changes = 0;
-  history.SetOnChange([&changes] { ++changes; });
-  history.Add(At(10, 50), 101325);
-  history.Add(At(5, 30), 80000);
-  EXPECT_EQ(changes, 2);
-  ASSERT_EQ(history.States().size(), 2u);
-  EXPECT_EQ(history.States()[0].pressurePa, 101325);
-  EXPECT_EQ(history.States()[1].pressurePa, 80000);
-  EXPECT_EQ(history.States()[1].state.HumidityRatio, 5);
-  history.SetOnChange({});
-  history.Add(At(1, 1), 1);
-  EXPECT_EQ(changes, 2);
-}
-
 struct MarkerCase {
   const char* name;
   double ratio, enthalpy;

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// The chart window's 导出… to a scalable picture and to a page, driven through the window's button
+// offscreen: the SVG is a document of the chart area's size holding the chart's own texts, a file
+// that cannot be written is reported and leaves nothing behind, and the PDF page's heading line
+// reads as it should. The CSV and PNG exports and the import are driven in state_list_test.
+// Every folder is a temporary one.
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QStringList>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <string>
+#include <vector>
+
+#include "calc/number_text.hpp"
+#include "ui/air.hpp"
+#include "ui/chart.hpp"
+#include "ui/state_list.hpp"
+#include "ui/testing/main_window_harness.hpp"
+#include "ui/worksheet.hpp"
+#include "ui/worksheet_columns.hpp"
+
+namespace nimbrel {
+
+class ChartExportTest : public QObject {
+  Q_OBJECT
+
+ private:
+  MainWindowHarness harness_;
+  std::vector<std::string>& errors_ = harness_.Errors();
+
+  TForm1& F() { return harness_.Form(); }
+
+  void Compute(const std::string& t, const std::string& phi) {
+    F().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&F()));
+    if (F().RadioGroup1->ItemIndex() != 1) MainWindowHarness::Click(F().RadioGroup1->Item(1));
+    MainWindowHarness::Type(F().Edit1, t);
+    MainWindowHarness::Type(F().Edit2, phi);
+    MainWindowHarness::Click(F().Button1);
+  }
+
+  // F2 in the main window, as the user opens the chart after computing there.
+  TChartWindow* OpenChart() {
+    F().activateWindow();
+    if (!QTest::qWaitForWindowActive(&F())) return nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : static_cast<QWidget*>(&F()), Qt::Key_F2);
+    TChartWindow* chart = F().ChartWindow();
+    return chart != nullptr && QTest::qWaitForWindowActive(chart) ? chart : nullptr;
+  }
+
+  // 导出… with `path` as the file the user chose; the status line's text after it.
+  static QString ExportThroughTheButton(TChartWindow& chart, const QString& path) {
+    chart.ChooseFile = [path](bool, const QString&) { return path; };
+    MainWindowHarness::Click(chart.StateList().ExportButton());
+    return chart.StateList().StatusLine()->text();
+  }
+
+ private slots:
+  void initTestCase() { harness_.StartApplication(); }
+  void init() { QVERIFY(harness_.OpenWindow()); }
+  void cleanup() {
+    harness_.CloseWindow();
+    SetDecimalMark('.');
+  }
+  void cleanupTestCase() { harness_.StopApplication(); }
+
+  void thePageHeadingNamesTheChartThePressureAndTheDate_data() {
+    QTest::addColumn<double>("pressurePa");
+    QTest::addColumn<char>("decimalMark");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sea level") << 101325.0 << '.'
+                               << "焓湿图    大气压力 B = 101.325 kPa    2024-03-07";
+    QTest::newRow("at altitude, whole kPa keep three decimals")
+        << 80000.0 << '.' << "焓湿图    大气压力 B = 80.000 kPa    2024-03-07";
+    QTest::newRow("the program's decimal mark")
+        << 101325.0 << ',' << "焓湿图    大气压力 B = 101,325 kPa    2024-03-07";
+  }
+  void thePageHeadingNamesTheChartThePressureAndTheDate() {
+    QFETCH(double, pressurePa);
+    QFETCH(char, decimalMark);
+    QFETCH(QString, expected);
+    SetDecimalMark(decimalMark);
+    QCOMPARE(ExportHeading(pressurePa, QDate(2024, 3, 7)), expected);
+  }
+
+  void theSvgIsTheChartAreaWithTheChartsTexts() {
+    Compute("30", "40");
+    Compute("23", "60");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    // The first state named in place, as the user does, so its label is a text of our own.
+    TStateTable& table = *chart->StateList().Table();
+    const QPoint nameCell = table.visualRect(table.model()->index(0, kNameColumn)).center();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, nameCell);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, nameCell);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor != nullptr && editor != &table);
+    QTest::keyClicks(editor, "Outdoor W");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(F().States().States()[0].name, QString("Outdoor W"));
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("design.SVG");
+    QCOMPARE(ExportThroughTheButton(*chart, path),
+             "已导出到 " + QDir::toNativeSeparators(path) + "。");
+
+    const QSize area = chart->ChartArea().toRect().size();
+    QSvgRenderer renderer(path);
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.viewBox().size(), area);
+
+    // The texts are the document's own, not pixels of a picture inside it.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString root;
+    QStringList open;  // the elements the reader is in, outermost first
+    QString title;
+    QStringList texts;
+    while (!xml.atEnd()) {
+      switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+          if (root.isEmpty()) root = xml.name().toString();
+          open << xml.name().toString();
+          break;
+        case QXmlStreamReader::EndElement:
+          open.removeLast();
+          break;
+        case QXmlStreamReader::Characters:
+          if (xml.isWhitespace() || open.isEmpty()) break;
+          if (open.last() == "title") title += xml.text();
+          if (open.last() == "text" || open.last() == "tspan")
+            texts << xml.text().trimmed().toString();
+          break;
+        default:
+          break;
+      }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(root, QString("svg"));
+    QCOMPARE(title, QString("焓湿图"));
+    for (const QString& expected :
+         {QString("Outdoor W"), QString("t [℃]"), QString("t = 23.00 ℃")}) {
+      QVERIFY2(texts.contains(expected), qPrintable(expected + " is not among " + texts.join('|')));
+    }
+    QVERIFY(errors_.empty());
+  }
+
+  void anExportThatCannotBeWrittenIsReportedAndLeavesNoFile_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("svg") << "svg";
+    QTest::newRow("png") << "png";
+    QTest::newRow("pdf") << "pdf";
+  }
+  void anExportThatCannotBeWrittenIsReportedAndLeavesNoFile() {
+    QFETCH(QString, suffix);
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("missing/design." + suffix);
+    QCOMPARE(ExportThroughTheButton(*chart, path),
+             "无法导出：无法写入 " + QDir::toNativeSeparators(path) + "。");
+    QVERIFY(QDir(folder.path())
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(errors_.empty());
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_MAIN(nimbrel::ChartExportTest)
+#include "chart_export_test.moc"
