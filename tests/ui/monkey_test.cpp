@@ -2,22 +2,33 @@
 // A monkey at the main window: seeded random clicks on the modes, the buttons and the fields,
 // random text typed and pasted (non-numbers, huge exponents, full-width digits, format
 // directives, commas, long pastes), Tab and Enter, About boxes opened and closed, the chart window
-// opened with F2 and its state list clicked, Delete, Ctrl+Z and Ctrl+Shift+Z pressed there. After
-// every event the windows must still hold what the program promises:
+// opened with F2 and its state list clicked, Delete, Ctrl+Z and Ctrl+Shift+Z pressed there, and its
+// process panel's tabs, fields, pickers and buttons used at random. After every event the windows
+// must still hold what the program promises:
 //   - the result panel has exactly fifteen lines;
 //   - the pressure changed only by a commit of the pressure entry, to the value that was in the
 //     field;
 //   - an event that ended in an error left the panel exactly as it was, colour included;
 //   - every error text is one of the program's five forms;
-//   - the state list, its table and the chart show the same number of states.
+//   - the state list, its table and the chart show the same number of states;
+//   - a step of the process panel either added exactly one state and said so, or added nothing and
+//     said why; it never reports through an error box;
+//   - every state a step derived can exist: finite, its relative humidity within 0 … 100 %.
 // Errors are captured through the application's hook instead of being shown.
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +39,7 @@
 #include "faults/errors.hpp"
 #include "ui/about.hpp"
 #include "ui/air.hpp"
+#include "ui/process_panel.hpp"
 #include "ui/state_list.hpp"
 #include "ui/testing/main_window_harness.hpp"
 
@@ -110,6 +122,8 @@ class MonkeyTest : public QObject {
 
     int errorsSeen = 0;
     int listEvents = 0;  // events that reached a shown state list
+    int panelSteps = 0;  // steps of the process panel tried
+    int panelAdded = 0;  // and those that added a state
     for (int event = 0; event < events; ++event) {
       const std::vector<std::string> linesBefore = Lines(*form.Memo1);
       const QColor colourBefore = form.Memo1->FontColor();
@@ -118,10 +132,12 @@ class MonkeyTest : public QObject {
       const bool entryBefore = form.Label1->Caption() == kPressurePrompt;
       const std::size_t errorsBefore = errors_.size();
 
-      const int action = pick(19);
+      const int action = pick(24);
       TChartWindow* chart = form.ChartWindow();
       const bool chartShown = chart != nullptr && chart->isVisible();
       if (chartShown && action >= 15 && action <= 18) ++listEvents;
+      const int statesBefore = form.States().Count();
+      QLabel* stepResult = nullptr;  // the result line of a panel step tried by this event
       TEdit* edit = pick(2) == 0 ? form.Edit1 : form.Edit2;
       switch (action) {
         case 0:
@@ -202,6 +218,76 @@ class MonkeyTest : public QObject {
                             Qt::ControlModifier | Qt::ShiftModifier);
           }
           break;
+        case 19:
+          if (chartShown) {
+            QTabBar* bar = chart->ProcessPanel().Tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pick(bar->count())).center());
+          }
+          break;
+        case 20:
+          if (chartShown) {
+            TProcessPanel& panel = chart->ProcessPanel();
+            QLineEdit* fields[] = {panel.AirFlowEdit(),  panel.MixFraction(),
+                                   panel.MixVolumeA(),   panel.MixVolumeB(),
+                                   panel.MixName(),      panel.LineEpsilon(),
+                                   panel.LineHumidity(), panel.LineTempDifference(),
+                                   panel.LineName(),     panel.RoomLoad()};
+            QLineEdit* field = fields[pick(10)];
+            if (field->isVisible()) {
+              QTest::mouseClick(field, Qt::LeftButton);
+              QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+              QApplication::clipboard()->setText(QString::fromStdString(randomText()));
+              QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+              if (pick(2) == 0) QTest::keyClick(field, Qt::Key_Return);
+            }
+          }
+          break;
+        case 21:
+          if (chartShown) {
+            TProcessPanel& panel = chart->ProcessPanel();
+            QComboBox* pickers[] = {panel.MixStateA(),  panel.MixStateB(),   panel.LineStart(),
+                                    panel.SupplyRoom(), panel.SupplyState(), panel.AirFlowUnit()};
+            QComboBox* picker = pickers[pick(6)];
+            if (picker->isVisible()) {
+              QTest::mouseClick(picker, Qt::LeftButton);
+              QTest::keyClick(picker, Qt::Key_Escape);
+              QTest::keyClick(picker, pick(2) == 0 ? Qt::Key_Down : Qt::Key_Up);
+            }
+          }
+          break;
+        case 22:
+        case 23:
+          if (chartShown) {
+            TProcessPanel& panel = chart->ProcessPanel();
+            const struct {
+              QAbstractButton* button;
+              QLabel* result;
+            } buttons[] = {{panel.MixButton(), panel.MixResult()},
+                           {panel.LineButton(), panel.LineResult()},
+                           {panel.SupplyButton(), panel.SupplyResult()},
+                           {panel.MixByFraction(), nullptr},
+                           {panel.MixByVolume(), nullptr},
+                           {panel.LineToHumidity(), nullptr},
+                           {panel.LineToSupplyTemp(), nullptr}};
+            const auto& b = buttons[pick(7)];
+            // To the button's tab first, as a user goes there to press it.
+            QTabWidget* tabs = panel.Tabs();
+            for (int i = 0; i < tabs->count(); ++i) {
+              if (tabs->widget(i)->isAncestorOf(b.button) && tabs->currentIndex() != i) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                  tabs->tabBar()->tabRect(i).center());
+              }
+            }
+            if (b.button->isVisible()) {
+              if (b.result != nullptr) {
+                b.result->clear();
+                stepResult = b.result;
+                ++panelSteps;
+              }
+              QTest::mouseClick(b.button, Qt::LeftButton);
+            }
+          }
+          break;
         default:
           // Enter on whatever has the focus: a button presses, an edit ignores it.
           if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Return);
@@ -212,6 +298,21 @@ class MonkeyTest : public QObject {
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
       QCOMPARE(form.Memo1->LineCount(), 15);
+      if (stepResult != nullptr) {
+        const int added = form.States().Count() - statesBefore;
+        const QString said = stepResult->text();
+        QVERIFY2(added == 0 || added == 1, qPrintable(said));
+        QVERIFY2(!said.isEmpty(), "a step of the process panel said nothing");
+        QVERIFY2(said.startsWith(QStringLiteral("已添加状态")) == (added == 1), qPrintable(said));
+        QCOMPARE(errors_.size(), errorsBefore);
+        panelAdded += added;
+        if (added == 1) {
+          const MoistAirState& s = form.States().States().back().state;
+          QVERIFY2(std::isfinite(s.Enthalpy) && std::isfinite(s.HumidityRatio) &&
+                       s.RelativeHumidity >= 0 && s.RelativeHumidity <= 1,
+                   qPrintable(said));
+        }
+      }
       if (TChartWindow* shown = form.ChartWindow()) {
         QCOMPARE(shown->StateList().Table()->model()->rowCount(), form.States().Count());
         QCOMPARE(shown->Markers().size(), form.States().States().size());
@@ -234,8 +335,10 @@ class MonkeyTest : public QObject {
         QCOMPARE(form.Memo1->FontColor(), colourBefore);
       }
     }
-    qInfo("seed %u: %d events, %d errors, %d at the state list, %d states left", seed, events,
-          errorsSeen, listEvents, form.States().Count());
+    qInfo(
+        "seed %u: %d events, %d errors, %d at the state list, %d panel steps (%d added a state), "
+        "%d states left",
+        seed, events, errorsSeen, listEvents, panelSteps, panelAdded, form.States().Count());
     // Close what is still open before the next seed.
     while (AboutBox != nullptr) {
       AboutBox->Close();
