@@ -12,6 +12,13 @@
 //                   first, as the list numbers them) TEXT: a double click on its name cell, the
 //                   text typed, Return
 //     chart=FILE    open the chart window with F2 and write it, chart and list, as a PNG file
+//   In the chart window (opened with F2 first if it is not open):
+//     tab=TITLE     click the process panel's tab TITLE (过程, 混合, 热湿比线, 送风量)
+//     field=NAME:TEXT  type TEXT into the field NAME (MixFraction, LineEpsilon, RoomLoad, ...),
+//                   replacing it, and press Return
+//     press=NAME    click the button NAME (MixButton, LineButton, SupplyButton, LineToSupplyTemp,
+//     ...) select=ROWS   select the list's rows ROWS, comma-separated, from 1 (clicked, then
+//                   Ctrl-clicked); an empty list clears the selection
 //     about=FILE    open an About box with the About button and write it as a PNG file
 //
 // Example: nimbrel-screenshot mode=1 edit1=23 edit2=0.6 click=Button1 shot=docs/report.png
@@ -21,14 +28,19 @@
 // worksheet or settings, and it points the XDG data and config folders at a scratch folder,
 // removed at the end, so nothing it runs can write into the user's own.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
@@ -36,6 +48,7 @@
 #include "ui/about.hpp"
 #include "ui/air.hpp"
 #include "ui/chart.hpp"
+#include "ui/process_panel.hpp"
 #include "ui/state_list.hpp"
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
@@ -86,6 +99,34 @@ bool NameState(nimbrel::TForm1& form, nimbrel::TChartWindow& chart, int row, con
   table.clearSelection();
   form.activateWindow();
   return named && QTest::qWaitForWindowActive(&form);
+}
+
+// Clicks the process panel's tab titled `title`; false when it has none.
+bool ShowTab(nimbrel::TChartWindow& chart, const QString& title) {
+  QTabBar* bar = chart.ProcessPanel().Tabs()->tabBar();
+  for (int i = 0; i < bar->count(); ++i) {
+    if (bar->tabText(i) == title) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+      return true;
+    }
+  }
+  return false;
+}
+
+// Selects the list's rows `rows` (from 0) as a user does: a click on the first, Ctrl+click on the
+// others.
+bool SelectRows(nimbrel::TChartWindow& chart, const std::vector<int>& rows) {
+  nimbrel::TStateTable& table = *chart.StateList().Table();
+  table.clearSelection();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] < 0 || rows[i] >= table.model()->rowCount()) return false;
+    const QModelIndex cell = table.model()->index(rows[i], nimbrel::kDryBulbColumn);
+    table.scrollTo(cell);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton,
+                      i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                      table.visualRect(cell).center());
+  }
+  return true;
 }
 
 }  // namespace
@@ -155,6 +196,44 @@ int main(int argc, char** argv) {
           !NameState(form, *chart, std::atoi(value.substr(0, colon).c_str()) - 1,
                      QString::fromStdString(value.substr(colon + 1)))) {
         std::fprintf(stderr, "cannot name a state: %s\n", step.c_str());
+        return 1;
+      }
+    } else if (key == "tab" || key == "field" || key == "press" || key == "select") {
+      nimbrel::TChartWindow* chart = OpenChart(form);
+      if (chart == nullptr) {
+        std::fprintf(stderr, "the chart window did not open\n");
+        return 1;
+      }
+      chart->activateWindow();
+      bool done = QTest::qWaitForWindowActive(chart);
+      if (key == "tab") {
+        done = done && ShowTab(*chart, QString::fromStdString(value));
+      } else if (key == "field") {
+        const auto colon = value.find(':');
+        auto* field =
+            colon == std::string::npos
+                ? nullptr
+                : chart->findChild<QLineEdit*>(QString::fromStdString(value.substr(0, colon)));
+        done = done && field != nullptr && field->isVisible();
+        if (done) {
+          QTest::mouseClick(field, Qt::LeftButton);
+          QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(field, QString::fromStdString(value.substr(colon + 1)));
+          QTest::keyClick(field, Qt::Key_Return);
+        }
+      } else if (key == "press") {
+        auto* button = chart->findChild<QAbstractButton*>(QString::fromStdString(value));
+        done = done && button != nullptr && button->isVisible();
+        if (done) QTest::mouseClick(button, Qt::LeftButton);
+      } else {
+        std::vector<int> rows;
+        for (const QString& row : QString::fromStdString(value).split(',', Qt::SkipEmptyParts)) {
+          rows.push_back(row.toInt() - 1);
+        }
+        done = done && SelectRows(*chart, rows);
+      }
+      if (!done) {
+        std::fprintf(stderr, "cannot do this in the chart window: %s\n", step.c_str());
         return 1;
       }
     } else if (key == "chart") {
