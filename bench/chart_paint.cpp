@@ -4,8 +4,9 @@
 // lowest time of a frame over many frames (the label layout then comes from the window's cache,
 // as on every repaint that follows a hover or an expose), the median of a frame right after the
 // list grew by one state (the layout worked out again, the new line added to the picture), the
-// median of a frame right after the last state was taken back (every line drawn again), and the
-// time to find the tooltip of a state under the pointer.
+// median of a frame right after the last state was removed (every line drawn again), the median
+// of a frame right after a state just added was removed again (as Ctrl+Z after a compute), and
+// the time to find the tooltip of a state under the pointer.
 //
 //   chart_paint [frames]     (default 201)
 
@@ -32,7 +33,7 @@ using nimbrel::bench::Median;
 using nimbrel::bench::Milliseconds;
 
 // States spread over the chart from a fixed sequence: dry bulb −10 … 45 °C, relative humidity
-// 10 … 95 %, as a design's states and the steps between them.
+// 10 … 95 %, as a design's states and the steps between them, each named ("W1", "N2", …).
 void AddStates(nimbrel::Worksheet& worksheet, int count, double pressurePa) {
   // One sequence across calls: the worksheet adds nothing for a repeat of its last state.
   static unsigned seed = 7;
@@ -43,9 +44,16 @@ void AddStates(nimbrel::Worksheet& worksheet, int count, double pressurePa) {
   for (int i = 0; i < count; ++i) {
     const double t = -10 + 55 * next();
     const double phi = 10 + 85 * next();
-    worksheet.AddComputed(nimbrel::SolveKnownCondition(
-                              nimbrel::KnownConditionMode::DryBulbRelHumidity, t, phi, pressurePa),
-                          pressurePa);
+    const bool added = worksheet.AddComputed(
+        nimbrel::SolveKnownCondition(nimbrel::KnownConditionMode::DryBulbRelHumidity, t, phi,
+                                     pressurePa),
+        pressurePa);
+    // Named as a design's states are, so every label is a name a few characters long.
+    static const char* const kNames[] = {"W", "N", "C", "L", "O"};
+    if (added) {
+      const int row = worksheet.Count() - 1;
+      worksheet.Rename(row, QString("%1%2").arg(kNames[row % 5]).arg(row + 1));
+    }
   }
 }
 
@@ -58,8 +66,8 @@ int main(int argc, char** argv) {
   const double pressurePa = 101325;
 
   std::printf(
-      "states  frame median  frame min  after an addition, median  after a removal, median  (ms, "
-      "%d frames)\n",
+      "states  frame median  frame min  after an addition, median  after a removal, median  "
+      "newest taken back  (ms, %d frames)\n",
       frames);
   for (const int count : {0, 10, 200}) {
     nimbrel::Worksheet worksheet{QString()};  // in memory only
@@ -85,16 +93,28 @@ int main(int argc, char** argv) {
       chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
       changed.push_back(Milliseconds(Clock::now() - start));
     }
-    // A frame after each removal: the last state taken back, so every line is drawn again.
+    // A frame after each removal of the last state: every line is drawn again.
     std::vector<double> removed;
     for (int i = 0; i < std::min(frames, 15); ++i) {
-      worksheet.UndoStack().undo();
+      worksheet.Remove({worksheet.Count() - 1});
       const auto start = Clock::now();
       chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
       removed.push_back(Milliseconds(Clock::now() - start));
     }
-    std::printf("%6d  %12.3f  %9.3f  %22.3f  %23.3f\n", count, Median(times),
-                *std::min_element(times.begin(), times.end()), Median(changed), Median(removed));
+    // A frame after the newest state was taken back (a compute undone): the picture from before
+    // it is kept for this.
+    std::vector<double> takenBack;
+    for (int i = 0; i < std::min(frames, 15); ++i) {
+      AddStates(worksheet, 1, pressurePa);
+      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+      worksheet.Remove({worksheet.Count() - 1});
+      const auto start = Clock::now();
+      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+      takenBack.push_back(Milliseconds(Clock::now() - start));
+    }
+    std::printf("%6d  %12.3f  %9.3f  %22.3f  %23.3f  %19.3f\n", count, Median(times),
+                *std::min_element(times.begin(), times.end()), Median(changed), Median(removed),
+                Median(takenBack));
     // Hovering: the tooltip's text for the point under the pointer, found without a paint.
     if (count > 0) {
       std::vector<double> tips;

@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <tuple>
@@ -350,6 +351,20 @@ void DrawValueBox(QPainter& painter, const ValueBox& v) {
   }
 }
 
+// Copies the pixels of `from` into `to`, reusing `to`'s memory when it has the same size and
+// format. A fresh picture of the chart is a few megabytes whose every page the system has to map
+// on first touch, which costs more than drawing a frame; so the window's pictures are allocated
+// once per size and then overwritten.
+void CopyPixels(const QImage& from, QImage& to) {
+  if (to.size() == from.size() && to.format() == from.format() &&
+      to.devicePixelRatio() == from.devicePixelRatio() &&
+      to.bytesPerLine() == from.bytesPerLine()) {
+    std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+  } else {
+    to = from.copy();
+  }
+}
+
 bool SameMarkers(const std::vector<ChartMarker>& a, const std::vector<ChartMarker>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const ChartMarker& x, const ChartMarker& y) {
@@ -499,7 +514,7 @@ const ChartLabelLayout& TChartWindow::Labels() const {
       !SameMarkers(labels_.markers, markers) || labels_.links != links ||
       labels_.valueLines != values.lines || labels_.valueBox != values.box) {
     labels_.valid = false;
-    labels_.picture = QImage();
+    labels_.pictureDrawn = false;
     // No label goes under the newest state's value box.
     std::vector<PlaneRect> keepClear;
     if (!values.lines.empty()) keepClear.push_back(FromQt(values.box));
@@ -568,6 +583,18 @@ const QImage& TChartWindow::StatesLayer() {
       layer.links == links && SameMarkers(layer.markers, markers)) {
     return layer.image;
   }
+  // The picture as it was before the last addition is kept beside it, so that taking that
+  // addition back (Ctrl+Z after a compute, Delete on the newest state), and bringing it again,
+  // swaps the two instead of drawing every line again.
+  if (layer.beforeBackgroundVersion == backgroundVersion_ && !layer.before.isNull() &&
+      layer.beforeLinks == links && SameMarkers(layer.beforeMarkers, markers)) {
+    std::swap(layer.image, layer.before);
+    std::swap(layer.markers, layer.beforeMarkers);
+    std::swap(layer.links, layer.beforeLinks);
+    std::swap(layer.backgroundVersion, layer.beforeBackgroundVersion);
+    ++layer.version;
+    return layer.image;
+  }
   // A list that only grew (a compute, a mix, a point on an ε line: the common change) adds its
   // new lines to the picture as it is; any other change draws it again from the background.
   // Drawing the lines is most of the cost: a few hundred antialiased lines across the chart.
@@ -580,8 +607,14 @@ const QImage& TChartWindow::StatesLayer() {
                       markers.begin() + static_cast<std::ptrdiff_t>(layer.markers.size())))) {
     added = LinksToAdd(layer.links, links);
   }
-  if (!added) {
-    layer.image = background.copy();
+  if (added) {
+    CopyPixels(layer.image, layer.before);
+    layer.beforeMarkers = layer.markers;
+    layer.beforeLinks = layer.links;
+    layer.beforeBackgroundVersion = layer.backgroundVersion;
+  } else {
+    layer.beforeBackgroundVersion = 0;  // no picture from before: nothing to swap back to
+    CopyPixels(background, layer.image);
     added = links;
   }
   ++layer.version;
@@ -599,9 +632,10 @@ const QImage& TChartWindow::StatesLayer() {
 const QImage& TChartWindow::Picture(const ChartLabelLayout& layout) {
   const QImage& states = StatesLayer();
   QImage& picture = labels_.picture;
-  if (picture.isNull() || labels_.statesVersion != states_.version) {
-    picture = states.copy();
+  if (!labels_.pictureDrawn || picture.isNull() || labels_.statesVersion != states_.version) {
+    CopyPixels(states, picture);
     labels_.statesVersion = states_.version;
+    labels_.pictureDrawn = true;
     QPainter painter(&picture);
     DrawMarkersAndLabels(painter, layout, picture.devicePixelRatio());
   }

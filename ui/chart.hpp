@@ -156,7 +156,8 @@ class TChartWindow : public TForm {
     std::unordered_map<std::string, QStaticText> prepared;  // the same by kind and text
     std::vector<std::string> valueLines;  // the newest state's value box: its lines
     QRectF valueBox;                      // and its place; empty without states
-    QImage picture;                       // the states' layer with the labels; null: to draw
+    QImage picture;                       // the states' layer with the labels
+    bool pictureDrawn = false;            // false: to draw again (its memory is kept for that)
     std::uint64_t statesVersion = 0;      // the version of the states' layer it was drawn over
   };
 
@@ -168,6 +169,12 @@ class TChartWindow : public TForm {
     std::uint64_t backgroundVersion = 0;
     std::vector<ChartMarker> markers;
     std::vector<ChartLink> links;
+    // The same before the last addition (null when the last change was not one), and after it
+    // once that addition has been taken back.
+    QImage before;
+    std::uint64_t beforeBackgroundVersion = 0;
+    std::vector<ChartMarker> beforeMarkers;
+    std::vector<ChartLink> beforeLinks;
   };
 
   Worksheet& worksheet_;
