@@ -158,6 +158,14 @@ class ProcessPanelTest : public QObject {
     }
     const int afterGrowth = PixelsUnlikeAFreshWindow();
     QVERIFY2(afterGrowth >= 0 && afterGrowth < 40, qPrintable(QString::number(afterGrowth)));
+    // Taking the newest state back, and bringing it again, swaps in the picture kept from before
+    // it: still what a fresh window shows.
+    worksheet_->UndoStack().undo();
+    const int afterUndo = PixelsUnlikeAFreshWindow();
+    QVERIFY2(afterUndo >= 0 && afterUndo < 40, qPrintable(QString::number(afterUndo)));
+    worksheet_->UndoStack().redo();
+    const int afterRedo = PixelsUnlikeAFreshWindow();
+    QVERIFY2(afterRedo >= 0 && afterRedo < 40, qPrintable(QString::number(afterRedo)));
     worksheet_->UndoStack().undo();
     worksheet_->UndoStack().undo();
     QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
