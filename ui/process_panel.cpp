@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,10 +48,40 @@ QLineEdit* Field(QWidget* parent, const char* name, const QString& text = {}) {
   return edit;
 }
 
-QComboBox* Picker(QWidget* parent, const char* name) {
+// The worksheet's states as the pickers list them: "3 C" (StateCaption), with the state's id under
+// Qt::UserRole. A view of the worksheet that follows each change as it happens, so a picker keeps
+// its place without being filled again: a worksheet may hold thousands of states.
+class StatePickerModel : public QIdentityProxyModel {
+ public:
+  StatePickerModel(Worksheet& worksheet, QObject* parent)
+      : QIdentityProxyModel(parent), worksheet_(worksheet) {
+    setSourceModel(&worksheet_);
+    // A name or a number changed in some column: the caption, in the pickers' column, with it.
+    connect(&worksheet_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+              emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), 0));
+            });
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= worksheet_.Count()) return {};
+    const WorksheetState& s = worksheet_.States()[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole) return StateCaption(s, index.row());
+    if (role == Qt::UserRole) return QVariant::fromValue<qulonglong>(s.id);
+    return {};
+  }
+
+ private:
+  Worksheet& worksheet_;
+};
+
+QComboBox* Picker(QWidget* parent, const char* name, QAbstractItemModel* states) {
   auto* picker = new QComboBox(parent);
   picker->setObjectName(name);
-  picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // Sized for a caption of a dozen characters, not by every item: the list may be long.
+  picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker->setMinimumContentsLength(12);
+  picker->setModel(states);
   return picker;
 }
 
@@ -99,6 +130,8 @@ double ReadHeatMoistureRatio(const QString& text) {
 TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent)
     : QWidget(parent), worksheet_(worksheet), table_(table) {
   setObjectName("ProcessPanel");
+  // Made before the panel follows the worksheet, so the pickers hold each change first.
+  auto* pickerStates = new StatePickerModel(worksheet_, this);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("ProcessTabs");
   auto* layout = new QVBoxLayout(this);
@@ -135,8 +168,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   // 混合: two streams by fresh-air fraction or by volume flows.
   {
     auto* page = new QWidget;
-    mixA_ = Picker(page, "MixStateA");
-    mixB_ = Picker(page, "MixStateB");
+    mixA_ = Picker(page, "MixStateA", pickerStates);
+    mixB_ = Picker(page, "MixStateB", pickerStates);
     mixByFraction_ = new QRadioButton(QStringLiteral("按新风比 (%)"), page);
     mixByFraction_->setObjectName("MixByFraction");
     mixByFraction_->setChecked(true);
@@ -181,7 +214,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   // 热湿比线: the state on the ε line through the room state.
   {
     auto* page = new QWidget;
-    lineStart_ = Picker(page, "LineStart");
+    lineStart_ = Picker(page, "LineStart", pickerStates);
     lineEpsilon_ = Field(page, "LineEpsilon");
     lineEpsilon_->setToolTip(
         QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞ 或 −∞"));
@@ -232,8 +265,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   // 送风量: the air flow that carries the room load.
   {
     auto* page = new QWidget;
-    supplyRoom_ = Picker(page, "SupplyRoom");
-    supplyState_ = Picker(page, "SupplyState");
+    supplyRoom_ = Picker(page, "SupplyRoom", pickerStates);
+    supplyState_ = Picker(page, "SupplyState", pickerStates);
     roomLoad_ = Field(page, "RoomLoad");
     roomLoad_->setToolTip(QStringLiteral("室内冷负荷为正，热负荷为负"));
     supplyButton_ = new QPushButton(QStringLiteral("求送风量"), page);
@@ -270,7 +303,10 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
           [this] { ShowProcess(); });
   // A picker the user set keeps its state; the others follow the list (see FillPickers).
   for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_}) {
-    connect(picker, &QComboBox::activated, this, [picker] { picker->setProperty("chosen", true); });
+    connect(picker, &QComboBox::activated, this, [picker](int index) {
+      picker->setProperty("chosen", true);
+      picker->setProperty("chosenId", picker->itemData(index));
+    });
   }
   ShowSettings();
   FillPickers();
@@ -295,30 +331,25 @@ void TProcessPanel::FillPickers() {
   };
   const struct {
     QComboBox* picker;
-    int defaultRow;
+    const char* name;
+    int fallback;
   } pickers[] = {
-      {mixA_, rowNamed("W", 0)},
-      {mixB_, rowNamed("N", 1)},
-      {lineStart_, rowNamed("N", count - 1)},
-      {supplyRoom_, rowNamed("N", 0)},
-      {supplyState_, rowNamed("O", count - 1)},
+      {mixA_, "W", 0},
+      {mixB_, "N", 1},
+      {lineStart_, "N", count - 1},
+      {supplyRoom_, "N", 0},
+      {supplyState_, "O", count - 1},
   };
   for (const auto& p : pickers) {
-    const bool chosen = p.picker->property("chosen").toBool();
-    const std::uint64_t keep = p.picker->currentData().toULongLong();
-    const bool hadOne = p.picker->currentIndex() >= 0;
-    p.picker->clear();
-    int select = -1;
-    for (int row = 0; row < count; ++row) {
-      const WorksheetState& s = states[static_cast<std::size_t>(row)];
-      p.picker->addItem(StateCaption(s, row), QVariant::fromValue<qulonglong>(s.id));
-      if (chosen && hadOne && s.id == keep) select = row;
+    if (p.picker->property("chosen").toBool()) {
+      const int row = worksheet_.RowOfId(p.picker->property("chosenId").toULongLong());
+      if (row >= 0) {
+        if (p.picker->currentIndex() != row) p.picker->setCurrentIndex(row);
+        continue;
+      }
+      p.picker->setProperty("chosen", false);  // its state was removed
     }
-    if (select < 0) {
-      p.picker->setProperty("chosen", false);
-      select = count > 0 ? p.defaultRow : -1;
-    }
-    p.picker->setCurrentIndex(select);
+    p.picker->setCurrentIndex(count > 0 ? rowNamed(QString::fromUtf8(p.name), p.fallback) : -1);
   }
 }
 

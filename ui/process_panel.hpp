@@ -95,8 +95,9 @@ class TProcessPanel : public QWidget {
  private:
   // Shows the process the list's selection picks, with its loads.
   void ShowProcess();
-  // Fills the state pickers from the worksheet, keeping each one's choice while that state is
-  // in the list.
+  // Sets each state picker after a change of the list: the state the user picked in it while that
+  // state is in the list, else the state its step usually starts from (by name: W, N or O), else
+  // a row by place.
   void FillPickers();
   // Shows the worksheet's air flow and room load in their fields.
   void ShowSettings();

@@ -217,6 +217,30 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(Restored(), withMix);
   }
 
+  // A picker starts at the state its step usually starts from, by name, and follows the list; one
+  // the user set keeps that state while it is in the list, wherever it moves, and goes back to
+  // following the list when it is removed.
+  void aPickerKeepsTheStateTheUserPicked() {
+    AddRoomAndOutdoor();
+    ShowTab("混合");
+    QComboBox* b = Panel().MixStateB();
+    QCOMPARE(b->currentText(), QString("2 N"));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(b, Qt::Key_Up);
+    QCOMPARE(b->currentText(), QString("1 W"));
+    worksheet_->AddComputed(AirAt(20, 0.5), kPa);
+    worksheet_->Rename(2, "N");  // a newer N would be the default
+    QCOMPARE(b->currentText(), QString("1 W"));
+    worksheet_->Remove({1});  // the old N goes: W keeps its place in the picker
+    QCOMPARE(b->currentText(), QString("1 W"));
+    worksheet_->Rename(0, "W0");
+    QCOMPARE(b->currentText(), QString("1 W0"));
+    worksheet_->Remove({0});  // the picked state goes: back to the last state named N
+    QCOMPARE(b->currentText(), QString("1 N"));
+    QCOMPARE(Panel().MixStateA()->currentText(), QString("1 N"));
+  }
+
   void mixingByVolumeFlowsTakesEachAtItsOwnSpecificVolume() {
     AddRoomAndOutdoor();
     ShowTab("混合");
