@@ -10,6 +10,7 @@
 #include "ui/process_panel.hpp"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,6 +374,46 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(Restored(), Describe(*worksheet_));
     worksheet_->UndoStack().undo();
     QCOMPARE(worksheet_->Count(), 3);
+  }
+
+  // ε is typed as a number or as one of the infinities of a purely sensible process; such a line
+  // is vertical on the chart (d unchanged), is written "ε = +∞" and survives the saved file.
+  void theEpsilonFieldTakesTheInfinities_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("epsilon");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("∞") << "∞" << inf;
+    QTest::newRow("+∞") << "+∞" << inf;
+    QTest::newRow("-∞, ASCII minus") << "-∞" << -inf;
+    QTest::newRow("−∞, minus sign") << " −∞ " << -inf;
+    QTest::newRow("a number") << "-6000" << -6000.0;
+  }
+  void theEpsilonFieldTakesTheInfinities() {
+    QFETCH(QString, text);
+    QFETCH(double, epsilon);
+    QCOMPARE(ReadHeatMoistureRatio(text), epsilon);
+    if (!std::isinf(epsilon)) return;
+    AddRoomAndOutdoor();
+    ShowTab("热湿比线");
+    QTest::mouseClick(Panel().LineEpsilon(), Qt::LeftButton);
+    QTest::keyClick(Panel().LineEpsilon(), Qt::Key_A, Qt::ControlModifier);
+    // Key events carry Latin-1 only: ∞ arrives by paste, as from a character map.
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(Panel().LineEpsilon(), Qt::Key_V, Qt::ControlModifier);
+    Click(Panel().LineToSupplyTemp());
+    // A sensible cooling line runs down from the room, a sensible heating one up.
+    Type(Panel().LineTempDifference(), epsilon > 0 ? "8" : "-8");
+    Click(Panel().LineButton());
+    QCOMPARE(worksheet_->Count(), 3);
+    QCOMPARE(Row(2).state.HumidityRatio, Row(1).state.HumidityRatio);
+    QVERIFY(std::fabs(Row(2).state.DryBulbTemp - (epsilon > 0 ? 18 : 34)) < 1e-9);
+    const std::vector<ChartLink> links = chart_->Links();
+    const auto line = std::find_if(links.begin(), links.end(), [](const ChartLink& k) {
+      return k.kind == ChartLinkKind::EpsilonLine;
+    });
+    QVERIFY(line != links.end());
+    QCOMPARE(line->label, std::string(epsilon > 0 ? "ε = +∞" : "ε = −∞"));
+    QCOMPARE(Restored(), Describe(*worksheet_));
   }
 
   // 送风量: G = Q / (h_N − h_O), worked out here from the two states' enthalpies, becomes the
