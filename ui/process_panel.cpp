@@ -34,6 +34,9 @@ QString Fixed(double value, int decimals) {
   return QString::fromStdString(FormatFixed(value, 15, decimals));
 }
 
+// A kept setting as its field shows it: 15 significant digits, the program's decimal mark.
+QString ShownNumber(double value) { return QString::fromStdString(FormatGeneral(value, 15)); }
+
 QLabel* ResultLine(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
@@ -296,6 +299,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(&worksheet_, &QAbstractItemModel::dataChanged, this, follow);
   connect(&worksheet_, &QAbstractItemModel::modelReset, this, follow);
   connect(&worksheet_, &Worksheet::settingsChanged, this, [this] {
+    airFlowError_.reset();  // the fields show the kept settings again
     ShowSettings();
     ShowProcess();
   });
@@ -355,12 +359,9 @@ void TProcessPanel::FillPickers() {
 
 void TProcessPanel::ShowSettings() {
   const WorksheetSettings& settings = worksheet_.Settings();
-  airFlow_->setText(settings.airFlow ? QString::fromStdString(FormatGeneral(*settings.airFlow, 15))
-                                     : QString());
+  airFlow_->setText(settings.airFlow ? ShownNumber(*settings.airFlow) : QString());
   airFlowUnit_->setCurrentIndex(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
-  roomLoad_->setText(settings.roomLoadKw
-                         ? QString::fromStdString(FormatGeneral(*settings.roomLoadKw, 15))
-                         : QString());
+  roomLoad_->setText(settings.roomLoadKw ? ShownNumber(*settings.roomLoadKw) : QString());
 }
 
 void TProcessPanel::ShowProcess() {
@@ -421,6 +422,9 @@ void TProcessPanel::CommitAirFlow() {
     const QString text = airFlow_->text().trimmed();
     if (text.isEmpty()) {
       settings.airFlow.reset();
+    } else if (settings.airFlow && text == ShownNumber(*settings.airFlow)) {
+      // The flow as the field shows it, left as it was: the stored flow keeps its every digit
+      // (the field shows 15), and leaving the field makes no step.
     } else {
       const double flow = ReadNumber(text);
       if (!(flow > 0)) throw EImpossibleState(kAirFlowNotPositiveText);
@@ -494,7 +498,11 @@ void TProcessPanel::FindSupplyAirFlow() {
     const WorksheetState* supply = Picked(supplyState_);
     if (room == nullptr || supply == nullptr) throw EImpossibleState(kNoStatesText);
     if (room->id == supply->id) throw EImpossibleState(kSupplySameStateText);
-    const double load = ReadNumber(roomLoad_->text());
+    const WorksheetSettings& kept = worksheet_.Settings();
+    const double load =
+        kept.roomLoadKw && roomLoad_->text().trimmed() == ShownNumber(*kept.roomLoadKw)
+            ? *kept.roomLoadKw
+            : ReadNumber(roomLoad_->text());
     const SupplyAirFlow flow = SupplyAirFlowForLoad(room->state, supply->state, load);
     WorksheetSettings settings = worksheet_.Settings();
     settings.roomLoadKw = load;

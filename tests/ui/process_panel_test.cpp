@@ -452,6 +452,14 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 2 N → 3 O"));
     QVERIFY2(Panel().Loads()->text().contains("总负荷 = 25.00 kW"),
              qPrintable(Panel().Loads()->text()));
+    // Entering and leaving the flow's field as it shows it (15 digits) keeps the flow's every bit
+    // and makes no step.
+    const int stepsNow = worksheet_->UndoStack().count();
+    const double flowNow = *worksheet_->Settings().airFlow;
+    QTest::mouseClick(Panel().AirFlowEdit(), Qt::LeftButton);
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QCOMPARE(worksheet_->UndoStack().count(), stepsNow);
+    QCOMPARE(*worksheet_->Settings().airFlow, flowNow);
 
     worksheet_->UndoStack().undo();
     QVERIFY(!worksheet_->Settings().airFlow.has_value());
