@@ -637,6 +637,13 @@ const QImage& TChartWindow::Picture(const ChartLabelLayout& layout) {
     labels_.statesVersion = states_.version;
     labels_.pictureDrawn = true;
     QPainter painter(&picture);
+    // The two states chosen in the list: their line broad and bright, under the discs and labels.
+    std::vector<ChartLink> chosen;
+    for (const ChartLink& link : labels_.links) {
+      if (link.kind == ChartLinkKind::Chosen) chosen.push_back(link);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawLinks(painter, labels_.markers, chosen);
     DrawMarkersAndLabels(painter, layout, picture.devicePixelRatio());
   }
   return picture;
@@ -690,22 +697,12 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
         // An export to SVG or PDF: every line and text drawn as itself, not as cached pixels.
         painter.fillRect(ChartArea(), kPaper);
         DrawBackground(painter, Mapping(), lines_);
-        std::vector<ChartLink> links;
-        for (const ChartLink& link : labels_.links) {
-          if (link.kind != ChartLinkKind::Chosen) links.push_back(link);
-        }
-        DrawLinks(painter, labels_.markers, links);
+        DrawLinks(painter, labels_.markers, labels_.links);
         DrawMarkersAndLabels(painter, layout, 1);
       } else {
         painter.drawImage(QPointF(0, 0), Picture(layout));
       }
       const std::vector<ChartMarker>& markers = labels_.markers;
-      // The two states chosen in the list, their line broad and bright.
-      std::vector<ChartLink> chosen;
-      for (const ChartLink& link : labels_.links) {
-        if (link.kind == ChartLinkKind::Chosen) chosen.push_back(link);
-      }
-      DrawLinks(painter, markers, chosen);
       // The newest state over the others, red and larger.
       if (!markers.empty()) DrawMarker(painter, markers.back(), true, devicePixelRatioF());
       // The states selected in the list, ringed around their markers.

@@ -135,10 +135,10 @@ class TChartWindow : public TForm {
   // The background with the lines between the states, as of the last layout;
   // drawn again only when they changed, and then, when the list only grew, by adding what is new.
   const QImage& StatesLayer();
-  // The states' layer with the states' markers and every label of `layout` drawn over it, drawn
-  // again only when the layout or that layer changed. Each paint draws over it only the two
-  // states chosen in the list, the newest state's marker, the rings of the selected ones and the
-  // newest state's value box.
+  // The states' layer with the line between the two states chosen in the list, the states'
+  // markers and every label of `layout` drawn over it, drawn again only when the layout or that
+  // layer changed. Each paint draws over it only the newest state's marker, the rings of the
+  // selected ones and the newest state's value box.
   const QImage& Picture(const ChartLabelLayout& layout);
   // The states' markers (stamped at the pixel ratio `ratio`, drawn as discs on a scalable
   // painter) and every label of `layout`, over the lines.
