@@ -183,7 +183,9 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     basis->addButton(mixByVolume_);
     mixFraction_ = Field(page, "MixFraction", QStringLiteral("20"));
     mixVolumeA_ = Field(page, "MixVolumeA");
+    mixVolumeA_->setPlaceholderText(QStringLiteral("新风"));
     mixVolumeB_ = Field(page, "MixVolumeB");
+    mixVolumeB_->setPlaceholderText(QStringLiteral("回风"));
     mixName_ = Field(page, "MixName", QStringLiteral("C"));
     mixButton_ = new QPushButton(QStringLiteral("混合"), page);
     mixButton_->setObjectName("MixButton");
