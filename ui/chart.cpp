@@ -291,8 +291,8 @@ void DrawMarker(QPainter& painter, const ChartMarker& marker, bool newest, qreal
   }
 }
 
-// Whether `part` holds no link that `whole` lacks, counting repeats, by where they run and their
-// kind (their texts are not drawn with them). Both sorted by LinkOrder.
+// The order in which the states' layer keeps the links it has drawn: by the states they join and
+// their kind (their texts are not drawn with the lines).
 bool LinkOrder(const ChartLink& a, const ChartLink& b) {
   return std::tie(a.from, a.to, a.kind) < std::tie(b.from, b.to, b.kind);
 }
