@@ -47,7 +47,8 @@ inline constexpr const char* kExportSuffixText =
 QString ExportHeading(double pressurePa, const QDate& date);
 
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
-// worksheet's states (each placed by its own pressure), and the state list on its right. It
+// worksheet's states (each placed by its own pressure) and the lines of their processes, and the
+// state list on its right with the process panel (process_panel.hpp) under it. It
 // follows the worksheet (every change draws again) and the pressure (Refresh when its owner
 // changed it, and at the latest on the next paint), shows a state's values in a tooltip, rings the
 // states selected in the list, selects a state's row when its point is clicked and offers
@@ -132,8 +133,8 @@ class TChartWindow : public TForm {
   // The lines, the frame and the ticks at the present size and pressure, drawn again only when
   // one of them changed.
   const QImage& Background();
-  // The background with the lines between the states, as of the last layout;
-  // drawn again only when they changed, and then, when the list only grew, by adding what is new.
+  // The background with the lines between the states, as of the last layout; drawn again only
+  // when they changed, and then, when the list only grew, by adding what is new.
   const QImage& StatesLayer();
   // The states' layer with the line between the two states chosen in the list, the states'
   // markers and every label of `layout` drawn over it, drawn again only when the layout or that
@@ -169,8 +170,8 @@ class TChartWindow : public TForm {
     std::uint64_t backgroundVersion = 0;
     std::vector<ChartMarker> markers;
     std::vector<ChartLink> links;
-    // The same before the last addition (null when the last change was not one), and after it
-    // once that addition has been taken back.
+    // The same before the last addition, and after it once that addition has been taken back;
+    // beforeBackgroundVersion is 0 when the last change was not an addition (the memory is kept).
     QImage before;
     std::uint64_t beforeBackgroundVersion = 0;
     std::vector<ChartMarker> beforeMarkers;
