@@ -141,6 +141,11 @@ void DrawBackground(QPainter& painter, const ChartMapping& m, const ChartLines& 
   }
 }
 
+// A label's text with its kind, as the caches of measured and prepared texts file it.
+std::string LabelKey(ChartLabelKind kind, const std::string& text) {
+  return std::to_string(static_cast<int>(kind)) + '\x1f' + text;
+}
+
 // The font of each kind of label: the scales in 12 pixels, the titles a little larger, the
 // humidity curves' and isenthalps' names a little smaller. Made once: a paint sets one per label.
 const QFont& LabelFont(ChartLabelKind kind) {
@@ -496,7 +501,7 @@ TextSize TChartWindow::MeasureLabel(const std::string& text, ChartLabelKind kind
   // The same few hundred texts (the states' numbers and names, the processes' ε, the scales) come
   // back at every layout: each is measured once. The fonts never change, so neither do the sizes.
   static std::unordered_map<std::string, TextSize> measured;
-  std::string key = std::to_string(static_cast<int>(kind)) + '\x1f' + text;
+  std::string key = LabelKey(kind, text);
   if (const auto found = measured.find(key); found != measured.end()) return found->second;
   if (measured.size() > 20000) measured.clear();
   const QFontMetricsF metrics(LabelFont(kind));
@@ -529,7 +534,7 @@ const ChartLabelLayout& TChartWindow::Labels() const {
     labels_.texts.clear();
     labels_.texts.reserve(labels_.layout.labels.size());
     for (const ChartLabel& label : labels_.layout.labels) {
-      std::string key = std::to_string(static_cast<int>(label.kind)) + '\x1f' + label.text;
+      std::string key = LabelKey(label.kind, label.text);
       QStaticText text;
       if (const auto found = labels_.prepared.find(key); found != labels_.prepared.end()) {
         text = found->second;

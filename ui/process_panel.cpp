@@ -123,6 +123,10 @@ double ReadNumber(const QString& text) {
   return StoreAsDouble(ParseNumberText(text.toStdString()));
 }
 
+double ReadPercent(const QString& text) {
+  return StoreAsDouble(ParseNumberText(text.toStdString()) / 100);
+}
+
 double ReadHeatMoistureRatio(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed == u"∞" || trimmed == u"+∞") return std::numeric_limits<double>::infinity();
@@ -451,8 +455,7 @@ void TProcessPanel::Mix() {
     MixedOrigin origin{a->id, b->id, MixBasis::DryAirMass, 0, 0};
     MoistAirState mixed;
     if (mixByFraction_->isChecked()) {
-      const double fraction =
-          StoreAsDouble(ParseNumberText(mixFraction_->text().toStdString()) / 100);
+      const double fraction = ReadPercent(mixFraction_->text());
       mixed = MixByFreshAirFraction(a->state, b->state, fraction, a->pressurePa);
       origin.amountA = fraction;
       origin.amountB = 1 - fraction;
@@ -478,8 +481,7 @@ void TProcessPanel::DrawEpsilonLine() {
     EpsilonLineOrigin origin{room->id, epsilon, EpsilonTarget::RelativeHumidity, 0};
     MoistAirState state;
     if (lineToHumidity_->isChecked()) {
-      origin.targetValue =
-          StoreAsDouble(ParseNumberText(lineHumidity_->text().toStdString()) / 100);
+      origin.targetValue = ReadPercent(lineHumidity_->text());
       state = HeatMoistureLineAtRelativeHumidity(room->state, epsilon, room->pressurePa,
                                                  origin.targetValue);
     } else {

@@ -144,6 +144,9 @@ QString StateCaption(const WorksheetState& state, int row);
 // Reads a number typed into a panel field as the main window reads its fields (the program's
 // decimal mark); throws EConvertError for anything else and EOverflow beyond the double range.
 double ReadNumber(const QString& text);
+// A percentage typed into a panel field, as a fraction: the text read as ReadNumber does, divided
+// by 100 in extended precision and rounded to a double once.
+double ReadPercent(const QString& text);
 // As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212) for the infinite heat-moisture
 // ratios of a purely sensible process.
 double ReadHeatMoistureRatio(const QString& text);

@@ -11,14 +11,20 @@ namespace nimbrel {
 
 namespace {
 
-// ε of the process from `from` to `to` as the chart writes it, or nothing when it has none (both
-// states share h and d) or cannot be worked out.
-std::string EpsilonLabel(const MoistAirState& from, const MoistAirState& to) {
+// ε as the chart writes it on a line, or nothing when it cannot be written.
+template <typename Epsilon>
+std::string EpsilonLabel(Epsilon&& epsilon) {
   try {
-    return HeatMoistureRatioLabel(HeatMoistureRatio(from, to));
+    return HeatMoistureRatioLabel(epsilon());
   } catch (const std::exception&) {
     return {};
   }
+}
+
+// ε of the process from `from` to `to` as the chart writes it, or nothing when it has none (both
+// states share h and d) or cannot be worked out.
+std::string EpsilonLabel(const MoistAirState& from, const MoistAirState& to) {
+  return EpsilonLabel([&] { return HeatMoistureRatio(from, to); });
 }
 
 std::unordered_map<std::uint64_t, int> RowsById(const std::vector<WorksheetState>& states) {
@@ -78,12 +84,8 @@ std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
 
   for (int row = count; row-- > 0;) {
     if (const auto* line = std::get_if<EpsilonLineOrigin>(&states[row].origin)) {
-      std::string label;
-      try {
-        label = HeatMoistureRatioLabel(line->epsilon);
-      } catch (const std::exception&) {
-      }
-      add(RowOf(rows, line->from), row, ChartLinkKind::EpsilonLine, std::move(label));
+      add(RowOf(rows, line->from), row, ChartLinkKind::EpsilonLine,
+          EpsilonLabel([&] { return line->epsilon; }));
     }
   }
   for (int row = count; row-- > 0;) {
