@@ -12,9 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "ui/about.hpp"
-#include "ui/air.hpp"
-#include "ui/startup.hpp"
+#include "ui/main/about.hpp"
+#include "ui/main/air.hpp"
+#include "ui/main/startup.hpp"
 
 namespace {
 

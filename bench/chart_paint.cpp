@@ -23,8 +23,8 @@
 #include "bench/timing.hpp"
 #include "calc/solver.hpp"
 #include "chart/states.hpp"
-#include "ui/chart.hpp"
-#include "ui/worksheet.hpp"
+#include "ui/chart/chart_window.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "calc/compute.hpp"
-#include "ui/air.hpp"
+#include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
 
 namespace nimbrel {

@@ -4,8 +4,8 @@
 // window has drawn its first frame and ends there.
 
 #include "bench/first_frame_probe.hpp"
-#include "ui/air.hpp"
-#include "ui/startup.hpp"
+#include "ui/main/air.hpp"
+#include "ui/main/startup.hpp"
 
 int main(int /*argc*/, char** argv) {
   return nimbrel::StartNimbrel(argv[0], [](nimbrel::TApplication& application) {

@@ -17,8 +17,8 @@
 
 #include "bench/timing.hpp"
 #include "calc/solver.hpp"
-#include "ui/worksheet.hpp"
-#include "ui/worksheet_file.hpp"
+#include "worksheet/worksheet.hpp"
+#include "worksheet/file_format.hpp"
 
 namespace {
 

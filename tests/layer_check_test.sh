@@ -25,9 +25,11 @@ put calc/solver.hpp '#pragma once'
 put chart/lines.cpp '#include "chart/lines.hpp"' '#include "calc/solver.hpp"' '#include "lines.hpp"'
 put chart/lines.hpp '#pragma once'
 put process/process.hpp '#pragma once' '#include "calc/solver.hpp"'
+put worksheet/worksheet.cpp '#include <QUndoStack>' '#include <QImage>' '#include "worksheet/worksheet.hpp"' '#include "process/process.hpp"' '#include "chart/lines.hpp"'
+put worksheet/worksheet.hpp '#pragma once'
 put ui/toolkit/form.cpp '#include <QWidget>' '#include "faults/errors.hpp"' '#include "form.hpp"'
 put ui/toolkit/form.hpp '#pragma once'
-put ui/air.cpp '#include "ui/toolkit/form.hpp"' '#include "chart/lines.hpp"' '#include "process/process.hpp"'
+put ui/air.cpp '#include "worksheet/worksheet.hpp"' '#include "ui/toolkit/form.hpp"' '#include "chart/lines.hpp"' '#include "process/process.hpp"'
 put ui/air.hpp '#pragma once'
 put tests/ui/harness.hpp '#pragma once' '#include "ui/air.hpp"'
 put tests/ui/air_test.cpp '#include "harness.hpp"' '#include "bench/probe.hpp"' '#include "air_test.moc"'
@@ -49,6 +51,11 @@ put ui/toolkit/up.cpp '#include "form.hpp"' '#include "../air.hpp"'
 put ui/main.cpp '#include "ui/air.hpp"' '#  include "bench/probe.hpp"'
 put bench/uses_tests.cpp '#include "probe.hpp"' '#include "tests/ui/harness.hpp"'
 put calc/outside.cpp '#include "calc/solver.hpp"' '#include "fuzz/fuzz.hpp"'
+put worksheet/widgets.cpp '#include <QString>' '#include <QWidget>'
+put worksheet/widgets_module.cpp '#include <QtCore>' '#include <QtWidgets/QTableView>'
+put worksheet/up.cpp '#include "worksheet/worksheet.hpp"' '#include "ui/air.hpp"'
+put worksheet/beside.cpp '#include "process/process.hpp"' '#include "ui/toolkit/form.hpp"'
+put ui/toolkit/beside.cpp '#include "form.hpp"' '#include "worksheet/worksheet.hpp"'
 
 status=0
 "$check" "$tree" >"$tree.out" 2>&1 || status=$?
@@ -63,8 +70,13 @@ chart/beside.cpp:2: includes "process/process.hpp" from process, beside chart, n
 faults/qt.cpp:2: includes <QString> in the Qt-free layer faults
 psychro/up.cpp:2: includes "calc/solver.hpp" from the higher layer calc into psychro
 ui/main.cpp:2: includes "bench/probe.hpp" from bench/, which product code never uses
+ui/toolkit/beside.cpp:2: includes "worksheet/worksheet.hpp" from worksheet, beside ui/toolkit, not below it
 ui/toolkit/up.cpp:2: includes "../air.hpp" from the higher layer ui into ui/toolkit
-layer check: 7 include(s) against the layers'
+worksheet/beside.cpp:2: includes "ui/toolkit/form.hpp" from ui/toolkit, beside worksheet, not below it
+worksheet/up.cpp:2: includes "ui/air.hpp" from the higher layer ui into worksheet
+worksheet/widgets.cpp:2: includes <QWidget> from Qt Widgets into worksheet, which knows no widget
+worksheet/widgets_module.cpp:2: includes <QtWidgets/QTableView> from Qt Widgets into worksheet, which knows no widget
+layer check: 12 include(s) against the layers'
 actual=$(grep -v '^layer check' "$tree.out" | sort; grep '^layer check' "$tree.out")
 if [ "$actual" != "$expected" ]; then
   echo "expected:"
@@ -74,4 +86,4 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 rm -f "$tree.out"
-echo "the layer check names all 7 wrong includes and passes the rest"
+echo "the layer check names all 12 wrong includes and passes the rest"

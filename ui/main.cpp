@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Nimbrel: start-up, then the event loop until the main window closes.
 
-#include "ui/startup.hpp"
+#include "ui/main/startup.hpp"
 
 int main(int /*argc*/, char** argv) {
   return nimbrel::StartNimbrel(

@@ -3,7 +3,7 @@
 // command in every mode, errors, the pressure entry and the About boxes. The physics is tested
 // in calc/; here the window must show what ComputeReport gives.
 
-#include "ui/air.hpp"
+#include "ui/main/air.hpp"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -19,7 +19,7 @@
 #include "calc/compute.hpp"
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
-#include "ui/about.hpp"
+#include "ui/main/about.hpp"
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "calc/number_text.hpp"
-#include "ui/air.hpp"
-#include "ui/chart.hpp"
-#include "ui/state_list.hpp"
+#include "ui/main/air.hpp"
+#include "ui/chart/chart_window.hpp"
+#include "ui/worksheet/state_list.hpp"
 #include "ui/testing/main_window_harness.hpp"
-#include "ui/worksheet.hpp"
-#include "ui/worksheet_columns.hpp"
+#include "worksheet/worksheet.hpp"
+#include "worksheet/columns.hpp"
 
 namespace nimbrel {
 

@@ -3,7 +3,7 @@
 // the compute and pressure controls), offscreen. The chart's numbers and geometry have their own
 // tests in tests/chart.
 
-#include "ui/chart.hpp"
+#include "ui/chart/chart_window.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +23,7 @@
 
 #include "calc/number_text.hpp"
 #include "psychro/psychro.hpp"
-#include "ui/air.hpp"
+#include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 

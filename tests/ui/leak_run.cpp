@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ui/about.hpp"
-#include "ui/air.hpp"
-#include "ui/startup.hpp"
+#include "ui/main/about.hpp"
+#include "ui/main/air.hpp"
+#include "ui/main/startup.hpp"
 
 namespace {
 

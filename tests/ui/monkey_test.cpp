@@ -37,10 +37,10 @@
 #include "calc/compute.hpp"
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
-#include "ui/about.hpp"
-#include "ui/air.hpp"
-#include "ui/process_panel.hpp"
-#include "ui/state_list.hpp"
+#include "ui/main/about.hpp"
+#include "ui/main/air.hpp"
+#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/state_list.hpp"
 #include "ui/testing/main_window_harness.hpp"
 
 namespace nimbrel {

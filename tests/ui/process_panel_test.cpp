@@ -7,7 +7,7 @@
 // suite; here the panel must pass the user's values to it and put the results where they belong.
 // Every folder is a temporary one.
 
-#include "ui/process_panel.hpp"
+#include "ui/worksheet/process_panel.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,11 +29,11 @@
 
 #include "faults/errors.hpp"
 #include "process/process.hpp"
-#include "ui/chart.hpp"
-#include "ui/processes.hpp"
-#include "ui/state_list.hpp"
-#include "ui/worksheet.hpp"
-#include "worksheet_test_support.hpp"
+#include "ui/chart/chart_window.hpp"
+#include "worksheet/links.hpp"
+#include "ui/worksheet/state_list.hpp"
+#include "worksheet/worksheet.hpp"
+#include "tests/worksheet/worksheet_test_support.hpp"
 
 namespace nimbrel {
 

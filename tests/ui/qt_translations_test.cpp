@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/air.hpp"
-#include "ui/startup.hpp"
+#include "ui/main/air.hpp"
+#include "ui/main/startup.hpp"
 
 namespace nimbrel {
 

@@ -5,7 +5,7 @@
 // geometry come back after a restart from the folders the window was given. Every folder is a
 // temporary one: the user's own are never touched.
 
-#include "ui/state_list.hpp"
+#include "ui/worksheet/state_list.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/air.hpp"
-#include "ui/chart.hpp"
+#include "ui/main/air.hpp"
+#include "ui/chart/chart_window.hpp"
 #include "ui/testing/main_window_harness.hpp"
-#include "ui/worksheet.hpp"
-#include "ui/worksheet_columns.hpp"
+#include "worksheet/worksheet.hpp"
+#include "worksheet/columns.hpp"
 
 namespace nimbrel {
 

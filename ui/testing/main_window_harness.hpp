@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calc/number_text.hpp"
-#include "ui/air.hpp"
+#include "ui/main/air.hpp"
 #include "ui/toolkit/application.hpp"
 #include "ui/toolkit/error_box.hpp"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The chart window: the h–d chart (焓湿图) of chart/ painted at the program's pressure, with the
-// worksheet's states, and the worksheet's state list beside it (state_list.hpp). The numbers and
+// worksheet's states, and the worksheet's state list beside it (ui/worksheet/state_list.hpp). The numbers and
 // the geometry live in chart/; this window converts its places to Qt's types, paints them and
 // answers the pointer.
 
@@ -48,7 +48,7 @@ QString ExportHeading(double pressurePa, const QDate& date);
 
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
 // worksheet's states (each placed by its own pressure) and the lines of their processes, and the
-// state list on its right with the process panel (process_panel.hpp) under it. It
+// state list on its right with the process panel (ui/worksheet/process_panel.hpp) under it. It
 // follows the worksheet (every change draws again) and the pressure (Refresh when its owner
 // changed it, and at the latest on the next paint), shows a state's values in a tooltip, rings the
 // states selected in the list, selects a state's row when its point is clicked and offers
@@ -94,7 +94,7 @@ class TChartWindow : public TForm {
   double DrawnPressurePa() const { return drawnPressurePa_; }
   // The worksheet's states in order, placed on the chart at the present size.
   std::vector<ChartMarker> Markers() const;
-  // The lines drawn between them (ui/processes.hpp), for the rows selected in the list.
+  // The lines drawn between them (worksheet/links.hpp), for the rows selected in the list.
   std::vector<ChartLink> Links() const;
   // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels,
   // or an empty text.

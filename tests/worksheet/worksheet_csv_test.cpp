@@ -9,8 +9,8 @@
 #include <QTest>
 #include <functional>
 
-#include "ui/worksheet.hpp"
-#include "ui/worksheet_columns.hpp"
+#include "worksheet/worksheet.hpp"
+#include "worksheet/columns.hpp"
 #include "worksheet_test_support.hpp"
 
 namespace nimbrel {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/worksheet_state.hpp"
+#include "worksheet/state.hpp"
 
 namespace nimbrel {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/chart.hpp"
+#include "ui/chart/chart_window.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,11 +28,11 @@
 #include "calc/number_text.hpp"
 #include "calc/report.hpp"
 #include "psychro/psychro.hpp"
-#include "ui/process_panel.hpp"
-#include "ui/processes.hpp"
-#include "ui/state_list.hpp"
+#include "ui/worksheet/process_panel.hpp"
+#include "worksheet/links.hpp"
+#include "ui/worksheet/state_list.hpp"
 #include "ui/toolkit/dispatch.hpp"
-#include "ui/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 

@@ -8,7 +8,7 @@
 //     and undo and redo restore the list exactly, names and positions included;
 //   - after every change the list is written to `worksheet.txt` in its folder (the user's
 //     QStandardPaths::AppDataLocation in the program) with QSaveFile, and read back at start;
-//   - it is a table model with the columns of worksheet_columns.hpp, names editable in place.
+//   - it is a table model with the columns of worksheet/columns.hpp, names editable in place.
 //
 // Qt Core and Gui only: it runs without a window. Problems with the saved file never throw: the
 // worksheet goes on in memory and posts one status message (Chinese) for the window to show.
@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/worksheet_file.hpp"
-#include "ui/worksheet_state.hpp"
+#include "worksheet/file_format.hpp"
+#include "worksheet/state.hpp"
 
 namespace nimbrel {
 
@@ -99,7 +99,7 @@ class Worksheet : public QAbstractTableModel {
   // tabs, every line ending in "\n". Numbers as the table shows them.
   QString CopyText(const QList<int>& rows) const;
 
-  // Writes the whole list as CSV (worksheet_csv.hpp) to `path`, atomically. Returns an empty
+  // Writes the whole list as CSV (worksheet/csv.hpp) to `path`, atomically. Returns an empty
   // string, or kCsvExportFailedText when the file cannot be written.
   QString ExportCsv(const QString& path) const;
   // Reads a CSV from `path` and appends its good rows as one step. Returns the message for the
@@ -112,7 +112,7 @@ class Worksheet : public QAbstractTableModel {
   // blank; empty when there are none. Each is returned once.
   QString TakeStatusMessage();
 
-  // QAbstractTableModel: one row per state, the columns of worksheet_columns.hpp. The name column
+  // QAbstractTableModel: one row per state, the columns of worksheet/columns.hpp. The name column
   // is editable (setData with the edit role renames, as one step).
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/processes.hpp"
+#include "worksheet/links.hpp"
 
 #include <exception>
 #include <string>

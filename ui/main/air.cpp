@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/air.hpp"
+#include "ui/main/air.hpp"
 
 #include <QEvent>
 #include <QMenu>
@@ -12,7 +12,7 @@
 #include "calc/number_text.hpp"
 #include "calc/report.hpp"
 #include "faults/errors.hpp"
-#include "ui/about.hpp"
+#include "ui/main/about.hpp"
 
 namespace nimbrel {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/process_panel.hpp"
+#include "ui/worksheet/process_panel.hpp"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,9 +22,9 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
-#include "ui/processes.hpp"
-#include "ui/state_list.hpp"
-#include "ui/worksheet.hpp"
+#include "worksheet/links.hpp"
+#include "ui/worksheet/state_list.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 

@@ -20,7 +20,7 @@
 #include <functional>
 #include <limits>
 
-#include "ui/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 #include "worksheet_test_support.hpp"
 
 namespace nimbrel {

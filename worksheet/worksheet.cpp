@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,8 +13,8 @@
 #include <functional>
 #include <utility>
 
-#include "ui/worksheet_columns.hpp"
-#include "ui/worksheet_csv.hpp"
+#include "worksheet/columns.hpp"
+#include "worksheet/csv.hpp"
 
 namespace nimbrel {
 namespace {

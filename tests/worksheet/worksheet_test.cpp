@@ -3,7 +3,7 @@
 // restore exactly (in memory and in the saved file), the rule for a repeated compute, the table's
 // cells and the clipboard text.
 
-#include "ui/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@
 #include <functional>
 #include <limits>
 
-#include "ui/worksheet_columns.hpp"
+#include "worksheet/columns.hpp"
 #include "worksheet_test_support.hpp"
 
 namespace nimbrel {

@@ -11,7 +11,7 @@
 
 #include "calc/number_text.hpp"
 #include "calc/solver.hpp"
-#include "ui/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel::testing {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/about.hpp"
+#include "ui/main/about.hpp"
 
 #include <vector>
 

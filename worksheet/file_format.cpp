@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/worksheet_file.hpp"
+#include "worksheet/file_format.hpp"
 
 #include <array>
 #include <charconv>

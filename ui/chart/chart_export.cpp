@@ -15,10 +15,10 @@
 #include <algorithm>
 
 #include "calc/report.hpp"
-#include "ui/chart.hpp"
-#include "ui/state_list.hpp"
-#include "ui/worksheet.hpp"
-#include "ui/worksheet_csv.hpp"
+#include "ui/chart/chart_window.hpp"
+#include "ui/worksheet/state_list.hpp"
+#include "worksheet/worksheet.hpp"
+#include "worksheet/csv.hpp"
 
 namespace nimbrel {
 

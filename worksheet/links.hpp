@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chart/links.hpp"
-#include "ui/worksheet_state.hpp"
+#include "worksheet/state.hpp"
 
 namespace nimbrel {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "calc/compute.hpp"
-#include "ui/altitude.hpp"
-#include "ui/chart.hpp"
+#include "ui/main/altitude.hpp"
+#include "ui/chart/chart_window.hpp"
 #include "ui/toolkit/controls.hpp"
 #include "ui/toolkit/form.hpp"
-#include "ui/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 

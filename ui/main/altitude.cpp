@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/altitude.hpp"
+#include "ui/main/altitude.hpp"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/worksheet_columns.hpp"
+#include "worksheet/columns.hpp"
 
 #include "calc/number_text.hpp"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/worksheet_csv.hpp"
+#include "worksheet/csv.hpp"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
-#include "ui/worksheet_columns.hpp"
+#include "worksheet/columns.hpp"
 
 namespace nimbrel {
 namespace {

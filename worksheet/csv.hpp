@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "ui/worksheet_state.hpp"
+#include "worksheet/state.hpp"
 
 namespace nimbrel {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/startup.hpp"
+#include "ui/main/startup.hpp"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -9,8 +9,8 @@
 
 #include "calc/number_text.hpp"
 #include "faults/fp_fault.hpp"
-#include "ui/about.hpp"
-#include "ui/air.hpp"
+#include "ui/main/about.hpp"
+#include "ui/main/air.hpp"
 
 namespace nimbrel {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <array>
 
-#include "ui/worksheet_state.hpp"
+#include "worksheet/state.hpp"
 
 namespace nimbrel {
 

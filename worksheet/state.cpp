@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/worksheet_state.hpp"
+#include "worksheet/state.hpp"
 
 #include <bit>
 #include <cstring>

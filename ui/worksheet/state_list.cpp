@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/state_list.hpp"
+#include "ui/worksheet/state_list.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "ui/toolkit/dispatch.hpp"
-#include "ui/worksheet.hpp"
-#include "ui/worksheet_columns.hpp"
+#include "worksheet/worksheet.hpp"
+#include "worksheet/columns.hpp"
 
 namespace nimbrel {
 
