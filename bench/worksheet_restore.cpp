@@ -17,8 +17,8 @@
 
 #include "bench/timing.hpp"
 #include "calc/solver.hpp"
-#include "worksheet/worksheet.hpp"
 #include "worksheet/file_format.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace {
 

@@ -45,16 +45,16 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "faults/fp_fault.hpp"
+#include "ui/chart/chart_window.hpp"
 #include "ui/main/about.hpp"
 #include "ui/main/air.hpp"
-#include "ui/chart/chart_window.hpp"
-#include "ui/worksheet/process_panel.hpp"
-#include "ui/worksheet/state_list.hpp"
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 #include "ui/toolkit/error_box.hpp"
-#include "worksheet/worksheet.hpp"
+#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "calc/number_text.hpp"
-#include "ui/main/air.hpp"
 #include "ui/chart/chart_window.hpp"
-#include "ui/worksheet/state_list.hpp"
+#include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
-#include "worksheet/worksheet.hpp"
+#include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 

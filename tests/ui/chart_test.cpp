@@ -3,8 +3,6 @@
 // the compute and pressure controls), offscreen. The chart's numbers and geometry have their own
 // tests in tests/chart.
 
-#include "ui/chart/chart_window.hpp"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -23,6 +21,7 @@
 
 #include "calc/number_text.hpp"
 #include "psychro/psychro.hpp"
+#include "ui/chart/chart_window.hpp"
 #include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"

@@ -39,9 +39,9 @@
 #include "faults/errors.hpp"
 #include "ui/main/about.hpp"
 #include "ui/main/air.hpp"
+#include "ui/testing/main_window_harness.hpp"
 #include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
-#include "ui/testing/main_window_harness.hpp"
 
 namespace nimbrel {
 namespace {

@@ -29,11 +29,11 @@
 
 #include "faults/errors.hpp"
 #include "process/process.hpp"
-#include "ui/chart/chart_window.hpp"
-#include "worksheet/links.hpp"
-#include "ui/worksheet/state_list.hpp"
-#include "worksheet/worksheet.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "ui/chart/chart_window.hpp"
+#include "ui/worksheet/state_list.hpp"
+#include "worksheet/links.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/main/air.hpp"
 #include "ui/chart/chart_window.hpp"
+#include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
-#include "worksheet/worksheet.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 

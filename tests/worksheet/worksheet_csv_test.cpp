@@ -9,8 +9,8 @@
 #include <QTest>
 #include <functional>
 
-#include "worksheet/worksheet.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
 #include "worksheet_test_support.hpp"
 
 namespace nimbrel {

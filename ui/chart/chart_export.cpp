@@ -17,8 +17,8 @@
 #include "calc/report.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/state_list.hpp"
-#include "worksheet/worksheet.hpp"
 #include "worksheet/csv.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 

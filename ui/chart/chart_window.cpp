@@ -28,10 +28,10 @@
 #include "calc/number_text.hpp"
 #include "calc/report.hpp"
 #include "psychro/psychro.hpp"
-#include "ui/worksheet/process_panel.hpp"
-#include "worksheet/links.hpp"
-#include "ui/worksheet/state_list.hpp"
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/state_list.hpp"
+#include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The chart window: the h–d chart (焓湿图) of chart/ painted at the program's pressure, with the
-// worksheet's states, and the worksheet's state list beside it (ui/worksheet/state_list.hpp). The numbers and
-// the geometry live in chart/; this window converts its places to Qt's types, paints them and
-// answers the pointer.
+// worksheet's states, and the worksheet's state list beside it (ui/worksheet/state_list.hpp). The
+// numbers and the geometry live in chart/; this window converts its places to Qt's types, paints
+// them and answers the pointer.
 
 #include <QImage>
 #include <QPointF>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "calc/compute.hpp"
-#include "ui/main/altitude.hpp"
 #include "ui/chart/chart_window.hpp"
+#include "ui/main/altitude.hpp"
 #include "ui/toolkit/controls.hpp"
 #include "ui/toolkit/form.hpp"
 #include "worksheet/worksheet.hpp"

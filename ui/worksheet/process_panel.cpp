@@ -22,8 +22,8 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
-#include "worksheet/links.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {

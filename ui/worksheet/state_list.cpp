@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "ui/toolkit/dispatch.hpp"
-#include "worksheet/worksheet.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 
