@@ -46,6 +46,8 @@ ComputeResult ComputeReport(int modeIndex, std::string_view edit1, std::string_v
   result.lines = ReportLines(mode, state);
   result.turnsGreen = ReportTurnsGreen(mode);
   result.changes = true;
+  result.first = first;
+  result.second = second;
   if (mode != EnthalpyOnly) result.state = state;
   return result;
 }

@@ -20,6 +20,10 @@ struct ComputeResult {
   // The state the lines show, to be plotted; empty in mode 4, which finds a wet bulb alone and
   // no state of the air.
   std::optional<MoistAirState> state;
+  // The values as read, in the solver's order (SolveKnownCondition's first and second): what the
+  // state is computed from again.
+  double first = 0;
+  double second = 0;
 };
 
 // The pressure entry's text, in kPa, as the total pressure in Pa: the text read as an entry text

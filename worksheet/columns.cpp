@@ -57,4 +57,9 @@ QString WorksheetCellText(const WorksheetState& state, int row, int column) {
   return QString::fromStdString(FormatFixed(value, 8, WorksheetColumnDecimals(column)));
 }
 
+QString StateCaption(const WorksheetState& state, int row) {
+  const QString number = QString::number(row + 1);
+  return state.name.isEmpty() ? number : number + u' ' + state.name;
+}
+
 }  // namespace nimbrel

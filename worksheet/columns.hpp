@@ -37,4 +37,8 @@ int WorksheetColumnDecimals(int column);
 // taken in extended precision, B the pressure / 1000. An empty string for a column out of range.
 QString WorksheetCellText(const WorksheetState& state, int row, int column);
 
+// How the chart window writes a state in its sentences and pickers: its number (row + 1) and its
+// name ("3 C"), or the number alone.
+QString StateCaption(const WorksheetState& state, int row);
+
 }  // namespace nimbrel

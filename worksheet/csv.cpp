@@ -255,8 +255,23 @@ MoistAirState RecomputeRow(const std::array<PrintedNumber, kWorksheetColumnCount
       disagreeing.append(QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]));
     }
   }
-  // A wet bulb or dew point that the relations from t and d do not give was typed: it is kept as
-  // printed, so the state shows what it showed before.
+  // A state computed from a typed wet bulb (已知 T,TS) takes its d from the psychrometric
+  // equation, while the wet bulb from t and d follows the wet-bulb table; a typed dew point
+  // (已知 T,TL) comes back through the dew-point fit. The two disagree by less than 0.3 K from
+  // −20 °C to 60 °C, so a printed ts or tl within kCsvTypedTemperatureSlack of its range was
+  // typed and is kept as printed, so the state shows what it showed before; one further off
+  // belongs to no such state and the row is refused.
+  auto typedAgrees = [&](int c) {
+    const PrintedNumber& x = n[static_cast<std::size_t>(c)];
+    const Extent& e = extent[static_cast<std::size_t>(c)];
+    const long double slack = x.halfUnit + kCsvTypedTemperatureSlack;
+    return x.value + slack >= e.lo && x.value - slack <= e.hi;
+  };
+  for (const int c : {kWetBulbColumn, kDewPointColumn}) {
+    if (!typedAgrees(c)) {
+      disagreeing.append(QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]));
+    }
+  }
   if (!agrees(kWetBulbColumn)) state.WetBulbTemp = n[kWetBulbColumn].value;
   if (!agrees(kDewPointColumn)) state.DewPointTemp = n[kDewPointColumn].value;
   if (!disagreeing.isEmpty()) reason = QString(kCsvDisagreesText).arg(disagreeing.join(u"、"));
@@ -348,6 +363,9 @@ CsvReading ReadWorksheetCsv(QByteArrayView bytes) {
       continue;
     }
     s.name = CleanStateName(record.fields[where[kNameColumn]]);
+    // The state is the one of its t and d, which it is computed from again.
+    s.origin = ComputedOrigin{DryBulbHumidityRatio, numbers[kDryBulbColumn].value,
+                              numbers[kHumidityRatioColumn].value};
     reading.states.push_back(std::move(s));
   }
   if (reading.states.empty() && reading.badRows.isEmpty()) {

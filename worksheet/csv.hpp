@@ -16,6 +16,10 @@
 
 namespace nimbrel {
 
+// How far a printed wet bulb or dew point may lie outside the range that t, d and B give, in K:
+// a state computed from a typed one shows the value typed.
+inline constexpr long double kCsvTypedTemperatureSlack = 0.5L;
+
 // A CSV file larger than this is refused before it is read: 16 MiB is some 150,000 states.
 inline constexpr qint64 kMaxCsvBytes = 16 * 1024 * 1024;
 
@@ -45,7 +49,7 @@ QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states);
 
 struct CsvReading {
   QString refusal;                     // not empty: the file is refused with this message
-  std::vector<WorksheetState> states;  // the good rows, in file order; id 0, origin computed
+  std::vector<WorksheetState> states;  // the good rows, in file order; id 0, recipe 已知 T,D
   QStringList badRows;                 // one kCsvBadRowText per skipped row, in file order
 };
 
@@ -54,15 +58,16 @@ struct CsvReading {
 // recomputed from its t and d at its B (SolveKnownCondition, dry bulb and humidity ratio). A
 // printed number stands for every value that rounds to it, so the row is accepted when each of
 // its φ, h and v lies within the range that column takes over that rounding box of t, d and B
-// (widened by the rounding of the column itself). ts and tl are not checked: a state computed
-// from a wet bulb or a dew point shows the value typed, which the relations from t and d give
-// back only approximately. Where the printed ts or tl lies outside its range, the state keeps the
-// printed value; otherwise the recomputed one. A row whose t and d round to just beyond
+// (widened by the rounding of the column itself). ts and tl are checked more loosely: a state
+// computed from a typed wet bulb or dew point shows the value typed, which the relations from t
+// and d give back only to within 0.3 K, so each may lie kCsvTypedTemperatureSlack beyond its
+// range. Where the printed ts or tl lies outside its range but within that slack, the state keeps
+// the printed value; otherwise the recomputed one. A row whose t and d round to just beyond
 // saturation, where saturated air at t still rounds to its d, is saturated air at t: its d was
 // rounded up. Refuses an empty file, one that is not UTF-8, one without the name and the eight
 // number columns, one with text in a number column, and one without a single state. Rows whose
 // fields do not match the header in number, whose values describe no state of moist air, or
-// whose φ, h or v disagree are skipped and listed. Never throws.
+// whose φ, h, v, ts or tl disagree are skipped and listed. Never throws.
 CsvReading ReadWorksheetCsv(QByteArrayView bytes);
 
 }  // namespace nimbrel

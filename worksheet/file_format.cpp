@@ -64,7 +64,13 @@ void AppendOrigin(QByteArray& out, const StateOrigin& origin) {
     out.append(line->target == EpsilonTarget::RelativeHumidity ? "\tphi\t" : "\tdt\t");
     AppendDouble(out, line->targetValue);
   } else {
-    out.append("computed");
+    const auto& computed = std::get<ComputedOrigin>(origin);
+    out.append("computed\t");
+    AppendUnsigned(out, static_cast<std::uint64_t>(computed.mode));
+    out.append(kSeparator);
+    AppendDouble(out, computed.first);
+    out.append(kSeparator);
+    AppendDouble(out, computed.second);
   }
 }
 
@@ -119,11 +125,27 @@ bool ReadOptional(std::string_view text, std::optional<double>& value) {
   return true;
 }
 
-bool ReadOrigin(const Fields& f, std::size_t first, StateOrigin& origin) {
+bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirState& state,
+                StateOrigin& origin) {
   const std::string_view kind = f[first];
   const std::size_t rest = f.Count() - first - 1;
-  if (kind == "computed" && rest == 0) {
-    origin = ComputedOrigin{};
+  if (kind == "computed" && rest == 0 && version == 1) {
+    // The first version did not record the mode: the dry bulb and the humidity ratio give the
+    // state back from its own values.
+    origin = ComputedOrigin{DryBulbHumidityRatio, state.DryBulbTemp, state.HumidityRatio};
+    return true;
+  }
+  if (kind == "computed" && rest == 3 && version >= 2) {
+    ComputedOrigin c;
+    std::uint64_t mode = 0;
+    if (!ReadUnsigned(f[first + 1], mode) ||
+        mode >= static_cast<std::uint64_t>(kKnownConditionModeCount) ||
+        mode == static_cast<std::uint64_t>(EnthalpyOnly) || !ReadDouble(f[first + 2], c.first) ||
+        !ReadDouble(f[first + 3], c.second)) {
+      return false;
+    }
+    c.mode = static_cast<int>(mode);
+    origin = c;
     return true;
   }
   if (kind == "mixed" && rest == 5) {
@@ -161,12 +183,14 @@ bool ReadOrigin(const Fields& f, std::size_t first, StateOrigin& origin) {
   return false;
 }
 
-// state, id, pressure, the ten fields, name, then the origin's fields.
+// state, id, pressure, the ten fields, name, (from version 2) "-" or the sentence of a refused
+// state, then the origin's fields.
 constexpr std::size_t kNameField = 3 + kStateFields.size();
 
-bool ReadState(std::string_view line, WorksheetState& s) {
+bool ReadState(std::string_view line, int version, WorksheetState& s) {
   const Fields f(line);
-  if (f.Count() <= kNameField + 1 || f[0] != "state") return false;
+  const std::size_t originField = version >= 2 ? kNameField + 2 : kNameField + 1;
+  if (f.Count() <= originField || f[0] != "state") return false;
   if (!ReadUnsigned(f[1], s.id) || !ReadDouble(f[2], s.pressurePa) || !(s.pressurePa > 0)) {
     return false;
   }
@@ -174,9 +198,19 @@ bool ReadState(std::string_view line, WorksheetState& s) {
     if (!ReadDouble(f[3 + i], s.state.*kStateFields[i])) return false;
   }
   const std::string_view name = f[kNameField];
-  s.name = CleanStateName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-  return ReadOrigin(f, kNameField + 1, s.origin);
+  s.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  if (s.name.size() > kMaxStateNameLength) return false;
+  s.name = CleanStateName(s.name);
+  if (version >= 2 && f[kNameField + 1] != "-") {
+    const std::string_view refusal = f[kNameField + 1];
+    s.refusal = QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size()));
+    if (s.refusal.isEmpty() || s.refusal.size() > kMaxRefusalLength) return false;
+    s.refusal = CleanStateName(s.refusal);
+  }
+  return ReadOrigin(f, originField, version, s.state, s.origin);
 }
+
+WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v);
 
 WorksheetFileReading Damaged(int version) {
   WorksheetFileReading r;
@@ -231,6 +265,8 @@ QByteArray WorksheetFileBytes(const WorksheetContents& contents) {
     out.append(kSeparator);
     out.append(CleanStateName(s.name).toUtf8());
     out.append(kSeparator);
+    out.append(s.refusal.isEmpty() ? QByteArray("-") : CleanStateName(s.refusal).toUtf8());
+    out.append(kSeparator);
     AppendOrigin(out, s.origin);
     out.append('\n');
   }
@@ -255,13 +291,21 @@ WorksheetFileReading ReadWorksheetFile(QByteArrayView bytes) {
     return Damaged(0);
   }
   if (version > static_cast<std::uint64_t>(kWorksheetFileVersion)) {
-    WorksheetFileReading r;
+    // A newer version that only added to the format still reads as this one's; its own
+    // checksum and lines decide. Whatever it holds, it is only shown.
+    WorksheetFileReading r = ReadBody(all, firstEnd, kWorksheetFileVersion);
+    r.contentsRead = r.problem == WorksheetFileProblem::None;
+    if (!r.contentsRead) r.contents = {};
     r.problem = WorksheetFileProblem::NewerVersion;
     r.version = static_cast<int>(version);
     return r;
   }
-  const int v = static_cast<int>(version);
+  return ReadBody(all, firstEnd, static_cast<int>(version));
+}
 
+namespace {
+
+WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v) {
   // The closing line: everything before it is what the checksum covers.
   std::string_view body = all;
   if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
@@ -316,18 +360,23 @@ WorksheetFileReading ReadWorksheetFile(QByteArrayView bytes) {
     return Damaged(v);
   }
 
-  if (count > static_cast<std::uint64_t>(rest.size() / 16)) return Damaged(v);
+  if (count > static_cast<std::uint64_t>(rest.size() / 16) || count > kMaxWorksheetStates) {
+    return Damaged(v);
+  }
   c.states.reserve(static_cast<std::size_t>(count));
   std::unordered_set<std::uint64_t> ids;
   ids.reserve(static_cast<std::size_t>(count));
   while (nextLine(line)) {
     WorksheetState s;
-    if (!ReadState(line, s) || s.id >= c.nextId || !ids.insert(s.id).second) return Damaged(v);
+    if (!ReadState(line, v, s) || s.id >= c.nextId || !ids.insert(s.id).second) return Damaged(v);
     c.states.push_back(std::move(s));
   }
   if (!rest.empty() || c.states.size() != count) return Damaged(v);
   r.problem = WorksheetFileProblem::None;
+  r.contentsRead = true;
   return r;
 }
+
+}  // namespace
 
 }  // namespace nimbrel

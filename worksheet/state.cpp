@@ -14,6 +14,11 @@ bool SameBits(const MoistAirState& a, const MoistAirState& b) {
 
 QString CleanStateName(const QString& name) {
   QString clean = name;
+  if (clean.size() > kMaxStateNameLength) {
+    qsizetype keep = kMaxStateNameLength;
+    if (clean.at(keep - 1).isHighSurrogate()) --keep;
+    clean.truncate(keep);
+  }
   for (QChar& c : clean) {
     const QChar::Category category = c.category();
     if (category == QChar::Other_Control || category == QChar::Separator_Line ||

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One row of the worksheet: a state of moist air as the user computed or derived it, the pressure
-// it belongs to, the name the user gave it and how it came about; and the worksheet's own
-// settings. Plain values, shared by the worksheet model, its saved file and its CSV.
+// it belongs to, the name the user gave it and its recipe, how it came about, from which the
+// document computes it again when what it came from changes; and the worksheet's own settings.
+// Plain values, shared by the worksheet model, its saved file and its CSV.
 
 #include <QString>
 #include <cstdint>
@@ -13,8 +14,15 @@
 
 namespace nimbrel {
 
-// A state computed from the values the user typed.
-struct ComputedOrigin {};
+// A state computed from values the user typed: the solver's mode and its values, as the solver
+// takes them (calc/solver.hpp: mode 7 takes the dew point first), at the state's own pressure.
+// A state imported from CSV, or kept by an older file that did not record the mode, is one of
+// the dry bulb and the humidity ratio (已知 T,D), which gives it back exactly.
+struct ComputedOrigin {
+  int mode = DryBulbHumidityRatio;  // a KnownConditionMode other than EnthalpyOnly
+  double first = 0;
+  double second = 0;
+};
 
 // How the two streams of a mix are measured.
 enum class MixBasis {
@@ -54,7 +62,10 @@ struct WorksheetState {
   MoistAirState state;
   double pressurePa = 0;  // the total pressure the state was computed at, Pa
   QString name;           // empty until the user names it; never holds a control character
-  StateOrigin origin;
+  StateOrigin origin;     // the recipe
+  // Why the recipe gives no state now (a Chinese sentence), or empty when it does. A refused
+  // state keeps the values it last had, is drawn nowhere, and refuses every state built on it.
+  QString refusal;
 };
 
 // The unit in which the worksheet's air flow was typed.
@@ -75,8 +86,15 @@ struct WorksheetSettings {
 // Whether two states hold the same bits in every field (so 0.0 and −0.0 differ).
 bool SameBits(const MoistAirState& a, const MoistAirState& b);
 
+// The longest name a state keeps, in UTF-16 code units. With the state count limit it bounds the
+// saved file's size (file_format.hpp).
+inline constexpr qsizetype kMaxStateNameLength = 100;
+// The longest refusal sentence a state keeps, in UTF-16 code units.
+inline constexpr qsizetype kMaxRefusalLength = 200;
+
 // `name` as a worksheet keeps it: every control character (tab, line break, …) becomes a blank,
-// so a name is always one line and one cell.
+// so a name is always one line and one cell, and a longer name is cut to kMaxStateNameLength
+// (never inside a surrogate pair).
 QString CleanStateName(const QString& name);
 
 }  // namespace nimbrel

@@ -10,11 +10,15 @@
 #include <QUndoCommand>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
+#include "faults/errors.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/csv.hpp"
+#include "worksheet/recipes.hpp"
 
 namespace nimbrel {
 namespace {
@@ -36,11 +40,6 @@ class Step : public QUndoCommand {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-bool Exists(const QString& path) {
-  const QFileInfo info(path);
-  return info.exists() || info.isSymLink();
-}
-
 // The runs of consecutive rows in `rows` (ascending), as [first, last] index ranges into it.
 template <typename F>
 void ForEachRun(const Rows& rows, F&& f) {
@@ -56,8 +55,19 @@ void ForEachRun(const Rows& rows, F&& f) {
 }  // namespace
 
 Worksheet::Worksheet(const QString& folder, QObject* parent)
-    : QAbstractTableModel(parent), folder_(folder) {
-  Restore();
+    : QAbstractTableModel(parent),
+      folder_(folder),
+      store_(folder.isEmpty() ? QString()
+                              : QDir(folder).filePath(QString::fromUtf8(kWorksheetFileName)),
+             [this](const QString& message) { PostStatus(message); }),
+      contents_(store_.Restore()) {
+  // A refused state's sentence was written in the words of the copy that saved it; find it again
+  // in this one's, and see whether its recipe gives a state now.
+  std::vector<std::uint64_t> refused;
+  for (const WorksheetState& s : contents_.states) {
+    if (!s.refusal.isEmpty()) refused.push_back(s.id);
+  }
+  if (!refused.empty()) Recompute(contents_.states, refused);
 }
 
 Worksheet::~Worksheet() = default;
@@ -66,10 +76,7 @@ QString Worksheet::DefaultFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString Worksheet::FilePath() const {
-  return folder_.isEmpty() ? QString()
-                           : QDir(folder_).filePath(QString::fromUtf8(kWorksheetFileName));
-}
+QString Worksheet::FilePath() const { return store_.FilePath(); }
 
 int Worksheet::RowOfId(std::uint64_t id) const {
   const auto& states = contents_.states;
@@ -80,72 +87,7 @@ int Worksheet::RowOfId(std::uint64_t id) const {
 
 // ---- the saved file ---------------------------------------------------------------------------
 
-void Worksheet::Restore() {
-  if (folder_.isEmpty()) return;
-  const QString path = FilePath();
-  if (!Exists(path)) return;  // a first start: nothing to restore, nothing to say
-  const QFileInfo info(path);
-  QByteArray bytes;
-  bool readable = false;
-  bool tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
-  if (!tooLarge) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      bytes = file.readAll();
-      readable = file.error() == QFileDevice::NoError;
-    }
-  }
-  WorksheetFileReading reading;
-  if (readable) {
-    reading = ReadWorksheetFile(bytes);
-    if (reading.problem == WorksheetFileProblem::None) {
-      contents_ = std::move(reading.contents);
-      return;
-    }
-  }
-  const QString aside = MoveAside();
-  if (aside.isEmpty()) return;
-  if (!readable && !tooLarge) {
-    PostStatus(QString::fromUtf8(kWorksheetUnreadableText).arg(Native(aside)));
-  } else if (reading.problem == WorksheetFileProblem::NewerVersion) {
-    PostStatus(QString::fromUtf8(kWorksheetNewerText)
-                   .arg(QString::number(reading.version), Native(aside)));
-  } else {
-    PostStatus(QString::fromUtf8(kWorksheetDamagedText).arg(Native(aside)));
-  }
-}
-
-QString Worksheet::MoveAside() {
-  // The file is renamed inside its own folder, which never copies and never loses it; the date
-  // in the name tells the user when it was found unreadable.
-  const QString path = FilePath();
-  const QDir dir(folder_);
-  const QString stem = QStringLiteral("worksheet-unreadable-") +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString aside = dir.filePath(stem + QStringLiteral(".txt"));
-  for (int n = 2; Exists(aside); ++n) {
-    aside = dir.filePath(stem + QStringLiteral("-%1.txt").arg(n));
-  }
-  if (QDir().rename(path, aside)) return aside;
-  savingBlocked_ = true;
-  PostStatus(QString::fromUtf8(kWorksheetNotMovedText).arg(Native(path)));
-  return {};
-}
-
-void Worksheet::Save() {
-  if (folder_.isEmpty() || savingBlocked_) return;
-  const QByteArray bytes = WorksheetFileBytes(contents_);
-  // QSaveFile writes a temporary file beside the real one and renames it over it on commit, so
-  // a crash or a full disk leaves the last good file in place.
-  QSaveFile file(FilePath());
-  const bool saved = QDir().mkpath(folder_) && file.open(QIODevice::WriteOnly) &&
-                     file.write(bytes) == bytes.size() && file.commit();
-  if (saved) return;
-  file.cancelWriting();
-  if (saveFailureReported_) return;
-  saveFailureReported_ = true;
-  PostStatus(QString::fromUtf8(kWorksheetNotSavedText).arg(Native(folder_)));
-}
+void Worksheet::Save() { store_.Save(contents_); }
 
 void Worksheet::PostStatus(const QString& message) {
   pendingStatus_.append(message);
@@ -206,20 +148,47 @@ void Worksheet::SetName(int row, const QString& name) {
   Save();
 }
 
+void Worksheet::ReplaceStates(const Rows& rows) {
+  if (rows.empty()) return;
+  for (const auto& [row, state] : rows) contents_.states[static_cast<std::size_t>(row)] = state;
+  emit dataChanged(index(rows.front().first, 0),
+                   index(rows.back().first, kWorksheetColumnCount - 1));
+  Save();
+}
+
 void Worksheet::ApplySettings(const WorksheetSettings& settings) {
   contents_.settings = settings;
   Save();
   emit settingsChanged();
 }
 
-bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa) {
+void Worksheet::Admit(const MoistAirState& state, double pressurePa, std::size_t count) const {
+  // What the saved file could not hold is refused here, so save never writes what restore
+  // would refuse.
+  if (!(std::isfinite(pressurePa) && pressurePa > 0)) {
+    throw EImpossibleState(kStatePressureText);
+  }
+  const double* fields = &state.Enthalpy;
+  static_assert(sizeof(MoistAirState) == 10 * sizeof(double));
+  for (int i = 0; i < 10; ++i) {
+    if (!std::isfinite(fields[i])) throw EImpossibleState(kStateNotFiniteText);
+  }
+  if (contents_.states.size() + count > kMaxWorksheetStates) {
+    throw EImpossibleState(
+        QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates).toStdString());
+  }
+}
+
+bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa,
+                            const ComputedOrigin& recipe) {
   const auto& states = contents_.states;
   if (!states.empty() && SameBits(states.back().state, state) &&
       std::bit_cast<std::uint64_t>(states.back().pressurePa) ==
           std::bit_cast<std::uint64_t>(pressurePa)) {
     return false;
   }
-  const Rows rows{{Count(), WorksheetState{NewId(), state, pressurePa, {}, ComputedOrigin{}}}};
+  Admit(state, pressurePa, 1);
+  const Rows rows{{Count(), WorksheetState{NewId(), state, pressurePa, {}, recipe, {}}}};
   undo_.push(new Step(
       QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
       [this, rows] { RemoveStates(rows); }));
@@ -228,8 +197,10 @@ bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa) {
 
 int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                           const QString& name) {
+  Admit(state, pressurePa, 1);
   const int row = Count();
-  const Rows rows{{row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin}}};
+  const Rows rows{
+      {row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin, {}}}};
   undo_.push(new Step(
       QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
       [this, rows] { RemoveStates(rows); }));
@@ -274,7 +245,67 @@ void Worksheet::Clear() {
       [this, removed] { InsertStates(removed); }));
 }
 
+QString Worksheet::EditRecipe(int row, const StateOrigin& origin) {
+  if (row < 0 || row >= Count()) throw std::invalid_argument("EditRecipe: no such row");
+  const WorksheetState& current = contents_.states[static_cast<std::size_t>(row)];
+  if (origin.index() != current.origin.index() ||
+      RecipeParents(origin) != RecipeParents(current.origin)) {
+    throw std::invalid_argument("EditRecipe: a recipe of another kind or other parents");
+  }
+  std::vector<WorksheetState> after = contents_.states;
+  after[static_cast<std::size_t>(row)].origin = origin;
+  std::vector<int> changed = Recompute(after, {current.id});
+  // The edited row itself always changes: its recipe did, even where its values did not.
+  if (std::find(changed.begin(), changed.end(), row) == changed.end()) {
+    changed.insert(std::lower_bound(changed.begin(), changed.end(), row), row);
+  }
+  Rows before;
+  Rows next;
+  for (const int r : changed) {
+    before.emplace_back(r, contents_.states[static_cast<std::size_t>(r)]);
+    next.emplace_back(r, after[static_cast<std::size_t>(r)]);
+  }
+  const QString refusal = after[static_cast<std::size_t>(row)].refusal;
+  undo_.push(new Step(
+      QStringLiteral("修改状态"), [this, next] { ReplaceStates(next); },
+      [this, before] { ReplaceStates(before); }));
+  return refusal;
+}
+
+void Worksheet::RecomputeAt(double pressurePa) {
+  if (!(std::isfinite(pressurePa) && pressurePa > 0)) throw EImpossibleState(kStatePressureText);
+  std::vector<WorksheetState> after = contents_.states;
+  std::vector<std::uint64_t> all;
+  all.reserve(after.size());
+  for (WorksheetState& s : after) {
+    s.pressurePa = pressurePa;
+    all.push_back(s.id);
+  }
+  Recompute(after, all);
+  Rows before;
+  Rows next;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const WorksheetState& old = contents_.states[i];
+    const WorksheetState& now = after[i];
+    if (std::bit_cast<std::uint64_t>(old.pressurePa) !=
+            std::bit_cast<std::uint64_t>(now.pressurePa) ||
+        !SameBits(old.state, now.state) || old.refusal != now.refusal) {
+      before.emplace_back(static_cast<int>(i), old);
+      next.emplace_back(static_cast<int>(i), now);
+    }
+  }
+  if (next.empty()) return;
+  undo_.push(new Step(
+      QStringLiteral("按当前大气压力重新计算"), [this, next] { ReplaceStates(next); },
+      [this, before] { ReplaceStates(before); }));
+}
+
 void Worksheet::SetSettings(const WorksheetSettings& settings) {
+  const auto finite = [](const std::optional<double>& v) { return !v || std::isfinite(*v); };
+  if (!finite(settings.airFlow) || !finite(settings.roomLoadKw) ||
+      (settings.airFlow && !(*settings.airFlow > 0))) {
+    throw EImpossibleState(kSettingsNotFiniteText);
+  }
   const WorksheetSettings before = contents_.settings;
   if (settings == before) return;
   undo_.push(new Step(
@@ -326,6 +357,9 @@ QString Worksheet::ImportCsv(const QString& path) {
   CsvReading reading = ReadWorksheetCsv(bytes);
   if (!reading.refusal.isEmpty()) return reading.refusal;
   const int added = static_cast<int>(reading.states.size());
+  if (contents_.states.size() + reading.states.size() > kMaxWorksheetStates) {
+    return QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates);
+  }
   if (added > 0) {
     Rows rows;
     rows.reserve(reading.states.size());

@@ -4,10 +4,13 @@
 // leaving L, supply O), in order, each with its pressure, name and origin, plus the worksheet's
 // air flow and room load. It is the model behind the chart window's state list and its chart:
 //
-//   - every change (add, rename, remove, clear, import, settings) is one step on its QUndoStack,
-//     and undo and redo restore the list exactly, names and positions included;
+//   - every state keeps its recipe (recipes.hpp); an edit of a recipe, or of the pressure of the
+//     whole worksheet, computes again every state built on it, in order;
+//   - every change (add, rename, remove, clear, import, edit, settings) is one step on its
+//     QUndoStack, and undo and redo restore the list exactly, names and positions included;
 //   - after every change the list is written to `worksheet.txt` in its folder (the user's
-//     QStandardPaths::AppDataLocation in the program) with QSaveFile, and read back at start;
+//     QStandardPaths::AppDataLocation in the program) by its store (store.hpp), which locks the
+//     file for this copy alone, and read back at start;
 //   - it is a table model with the columns of worksheet/columns.hpp, names editable in place.
 //
 // Qt Core and Gui only: it runs without a window. Problems with the saved file never throw: the
@@ -23,30 +26,21 @@
 
 #include "worksheet/file_format.hpp"
 #include "worksheet/state.hpp"
+#include "worksheet/store.hpp"
 
 namespace nimbrel {
 
 // The saved file's name inside the worksheet's folder.
 inline constexpr const char* kWorksheetFileName = "worksheet.txt";
-// A saved file larger than this is not read (it would be some 250,000 states) and counts as
-// damaged.
-inline constexpr qint64 kMaxWorksheetFileBytes = 64 * 1024 * 1024;
 
-// Status messages. In the first three %1 is the full path the unreadable file was moved to (in
-// kWorksheetNewerText %1 is the file's version and %2 that path); in kWorksheetNotMovedText %1 is
-// the saved file's path, in kWorksheetNotSavedText the folder's.
-inline constexpr const char* kWorksheetDamagedText =
-    "状态列表文件已损坏，无法读取。原文件已改名保留为 %1，状态列表从空开始。";
-inline constexpr const char* kWorksheetNewerText =
-    "状态列表文件由更新版本的 Nimbrel 写成（格式版本 %1），本版本无法读取。原文件已改名保留为 "
-    "%2，状态列表从空开始。";
-inline constexpr const char* kWorksheetUnreadableText =
-    "状态列表文件无法打开读取。原文件已改名保留为 %1，状态列表从空开始。";
-inline constexpr const char* kWorksheetNotMovedText =
-    "状态列表文件 %1 "
-    "无法读取，也无法改名保留。状态列表从空开始；为了不覆盖它，本次的更改不会保存。";
-inline constexpr const char* kWorksheetNotSavedText =
-    "无法在 %1 保存状态列表。状态列表仍可使用，但只保存在内存中，关闭程序后会丢失。";
+// Refusals at the document's door: what the saved file could not hold, or would refuse to read.
+inline constexpr const char* kStateNotFiniteText = "无法加入状态：状态的数值不是有限的数。";
+inline constexpr const char* kStatePressureText = "无法加入状态：大气压力必须是大于0的有限数。";
+// %1: the limit.
+inline constexpr const char* kWorksheetFullText =
+    "状态列表已有 %1 个状态，达到上限，不能再加入状态。";
+inline constexpr const char* kSettingsNotFiniteText = "风量和负荷必须是有限的数，风量必须大于0。";
+
 // Exporting: %1 the path.
 inline constexpr const char* kCsvExportFailedText = "无法导出：无法写入 %1。";
 inline constexpr const char* kCsvUnreadableText = "无法导入：无法打开 %1。";
@@ -60,6 +54,8 @@ class Worksheet : public QAbstractTableModel {
   // folder as worksheet-unreadable-<yyyyMMdd-HHmmss>[-n].txt (never deleted) and the list starts
   // empty, with one status message saying so; if it cannot be moved either, nothing is saved in
   // this run, so that it is not overwritten.
+  // The file is locked for this worksheet while it lives; when another running copy holds it,
+  // the list is read but nothing is saved, and one status message says so.
   explicit Worksheet(const QString& folder, QObject* parent = nullptr);
   ~Worksheet() override;
 
@@ -75,14 +71,37 @@ class Worksheet : public QAbstractTableModel {
   int RowOfId(std::uint64_t id) const;
   QUndoStack& UndoStack() { return undo_; }
 
-  // Appends a state computed at `pressurePa` (Pa), unnamed. A state whose every field has the
-  // same bits as the last one's, at the same pressure, adds nothing (a double click on 计算):
-  // then returns false and makes no undo step.
-  bool AddComputed(const MoistAirState& state, double pressurePa);
-  // Appends a state derived from others (a mix, a point on an ε line) with its origin and name
-  // (control characters become blanks); always adds one. Returns its row.
+  // Appends a state computed at `pressurePa` (Pa) from `recipe`, unnamed. A state whose every
+  // field has the same bits as the last one's, at the same pressure, adds nothing (a double click
+  // on 计算): then returns false and makes no undo step. Throws EImpossibleState, adding nothing:
+  // kStateNotFiniteText for a field that is NaN or infinite, kStatePressureText for a pressure
+  // that is not a finite number above 0, kWorksheetFullText at kMaxWorksheetStates states.
+  bool AddComputed(const MoistAirState& state, double pressurePa, const ComputedOrigin& recipe);
+  // The same with the recipe of the state's own dry bulb and humidity ratio (已知 T,D).
+  bool AddComputed(const MoistAirState& state, double pressurePa) {
+    return AddComputed(
+        state, pressurePa,
+        ComputedOrigin{DryBulbHumidityRatio, state.DryBulbTemp, state.HumidityRatio});
+  }
+  // Appends a state derived from others (a mix, a point on an ε line) with its recipe `origin`
+  // and name (control characters become blanks, cut to kMaxStateNameLength); adds one, or throws
+  // as AddComputed does. Returns its row.
   int AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                  const QString& name);
+  // Gives the state in `row` the recipe `origin`, of the same kind as its own (a computed state
+  // new values or another mode, a mix other amounts, an ε line another ε or target; the parents
+  // stay), and computes it and every state built on it again, as one step. A recipe that gives
+  // no state marks it, and the states built on it, as refused (WorksheetState::refusal). Returns
+  // the edited state's refusal, empty when it was computed. Throws std::invalid_argument for a
+  // row that does not exist or an origin of another kind or other parents: a caller's mistake.
+  QString EditRecipe(int row, const StateOrigin& origin);
+  // Moves every state to the pressure pressurePa (Pa, finite and above 0; a design taken to
+  // another altitude) and computes each again from its recipe, as one step; no step when
+  // nothing changes. Throws EImpossibleState (kStatePressureText) for another pressure.
+  void RecomputeAt(double pressurePa);
+  // Whether changes are saved (store.hpp): false for a worksheet in memory only, one whose file
+  // another running copy holds, or one from a newer version.
+  bool Saving() const { return store_.Saving(); }
   // Names the state in `row` (control characters become blanks). No step when the name is
   // unchanged or the row does not exist.
   void Rename(int row, const QString& name);
@@ -91,7 +110,9 @@ class Worksheet : public QAbstractTableModel {
   void Remove(const QList<int>& rows);
   // Removes every state (清空) as one step; none when the list is empty.
   void Clear();
-  // Sets the air flow and room load; one step, none when they are unchanged.
+  // Sets the air flow and room load; one step, none when they are unchanged. Throws
+  // EImpossibleState (kSettingsNotFiniteText), changing nothing, for a value that is not finite
+  // or an air flow that is not above 0.
   void SetSettings(const WorksheetSettings& settings);
 
   // The selected rows as the clipboard takes them: a header row with the column titles, then one
@@ -129,26 +150,26 @@ class Worksheet : public QAbstractTableModel {
   void settingsChanged();
 
  private:
-  void Restore();
-  // Moves the unreadable saved file aside and returns its new path; when it cannot be moved,
-  // blocks saving, posts kWorksheetNotMovedText and returns an empty string.
-  QString MoveAside();
   void PostStatus(const QString& message);
   void Save();
   std::uint64_t NewId() { return contents_.nextId++; }
+  // Throws, as AddComputed says, unless `count` more states fit and `state` at `pressurePa` may be
+  // kept.
+  void Admit(const MoistAirState& state, double pressurePa, std::size_t count) const;
 
   // The changes the undo steps make; each saves when it is done.
   void InsertStates(const std::vector<std::pair<int, WorksheetState>>& rows);  // ascending
   void RemoveStates(const std::vector<std::pair<int, WorksheetState>>& rows);  // ascending
   void SetName(int row, const QString& name);
   void ApplySettings(const WorksheetSettings& settings);
+  // Puts each row's state in place (rows ascending), as an edit and its undo do.
+  void ReplaceStates(const std::vector<std::pair<int, WorksheetState>>& rows);
 
   QString folder_;
+  QStringList pendingStatus_;
+  WorksheetStore store_;
   WorksheetContents contents_;
   QUndoStack undo_;
-  QStringList pendingStatus_;
-  bool savingBlocked_ = false;        // the unreadable file could not be moved aside
-  bool saveFailureReported_ = false;  // one message for a folder that cannot be written
 };
 
 }  // namespace nimbrel

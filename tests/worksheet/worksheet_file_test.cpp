@@ -128,8 +128,9 @@ class WorksheetFileTest : public QObject {
     QCOMPARE(restored.UndoStack().count(), 0);
     restored.AddComputed(AirAt(10, 0.5), 101325);
     QCOMPARE(restored.States().back().id, std::uint64_t{7});  // ids 1 to 6 were given before
-    // QSaveFile leaves no temporary file behind.
-    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("worksheet.txt")});
+    // QSaveFile leaves no temporary file behind; the lock lives as long as the worksheet.
+    QCOMPARE(Entries(dir.path()),
+             (QStringList{QStringLiteral("worksheet.txt"), QStringLiteral("worksheet.txt.lock")}));
   }
 
   void ACutShortFileIsKeptAsideNeverHalfRead() {
@@ -200,7 +201,7 @@ class WorksheetFileTest : public QObject {
         {"line ends turned into CR LF", [](QByteArray b) { return b.replace("\n", "\r\n"); }},
         {"another program's file", [](QByteArray) { return QByteArray("<html></html>\n"); }},
         {"a version that is no number",
-         [](QByteArray b) { return b.replace("WORKSHEET\t1", "WORKSHEET\tx"); }},
+         [](QByteArray b) { return b.replace("WORKSHEET\t2", "WORKSHEET\tx"); }},
     };
     for (const Case& c : cases) {
       QTemporaryDir dir;
@@ -219,26 +220,56 @@ class WorksheetFileTest : public QObject {
     }
   }
 
-  void AFileFromANewerVersionIsKeptAside() {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath("worksheet.txt");
-    const QByteArray newer = "NIMBREL-WORKSHEET\t2\nsomething this version cannot know\n";
-    QVERIFY(WriteAll(path, newer));
-    Worksheet w(dir.path());
-    QSignalSpy posted(&w, &Worksheet::statusMessagePosted);
-    QCOMPARE(w.Count(), 0);
-    const QString aside = AsidePath(dir.path());
-    QCOMPARE(ReadAll(aside), newer);
-    QCOMPARE(w.TakeStatusMessage(),
-             QStringLiteral("状态列表文件由更新版本的 Nimbrel 写成（格式版本 2），本版本无法读取。"
-                            "原文件已改名保留为 ") +
-                 Native(aside) + QStringLiteral("，状态列表从空开始。"));
-    QVERIFY(w.TakeStatusMessage().isEmpty());  // said once
-    // The list works and is saved anew; the kept file stays as it was.
-    w.AddComputed(AirAt(23, 0.6), 101325);
-    QCOMPARE(Worksheet(dir.path()).Count(), 1);
-    QCOMPARE(ReadAll(aside), newer);
-    QCOMPARE(posted.count(), 0);
+  void AFileFromANewerVersionIsNeverMovedNorOverwritten() {
+    // One that this version cannot read: the list starts empty; one that only added to the
+    // format: its states are shown. Neither file is moved, renamed or written, whatever is done.
+    QByteArray readable;
+    {
+      QTemporaryDir source;
+      {
+        Worksheet w(source.path());
+        w.AddComputed(AirAt(23, 0.6), 101325);
+        w.AddComputed(AirAt(30, 0.4), 101325);
+      }
+      readable = ReadAll(QDir(source.path()).filePath("worksheet.txt"));
+    }
+    // The same lines under a newer version number, with the checksum made anew for them.
+    readable.replace("NIMBREL-WORKSHEET\t2\n", "NIMBREL-WORKSHEET\t3\n");
+    const qsizetype endAt = readable.lastIndexOf("end\t");
+    readable = readable.left(endAt) + "end\t2\t" +
+               QByteArray::number(Crc32(readable.left(endAt)), 16).rightJustified(8, '0') + "\n";
+    struct Case {
+      const char* name;
+      QByteArray bytes;
+      int count;
+      QString message;
+    };
+    const Case cases[] = {
+        {"unknown lines", "NIMBREL-WORKSHEET\t3\nsomething this version cannot know\n", 0,
+         QStringLiteral(
+             "状态列表文件由更新版本的 Nimbrel 写成（格式版本 3）：%1。本版本无法读取它，"
+             "状态列表从空开始；为了不覆盖它，本次的更改不会保存。")},
+        {"lines this version reads", readable, 2,
+         QStringLiteral("状态列表文件由更新版本的 Nimbrel 写成（格式版本 3）：%1。这里只显示本版本"
+                        "能读懂的内容；为了不覆盖它，本次的更改不会保存。")},
+    };
+    for (const Case& c : cases) {
+      QTemporaryDir dir;
+      const QString path = QDir(dir.path()).filePath("worksheet.txt");
+      QVERIFY(WriteAll(path, c.bytes));
+      {
+        Worksheet w(dir.path());
+        QVERIFY2(w.Count() == c.count, c.name);
+        QVERIFY2(!w.Saving(), c.name);
+        QVERIFY2(w.TakeStatusMessage() == c.message.arg(Native(path)), c.name);
+        w.AddComputed(AirAt(10, 0.5), 101325);
+        w.Clear();
+        w.UndoStack().undo();
+      }
+      // The newer program finds its file as it left it, and nothing beside it.
+      QVERIFY2(ReadAll(path) == c.bytes, c.name);
+      QVERIFY2(Entries(dir.path()) == QStringList{QStringLiteral("worksheet.txt")}, c.name);
+    }
   }
 
   void AFileThatCannotBeOpenedIsKeptAside() {

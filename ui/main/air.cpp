@@ -230,7 +230,10 @@ void TForm1::Button1Click() {
       ComputeReport(RadioGroup1->ItemIndex(), Edit1->Text(), Edit2->Text(), AtmosphericPressure);
   if (!result.changes) return;
   WriteResultReport(result);
-  if (result.state) worksheet_->AddComputed(*result.state, AtmosphericPressure);
+  if (result.state) {
+    worksheet_->AddComputed(*result.state, AtmosphericPressure,
+                            ComputedOrigin{RadioGroup1->ItemIndex(), result.first, result.second});
+  }
 }
 
 void TForm1::StatusBar1DblClick() {
@@ -271,6 +274,8 @@ void TForm1::ShowChart() {
 
 void TForm1::KeepStatesIn(const QString& folder, const QString& settingsPath) {
   chartWindow_.reset();
+  // The old worksheet lets go of its file's lock before the new one asks for it.
+  worksheet_.reset();
   worksheet_ = std::make_unique<Worksheet>(folder);
   chartSettingsPath_ = settingsPath;
 }

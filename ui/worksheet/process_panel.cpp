@@ -23,6 +23,7 @@
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -113,11 +114,6 @@ const QString kDewPointName = QStringLiteral("L");
 const QString kSupplyName = QStringLiteral("O");
 
 }  // namespace
-
-QString StateCaption(const WorksheetState& state, int row) {
-  const QString number = QString::number(row + 1);
-  return state.name.isEmpty() ? number : number + u' ' + state.name;
-}
 
 double ReadNumber(const QString& text) {
   return StoreAsDouble(ParseNumberText(text.toStdString()));

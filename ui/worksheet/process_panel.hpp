@@ -138,9 +138,6 @@ class TProcessPanel : public QWidget {
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
 };
 
-// How the panel writes a state: its number and its name ("3 C"), or the number alone.
-QString StateCaption(const WorksheetState& state, int row);
-
 // Reads a number typed into a panel field as the main window reads its fields (the program's
 // decimal mark); throws EConvertError for anything else and EOverflow beyond the double range.
 double ReadNumber(const QString& text);

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Recipes: how each state of the worksheet is computed from what it came from, and the recompute
+// that carries a change downstream. A computed state is solved from its mode and values, a mix
+// from its two parents, a state on an ε line from the state the line goes through; each at the
+// state's own pressure, through the same library calls the panel makes, so a recomputed state
+// has the bits a new one made from the same inputs would have.
+
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+#include "worksheet/state.hpp"
+
+namespace nimbrel {
+
+// Refusals of the document itself. In kParentRefusedText %1 is the parent's id-free caption
+// (its number and name, StateCaption).
+inline constexpr const char* kParentRefusedText = "所依据的状态 %1 无法计算，本状态也无法计算。";
+inline constexpr const char* kRecipeCycleText = "状态的配方互相依赖（成环），无法计算。";
+inline constexpr const char* kEnthalpyOnlyRecipeText =
+    "“已知 QE,求TS”只求湿球温度，不确定空气状态，不能作为状态的配方。";
+inline constexpr const char* kMixPressureMismatchText =
+    "两个状态的大气压力不同，不能混合：请选择同一大气压力下的状态。";
+// The platform's faults of the arithmetic, said in the chart window's language.
+inline constexpr const char* kInvalidOpRefusalText = "无法计算：运算无效（结果不是一个数）。";
+inline constexpr const char* kZeroDivideRefusalText = "无法计算：除数为零。";
+inline constexpr const char* kOverflowRefusalText = "无法计算：数值超出可表示的范围。";
+
+// The ids of the states a recipe is made from: none for a computed state, two for a mix (the
+// same id twice when both streams are one state), one for a state on an ε line.
+std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin);
+
+// The state `origin` gives at pressurePa (Pa) from `parents`, the states of RecipeParents in that
+// order. Throws what the solver or the process layer throws: EImpossibleState with its Chinese
+// message, EInvalidOp, EZeroDivide or EOverflow; EImpossibleState (kEnthalpyOnlyRecipeText) for
+// the enthalpy-only mode and (kMixPressureMismatchText) for parents at different pressures.
+MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
+                             const std::vector<const WorksheetState*>& parents);
+
+// The sentence the worksheet shows for an error of EvaluateRecipe: the message of the program's
+// own refusals, a Chinese sentence for the arithmetic's faults (whose texts are the platform's).
+QString RefusalText(const std::exception& error);
+
+// Computes again, in place, the states of `states` whose ids are in `seeds` and every state
+// that depends on them, each after its parents (a worklist in dependency order, never recursion,
+// so a chain of any depth takes no stack). Each state takes its recipe at its own pressure. A
+// state whose recipe is refused, or whose parent is refused, keeps its last values and gets the
+// sentence in `refusal`; a state whose recipe works gets its new values and an empty `refusal`.
+// A state whose parent is no longer in the list keeps its values: it has nothing to follow. A
+// cycle, which only a damaged file can hold, leaves the states on it refused (kRecipeCycleText).
+// Returns the rows that changed, ascending.
+std::vector<int> Recompute(std::vector<WorksheetState>& states,
+                           const std::vector<std::uint64_t>& seeds);
+
+}  // namespace nimbrel

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#include "worksheet/store.hpp"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <utility>
+
+namespace nimbrel {
+namespace {
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool Exists(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+}  // namespace
+
+WorksheetStore::WorksheetStore(QString path, std::function<void(const QString&)> post)
+    : path_(std::move(path)), post_(std::move(post)) {
+  if (path_.isEmpty()) return;
+  QDir().mkpath(QFileInfo(path_).absolutePath());
+  lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
+  // A lock left by a copy that crashed names a process that no longer runs; tryLock takes such a
+  // lock over. Age alone never makes a lock stale: a copy may run for weeks.
+  lock_->setStaleLockTime(0);
+  if (lock_->tryLock(0)) return;
+  // Qt says LockFailedError for a lock file it cannot create, too (a folder that is a file): only
+  // an existing lock file is another copy's.
+  const bool heldByAnother = lock_->error() == QLockFile::LockFailedError &&
+                             QFileInfo(path_ + QStringLiteral(".lock")).isFile();
+  lock_.reset();
+  if (!heldByAnother) {
+    // A folder this user cannot write holds no lock file, and no copy can save there either:
+    // the save says so when it fails.
+    return;
+  }
+  lockedByAnother_ = true;
+  blocked_ = true;
+  Post(QString::fromUtf8(kWorksheetLockedText).arg(Native(path_)));
+}
+
+WorksheetStore::~WorksheetStore() = default;
+
+WorksheetContents WorksheetStore::Restore() {
+  if (path_.isEmpty() || !Exists(path_)) return {};  // a first start: nothing to say
+  const QFileInfo info(path_);
+  QByteArray bytes;
+  bool readable = false;
+  const bool tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
+  if (!tooLarge) {
+    QFile file(path_);
+    if (file.open(QIODevice::ReadOnly)) {
+      bytes = file.readAll();
+      readable = file.error() == QFileDevice::NoError;
+    }
+  }
+  WorksheetFileReading reading;
+  if (readable) {
+    reading = ReadWorksheetFile(bytes);
+    if (reading.problem == WorksheetFileProblem::None) return std::move(reading.contents);
+    if (reading.problem == WorksheetFileProblem::NewerVersion) {
+      // Never moved, never overwritten: the newer program that wrote it will want it back.
+      blocked_ = true;
+      Post(QString::fromUtf8(reading.contentsRead ? kWorksheetNewerReadText
+                                                  : kWorksheetNewerUnreadText)
+               .arg(QString::number(reading.version), Native(path_)));
+      return reading.contentsRead ? std::move(reading.contents) : WorksheetContents{};
+    }
+  }
+  if (lockedByAnother_) {
+    // Another copy owns the file: it is the one to deal with it. Nothing is moved from here.
+    return {};
+  }
+  const QString aside = MoveAside();
+  if (aside.isEmpty()) return {};
+  if (!readable && !tooLarge) {
+    Post(QString::fromUtf8(kWorksheetUnreadableText).arg(Native(aside)));
+  } else {
+    Post(QString::fromUtf8(kWorksheetDamagedText).arg(Native(aside)));
+  }
+  return {};
+}
+
+QString WorksheetStore::MoveAside() {
+  // The file is renamed inside its own folder, which never copies and never loses it; the date
+  // in the name tells the user when it was found unreadable.
+  const QFileInfo info(path_);
+  const QDir dir = info.absoluteDir();
+  const QString stem = info.completeBaseName() + QStringLiteral("-unreadable-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+  QString aside = dir.filePath(stem + suffix);
+  for (int n = 2; Exists(aside); ++n)
+    aside = dir.filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
+  if (QDir().rename(path_, aside)) return aside;
+  blocked_ = true;
+  Post(QString::fromUtf8(kWorksheetNotMovedText).arg(Native(path_)));
+  return {};
+}
+
+void WorksheetStore::Save(const WorksheetContents& contents) {
+  if (!Saving()) return;
+  const QByteArray bytes = WorksheetFileBytes(contents);
+  // QSaveFile writes a temporary file beside the real one and renames it over it on commit, so
+  // a crash or a full disk leaves the last good file in place.
+  QSaveFile file(path_);
+  const bool saved =
+      bytes.size() <= kMaxWorksheetFileBytes && QDir().mkpath(QFileInfo(path_).absolutePath()) &&
+      file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  if (saved) return;
+  file.cancelWriting();
+  if (failureReported_) return;
+  failureReported_ = true;
+  Post(QString::fromUtf8(kWorksheetNotSavedText).arg(Native(QFileInfo(path_).absolutePath())));
+}
+
+}  // namespace nimbrel

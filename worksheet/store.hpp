@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The worksheet's saved file on disk: one owner at a time, whole or untouched.
+//
+//   - The file is locked (QLockFile, `<file>.lock` beside it) for as long as the store lives. A
+//     second running copy finds it locked: it reads the file, saves nothing and says so once.
+//   - Restore reads the file whole. A damaged or unopenable file is renamed aside in its folder,
+//     never deleted, and the list starts empty; a file written by a newer version is read where
+//     its lines can be read, but never moved or overwritten: the copy runs without saving.
+//   - Save writes through QSaveFile, so a crash or a full disk leaves the last good file.
+// Problems never throw: each is one Chinese status message, passed to the `post` callback.
+
+#include <QLockFile>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "worksheet/file_format.hpp"
+
+namespace nimbrel {
+
+// Status messages. In the first three %1 is the full path the unreadable file was moved to; in
+// kWorksheetNotMovedText and kWorksheetLockedText %1 is the saved file's path, in
+// kWorksheetNotSavedText the folder's; in the two newer-version texts %1 is the file's version
+// and %2 its path.
+inline constexpr const char* kWorksheetDamagedText =
+    "状态列表文件已损坏，无法读取。原文件已改名保留为 %1，状态列表从空开始。";
+inline constexpr const char* kWorksheetUnreadableText =
+    "状态列表文件无法打开读取。原文件已改名保留为 %1，状态列表从空开始。";
+inline constexpr const char* kWorksheetNotMovedText =
+    "状态列表文件 %1 "
+    "无法读取，也无法改名保留。状态列表从空开始；为了不覆盖它，本次的更改不会保存。";
+inline constexpr const char* kWorksheetNotSavedText =
+    "无法在 %1 保存状态列表。状态列表仍可使用，但只保存在内存中，关闭程序后会丢失。";
+inline constexpr const char* kWorksheetNewerReadText =
+    "状态列表文件由更新版本的 Nimbrel 写成（格式版本 %1）：%2。这里只显示本版本能读懂的内容；"
+    "为了不覆盖它，本次的更改不会保存。";
+inline constexpr const char* kWorksheetNewerUnreadText =
+    "状态列表文件由更新版本的 Nimbrel 写成（格式版本 %1）：%2。本版本无法读取它，状态列表从空开始；"
+    "为了不覆盖它，本次的更改不会保存。";
+inline constexpr const char* kWorksheetLockedText =
+    "另一个正在运行的 Nimbrel 正在使用状态列表文件 %1。这里只读显示它，本次的更改不会保存。";
+
+class WorksheetStore {
+ public:
+  // The store of the file `path`; an empty path keeps nothing on disk. Takes the file's lock
+  // when it can (creating the folder for it).
+  WorksheetStore(QString path, std::function<void(const QString&)> post);
+  ~WorksheetStore();
+  WorksheetStore(const WorksheetStore&) = delete;
+  WorksheetStore& operator=(const WorksheetStore&) = delete;
+
+  QString FilePath() const { return path_; }
+  // Whether changes are written: false in memory only, without the lock, for a newer version's
+  // file, and after an unreadable file could not be moved aside.
+  bool Saving() const { return !path_.isEmpty() && !blocked_; }
+
+  // Reads the file, as the header says; an absent file is an empty worksheet with nothing said.
+  WorksheetContents Restore();
+  // Writes `contents` whole, when saving; a failure is said once per store.
+  void Save(const WorksheetContents& contents);
+
+ private:
+  QString MoveAside();
+  void Post(const QString& message) {
+    if (post_) post_(message);
+  }
+
+  QString path_;
+  std::function<void(const QString&)> post_;
+  std::unique_ptr<QLockFile> lock_;
+  bool lockedByAnother_ = false;  // another running copy holds the file
+  bool blocked_ = false;
+  bool failureReported_ = false;
+};
+
+}  // namespace nimbrel
