@@ -148,6 +148,7 @@ void PlaceStateLabels(Placer& placer, const std::vector<ChartMarker>& markers,
   // The newest state matters most to the user: it is placed first.
   for (std::size_t n = markers.size(); n-- > 0;) {
     const ChartMarker& marker = markers[n];
+    if (marker.hidden) continue;
     const TextSize size = placer.Measure(marker.label, ChartLabelKind::State);
     const PlaneRect& room = markerBoxes[n];
     // Above right, as a reader looks for it first, then the other corners of the marker.
@@ -335,8 +336,8 @@ ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines
   Placer placer(window, measure, layout);
   layout.markerBoxes.reserve(markers.size());
   for (const ChartMarker& marker : markers) {
-    layout.markerBoxes.push_back(MarkerBox(marker));
-    placer.Occupied().Take(layout.markerBoxes.back());
+    layout.markerBoxes.push_back(marker.hidden ? PlaneRect{} : MarkerBox(marker));
+    if (!marker.hidden) placer.Occupied().Take(layout.markerBoxes.back());
   }
   for (const PlaneRect& box : keepClear) placer.Occupied().Take(box);
   PlaceStateLabels(placer, markers, layout.markerBoxes);

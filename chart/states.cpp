@@ -35,6 +35,7 @@ std::vector<ChartMarker> PlaceMarkers(const ChartMapping& mapping,
     marker.outside = marker.direction.x != 0 || marker.direction.y != 0;
     marker.at = {std::clamp(at.x, plot.left, plot.Right()),
                  std::clamp(at.y, plot.top, plot.Bottom())};
+    marker.hidden = !s.drawn;
     markers.push_back(std::move(marker));
   }
   return markers;
@@ -46,6 +47,7 @@ std::optional<std::size_t> NearestMarker(const std::vector<ChartMarker>& markers
   double best = radius;
   // From the newest back, so the newest of markers drawn on one spot wins.
   for (std::size_t i = markers.size(); i-- > 0;) {
+    if (markers[i].hidden) continue;
     const double distance = Distance(markers[i].at, point);
     if (distance <= best && (!nearest || distance < best)) {
       nearest = i;
@@ -90,9 +92,10 @@ PlaneRect ValueBoxPlace(double width, double height, const std::vector<ChartMark
     const PlaneRect guard = box.Grown(6);
     int covered = 0;
     for (std::size_t i = 0; i < markers.size(); ++i) {
+      if (markers[i].hidden) continue;
       if (guard.Contains(markers[i].at)) covered += 4;
       // The process line, sampled: a box across it hides where the process went.
-      if (i == 0) continue;
+      if (i == 0 || markers[i - 1].hidden) continue;
       for (int k = 1; k < 16; ++k) {
         if (guard.Contains(markers[i - 1].at + (markers[i].at - markers[i - 1].at) * (k / 16.0)))
           ++covered;

@@ -19,6 +19,7 @@ struct ChartState {
   MoistAirState state;
   double pressurePa = 0;  // Pa
   std::string name;       // empty: the chart labels the state with its number
+  bool drawn = true;      // false: the chart leaves the state out (it cannot be computed now)
 };
 
 // Where a state is drawn.
@@ -28,6 +29,7 @@ struct ChartMarker {
   PlanePoint at;         // the state's place, or the point of the frame nearest to it
   bool outside = false;  // the state lies outside the frame and is marked on its border
   PlanePoint direction;  // outside: where the state lies from `at` (each part −1, 0 or 1)
+  bool hidden = false;   // a state that is not drawn: no marker, no label, no tooltip
 };
 
 // The states in order, placed by `mapping`: inside the frame at their (d, h), outside it on the

@@ -42,10 +42,7 @@ int RowOf(const std::unordered_map<std::uint64_t, int>& rows, std::uint64_t id) 
 // The step that led to the state in `row`, as ChosenProcess describes it.
 std::optional<ProcessRows> StepInto(const std::vector<WorksheetState>& states, int row) {
   const WorksheetState& s = states[static_cast<std::size_t>(row)];
-  if (std::holds_alternative<ComputedOrigin>(s.origin)) {
-    if (row == 0) return std::nullopt;
-    return ProcessRows{row - 1, row};
-  }
+  // A computed state came from values typed, not from another state: no step led to it.
   if (const auto* line = std::get_if<EpsilonLineOrigin>(&s.origin)) {
     for (std::size_t i = 0; i < states.size(); ++i) {
       if (states[i].id == line->from) return ProcessRows{static_cast<int>(i), row};
@@ -73,8 +70,13 @@ std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
     links.push_back({static_cast<std::size_t>(chosen->from), static_cast<std::size_t>(chosen->to),
                      ChartLinkKind::Chosen, EpsilonLabel(at(chosen->from), at(chosen->to))});
   }
+  const auto drawn = [&states](int row) {
+    return states[static_cast<std::size_t>(row)].refusal.isEmpty();
+  };
+  if (links.size() == 1 && !(drawn(chosen->from) && drawn(chosen->to))) links.clear();
   const auto add = [&](int from, int to, ChartLinkKind kind, std::string label) {
-    if (from < 0) return;
+    // A state that cannot be computed now is drawn nowhere, and so are its lines.
+    if (from < 0 || !drawn(from) || !drawn(to)) return;
     const bool repeatsChosen = chosen && ((chosen->from == from && chosen->to == to) ||
                                           (chosen->from == to && chosen->to == from));
     if (repeatsChosen) label.clear();
@@ -92,11 +94,6 @@ std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
     if (const auto* mixed = std::get_if<MixedOrigin>(&states[row].origin)) {
       add(RowOf(rows, mixed->parentA), row, ChartLinkKind::MixParent, {});
       add(RowOf(rows, mixed->parentB), row, ChartLinkKind::MixParent, {});
-    }
-  }
-  for (int row = count; row-- > 1;) {
-    if (std::holds_alternative<ComputedOrigin>(states[row].origin)) {
-      add(row - 1, row, ChartLinkKind::Process, EpsilonLabel(at(row - 1), at(row)));
     }
   }
   return links;

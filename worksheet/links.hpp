@@ -17,9 +17,10 @@ namespace nimbrel {
 //     link from the upper row to the lower one;
 //   - for each state found on an ε line, an EpsilonLine link from the state the line goes
 //     through, written with the ε it was drawn with;
-//   - for each mixed state, a MixParent link from each of its two streams, without a text;
-//   - for each computed state but the first, a Process link from the state before it in the list.
-// A link to a state that has been removed is left out. A link's text is its heat-moisture ratio
+//   - for each mixed state, a MixParent link from each of its two streams, without a text.
+// Lines come only from recipes: a computed state, made from values typed, is joined to nothing.
+// A link to a state that has been removed, and any link of a state that cannot be computed now
+// (WorksheetState::refusal), is left out. A link's text is its heat-moisture ratio
 // as HeatMoistureRatioLabel writes it ("ε = 12500"), taken from its first state to its second;
 // a line that repeats the chosen pair, and a pair with no ε (the same h and d), has none. The
 // links of states further down the list come first within each kind, so that where the chart has
@@ -36,9 +37,9 @@ struct ProcessRows {
 
 // Which process the panel describes for the rows selected in the list (ascending):
 //   - two rows: from the upper to the lower one;
-//   - one row: the step that led to it: from the state before it for a computed state, from the
-//     state its ε line goes through for a state on an ε line; none for a mixed state (it has two
-//     streams) or the first computed state;
+//   - one row: the step that led to it: from the state its ε line goes through for a state on an
+//     ε line; none for a computed state (typed, not made from another) or a mixed state (it has
+//     two streams);
 //   - none selected: the same for the last state of the list;
 //   - more than two: none.
 std::optional<ProcessRows> ChosenProcess(const std::vector<WorksheetState>& states,

@@ -88,7 +88,8 @@ class WorksheetCsvTest : public QObject {
                         {"室内 N", 26, 10.5, 110000}};
     for (const Row& r : rows) {
       original.AddDerived(SolveKnownCondition(DryBulbHumidityRatio, r.t, r.d, r.pressurePa),
-                          r.pressurePa, ComputedOrigin{}, QString::fromUtf8(r.name));
+                          r.pressurePa, ComputedOrigin{DryBulbHumidityRatio, r.t, r.d},
+                          QString::fromUtf8(r.name));
     }
     const QString csv = QDir(dir.path()).filePath("states.csv");
     QCOMPARE(original.ExportCsv(csv), QString());
@@ -171,25 +172,32 @@ class WorksheetCsvTest : public QObject {
     };
     QList<QByteArray> b = w.split(',');
     b[9] = "0.000";
+    QList<QByteArray> hotWetBulb = n.split(',');
+    hotWetBulb[6] = "99.00";
     // Line by line: 1 the header; 2 good; 3 a field short; 4 h 1 kJ/kg off; 5 fog, 30 g/kg at
-    // 20 °C; 6 and 7 good, a name with a line break; 8 no pressure; 9 blank; 10 φ and v off.
+    // 20 °C; 6 and 7 good, a name with a line break; 8 no pressure; 9 blank; 10 φ and v off;
+    // 11 a wet bulb of 99 °C at 26 °C; 12 a dew point 0.3 K off, as a typed one may be: good.
     const QByteArray fog = "9,雾,20.00,100.00,30.00,96.80,25.00,29.00,0.900,101.325";
     const QByteArray csv = "\xEF\xBB\xBF" + kHeader + "\r\n" + n + "\r\n" + withoutField(n) +
                            "\r\n" + withField(w, 5, 1.0) + "\r\n" + fog + "\r\n" +
                            withName(w, "\"两行\n名称\"") + "\r\n" + b.join(',') + "\r\n\r\n" +
-                           withField(withField(n, 3, 0.5), 8, 0.01) + "\r\n";
+                           withField(withField(n, 3, 0.5), 8, 0.01) + "\r\n" +
+                           hotWetBulb.join(',') + "\r\n" + withField(n, 7, 0.3) + "\r\n";
     const QString path = QDir(dir.path()).filePath("in.csv");
     QVERIFY(WriteAll(path, csv));
 
     Worksheet target(QDir(dir.path()).filePath("data"));
     target.AddComputed(AirAt(10, 0.5), 101325);
     QCOMPARE(target.ImportCsv(path),
-             QStringLiteral("已导入 2 个状态，跳过 5 行：第 3 行的列数与标题行不同；"
+             QStringLiteral("已导入 3 个状态，跳过 6 行：第 3 行的列数与标题行不同；"
                             "第 4 行的 h (kJ/kg) 与由 t、d 和 B 算出的值不符；"
                             "第 5 行：该状态不存在：相对湿度超过100%；"
                             "第 8 行：该状态不存在：大气压力必须大于0；"
-                            "第 10 行的 φ (%)、v (m³/kg) 与由 t、d 和 B 算出的值不符。"));
-    QCOMPARE(target.Count(), 3);
+                            "第 10 行的 φ (%)、v (m³/kg) 与由 t、d 和 B 算出的值不符；"
+                            "第 11 行的 ts (°C) 与由 t、d 和 B 算出的值不符。"));
+    QCOMPARE(target.Count(), 4);
+    QCOMPARE(Cells(target, 3, {kDewPointColumn}),
+             QString::number(n.split(',')[7].toDouble() + 0.3, 'f', 2));
     QCOMPARE(target.States()[1].name, QStringLiteral("N"));
     QCOMPARE(target.States()[2].name, QStringLiteral("两行 名称"));
     QCOMPARE(Cells(target, 2, {kDryBulbColumn, kHumidityRatioColumn}),

@@ -43,8 +43,12 @@ inline QString Describe(const Worksheet& w) {
                  .arg(line->target == EpsilonTarget::RelativeHumidity ? 1 : 2)
                  .arg(Hex(line->targetValue));
     } else {
-      out += QStringLiteral(" | computed");
+      const auto& computed = std::get<ComputedOrigin>(s.origin);
+      out += QStringLiteral(" | computed %1 %2 %3")
+                 .arg(computed.mode)
+                 .arg(Hex(computed.first), Hex(computed.second));
     }
+    if (!s.refusal.isEmpty()) out += QStringLiteral(" | refused: ") + s.refusal;
     out += u'\n';
   }
   const WorksheetSettings& st = w.Settings();

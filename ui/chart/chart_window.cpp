@@ -330,7 +330,8 @@ struct ValueBox {
 ValueBox PlaceValueBox(const std::vector<ChartMarker>& markers,
                        const std::vector<ChartState>& states, const QRectF& window) {
   ValueBox v;
-  if (markers.empty()) return v;
+  // A newest state that cannot be computed now has no values to show.
+  if (markers.empty() || markers.back().hidden) return v;
   if (markers.back().outside) v.lines.emplace_back("在图示范围外");
   for (std::string& line : StateValueLines(states.back().state)) v.lines.push_back(std::move(line));
   const QFontMetricsF metrics(ChartFont(12));
@@ -371,11 +372,11 @@ void CopyPixels(const QImage& from, QImage& to) {
 }
 
 bool SameMarkers(const std::vector<ChartMarker>& a, const std::vector<ChartMarker>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const ChartMarker& x, const ChartMarker& y) {
-                      return x.number == y.number && x.label == y.label && x.at == y.at &&
-                             x.outside == y.outside && x.direction == y.direction;
-                    });
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(), [](const ChartMarker& x, const ChartMarker& y) {
+        return x.number == y.number && x.label == y.label && x.at == y.at &&
+               x.outside == y.outside && x.direction == y.direction && x.hidden == y.hidden;
+      });
 }
 
 }  // namespace
@@ -453,7 +454,7 @@ std::vector<ChartState> TChartWindow::ChartStates() const {
   std::vector<ChartState> states;
   states.reserve(worksheet_.States().size());
   for (const WorksheetState& s : worksheet_.States()) {
-    states.push_back(ChartState{s.state, s.pressurePa, s.name.toStdString()});
+    states.push_back(ChartState{s.state, s.pressurePa, s.name.toStdString(), s.refusal.isEmpty()});
   }
   return states;
 }
@@ -660,7 +661,7 @@ void TChartWindow::DrawMarkersAndLabels(QPainter& painter, const ChartLabelLayou
   {
     painter.setRenderHint(QPainter::Antialiasing);
     for (const ChartMarker& marker : labels_.markers) {
-      DrawMarker(painter, marker, false, ratio);
+      if (!marker.hidden) DrawMarker(painter, marker, false, ratio);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
   }
@@ -709,12 +710,15 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
       }
       const std::vector<ChartMarker>& markers = labels_.markers;
       // The newest state over the others, red and larger.
-      if (!markers.empty()) DrawMarker(painter, markers.back(), true, devicePixelRatioF());
+      if (!markers.empty() && !markers.back().hidden) {
+        DrawMarker(painter, markers.back(), true, devicePixelRatioF());
+      }
       // The states selected in the list, ringed around their markers.
       painter.setPen(QPen(kSelectedState, 3));
       painter.setBrush(Qt::NoBrush);
       for (const int row : stateList_->Table()->SelectedRows()) {
-        if (row >= 0 && row < static_cast<int>(markers.size())) {
+        if (row >= 0 && row < static_cast<int>(markers.size()) &&
+            !markers[static_cast<std::size_t>(row)].hidden) {
           painter.drawEllipse(ToQt(markers[static_cast<std::size_t>(row)].at), 9.0, 9.0);
         }
       }

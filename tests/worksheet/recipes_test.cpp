@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: MIT
+// The design document's recipes: an edit flows to every state built on the edited one, a recipe
+// that gives no state marks it and its dependents, a whole worksheet moves to another pressure,
+// each as one undo step; the document's door, and one owner of the file.
+
+#include "worksheet/recipes.hpp"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <limits>
+
+#include "faults/errors.hpp"
+#include "process/process.hpp"
+#include "worksheet/links.hpp"
+#include "worksheet/worksheet.hpp"
+#include "worksheet_test_support.hpp"
+
+namespace nimbrel {
+namespace {
+
+using testing::Describe;
+using testing::Hex;
+using testing::ReadAll;
+
+constexpr double kSeaLevel = 101325;
+
+bool SameState(const MoistAirState& a, const MoistAirState& b) { return SameBits(a, b); }
+
+// Outdoor W and room N typed in the main window's mode 1, the mix C of 30 % fresh air, and the
+// state L where the room's ε line meets 90 %.
+struct Design {
+  explicit Design(Worksheet& w) {
+    w.AddComputed(SolveKnownCondition(DryBulbRelHumidity, 34, 0.6, kSeaLevel), kSeaLevel,
+                  ComputedOrigin{DryBulbRelHumidity, 34, 0.6});
+    w.AddComputed(SolveKnownCondition(DryBulbRelHumidity, 26, 0.55, kSeaLevel), kSeaLevel,
+                  ComputedOrigin{DryBulbRelHumidity, 26, 0.55});
+    const WorksheetState& W = w.States()[0];
+    const WorksheetState& N = w.States()[1];
+    w.AddDerived(MixByFreshAirFraction(W.state, N.state, 0.3, kSeaLevel), kSeaLevel,
+                 MixedOrigin{W.id, N.id, MixBasis::DryAirMass, 0.3, 1 - 0.3}, "C");
+    w.AddDerived(HeatMoistureLineAtRelativeHumidity(N.state, 12500, kSeaLevel, 0.9), kSeaLevel,
+                 EpsilonLineOrigin{N.id, 12500, EpsilonTarget::RelativeHumidity, 0.9}, "L");
+  }
+};
+
+}  // namespace
+
+class RecipesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void AnEditOfOutdoorAirMovesTheMixAndUndoMovesItBack() {
+    Worksheet w{QString()};
+    Design design(w);
+    const QString before = Describe(w);
+    const int steps = w.UndoStack().count();
+    QSignalSpy changed(&w, &QAbstractItemModel::dataChanged);
+
+    QCOMPARE(w.EditRecipe(0, ComputedOrigin{DryBulbRelHumidity, 36, 0.5}), QString());
+    QCOMPARE(w.UndoStack().count(), steps + 1);
+    QVERIFY(changed.count() >= 1);
+    // Each state is what a fresh computation from the new W gives, to the bit.
+    const MoistAirState W = SolveKnownCondition(DryBulbRelHumidity, 36, 0.5, kSeaLevel);
+    const MoistAirState N = SolveKnownCondition(DryBulbRelHumidity, 26, 0.55, kSeaLevel);
+    QVERIFY(SameState(w.States()[0].state, W));
+    QVERIFY(SameState(w.States()[2].state, MixByFreshAirFraction(W, N, 0.3, kSeaLevel)));
+    // L hangs on N alone: unchanged.
+    QVERIFY(SameState(w.States()[3].state,
+                      HeatMoistureLineAtRelativeHumidity(N, 12500, kSeaLevel, 0.9)));
+
+    w.UndoStack().undo();
+    QCOMPARE(Describe(w), before);
+    w.UndoStack().redo();
+    QVERIFY(SameState(w.States()[2].state, MixByFreshAirFraction(W, N, 0.3, kSeaLevel)));
+  }
+
+  void ARoomEditMovesTheMixAndTheEpsilonLine() {
+    Worksheet w{QString()};
+    Design design(w);
+    // A derived state's own parameters: the ε line to 85 %.
+    const std::uint64_t roomId = w.States()[1].id;
+    QCOMPARE(
+        w.EditRecipe(3, EpsilonLineOrigin{roomId, 12500, EpsilonTarget::RelativeHumidity, 0.85}),
+        QString());
+    QCOMPARE(w.EditRecipe(1, ComputedOrigin{DryBulbRelHumidity, 24, 0.5}), QString());
+    const MoistAirState W = SolveKnownCondition(DryBulbRelHumidity, 34, 0.6, kSeaLevel);
+    const MoistAirState N = SolveKnownCondition(DryBulbRelHumidity, 24, 0.5, kSeaLevel);
+    QVERIFY(SameState(w.States()[2].state, MixByFreshAirFraction(W, N, 0.3, kSeaLevel)));
+    QVERIFY(SameState(w.States()[3].state,
+                      HeatMoistureLineAtRelativeHumidity(N, 12500, kSeaLevel, 0.85)));
+  }
+
+  void ARefusedRecipeMarksItsDependentsAndAFixBringsThemBack() {
+    Worksheet w{QString()};
+    Design design(w);
+    // 20 °C air cannot hold 50 g/kg.
+    const QString refusal = w.EditRecipe(1, ComputedOrigin{DryBulbHumidityRatio, 20, 50});
+    QCOMPARE(refusal, QString::fromUtf8(kRelativeHumidityAboveSaturationText));
+    QCOMPARE(w.States()[1].refusal, refusal);
+    const QString parent = QStringLiteral("所依据的状态 2 无法计算，本状态也无法计算。");
+    QCOMPARE(w.States()[2].refusal, parent);
+    QCOMPARE(w.States()[3].refusal, parent);
+    QCOMPARE(w.States()[0].refusal, QString());
+    // Drawn nowhere: no line reaches a refused state.
+    QVERIFY(WorksheetLinks(w.States(), {}).empty());
+
+    QCOMPARE(w.EditRecipe(1, ComputedOrigin{DryBulbRelHumidity, 26, 0.55}), QString());
+    for (const WorksheetState& s : w.States()) QCOMPARE(s.refusal, QString());
+    QCOMPARE(WorksheetLinks(w.States(), {}).size(), std::size_t{3});
+  }
+
+  void TheWholeWorksheetMovesToAnotherPressureAsOneStep() {
+    Worksheet w{QString()};
+    Design design(w);
+    const QString before = Describe(w);
+    const int steps = w.UndoStack().count();
+    w.RecomputeAt(80000);
+    QCOMPARE(w.UndoStack().count(), steps + 1);
+    const MoistAirState W = SolveKnownCondition(DryBulbRelHumidity, 34, 0.6, 80000);
+    const MoistAirState N = SolveKnownCondition(DryBulbRelHumidity, 26, 0.55, 80000);
+    for (const WorksheetState& s : w.States()) QCOMPARE(s.pressurePa, 80000.0);
+    QVERIFY(SameState(w.States()[0].state, W));
+    QVERIFY(SameState(w.States()[2].state, MixByFreshAirFraction(W, N, 0.3, 80000)));
+    QVERIFY(
+        SameState(w.States()[3].state, HeatMoistureLineAtRelativeHumidity(N, 12500, 80000, 0.9)));
+    w.RecomputeAt(80000);  // nothing changes: no step
+    QCOMPARE(w.UndoStack().count(), steps + 1);
+    w.UndoStack().undo();
+    QCOMPARE(Describe(w), before);
+  }
+
+  void RecomputeWalksAnyGraphWithoutRecursion() {
+    // A chain of ε lines 100,000 deep: each state hangs on the one before it. A recursive walk
+    // would need 100,000 frames.
+    std::vector<WorksheetState> chain(100'000);
+    const MoistAirState room = SolveKnownCondition(DryBulbRelHumidity, 26, 0.55, kSeaLevel);
+    chain[0] = {1, room, kSeaLevel, {}, ComputedOrigin{DryBulbRelHumidity, 26, 0.55}, {}};
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+      chain[i] = {i + 1,
+                  room,
+                  kSeaLevel,
+                  {},
+                  EpsilonLineOrigin{i, 12500, EpsilonTarget::RelativeHumidity, 0.9},
+                  {}};
+    }
+    // The first link of the chain is refused, so every state below it is marked in one sweep.
+    chain[0].origin = ComputedOrigin{DryBulbHumidityRatio, 20, 50};
+    const auto changed = Recompute(chain, {1});
+    QCOMPARE(changed.size(), chain.size());
+    QCOMPARE(chain.back().refusal,
+             QStringLiteral("所依据的状态 99999 无法计算，本状态也无法计算。"));
+
+    // Two states that name each other, and one built on them: a cycle, which only a damaged
+    // file can hold, is refused rather than followed.
+    std::vector<WorksheetState> cycle(3);
+    cycle[0] = {
+        1, room, kSeaLevel, {}, EpsilonLineOrigin{2, 0, EpsilonTarget::SupplyTempDifference, 5},
+        {}};
+    cycle[1] = {
+        2, room, kSeaLevel, {}, EpsilonLineOrigin{1, 0, EpsilonTarget::SupplyTempDifference, 5},
+        {}};
+    cycle[2] = {3, room, kSeaLevel, {}, MixedOrigin{1, 2, MixBasis::DryAirMass, 1, 1}, {}};
+    QCOMPARE(Recompute(cycle, {1, 2, 3}).size(), std::size_t{3});
+    for (const WorksheetState& s : cycle) {
+      QCOMPARE(s.refusal, QString::fromUtf8(kRecipeCycleText));
+    }
+
+    // A state whose parent was removed keeps its values: it has nothing to follow.
+    std::vector<WorksheetState> orphan(1);
+    orphan[0] = {
+        7, room, kSeaLevel, {}, EpsilonLineOrigin{3, 12500, EpsilonTarget::RelativeHumidity, 0.9},
+        {}};
+    QVERIFY(Recompute(orphan, {7}).empty());
+    QVERIFY(SameState(orphan[0].state, room));
+  }
+
+  void TheDoorRefusesWhatTheFileCouldNotHold() {
+    Worksheet w{QString()};
+    const MoistAirState good = SolveKnownCondition(DryBulbRelHumidity, 23, 0.6, kSeaLevel);
+    MoistAirState nan = good;
+    nan.SpecVolume = std::numeric_limits<double>::quiet_NaN();
+    MoistAirState infinite = good;
+    infinite.Enthalpy = std::numeric_limits<double>::infinity();
+    struct Case {
+      const char* name;
+      MoistAirState state;
+      double pressurePa;
+      const char* message;
+    };
+    const Case cases[] = {
+        {"a NaN field", nan, kSeaLevel, kStateNotFiniteText},
+        {"an infinite field", infinite, kSeaLevel, kStateNotFiniteText},
+        {"a pressure of 0", good, 0, kStatePressureText},
+        {"a negative pressure", good, -1, kStatePressureText},
+        {"an infinite pressure", good, std::numeric_limits<double>::infinity(), kStatePressureText},
+    };
+    for (const Case& c : cases) {
+      for (const bool derived : {false, true}) {
+        try {
+          if (derived) {
+            w.AddDerived(c.state, c.pressurePa, ComputedOrigin{}, "X");
+          } else {
+            w.AddComputed(c.state, c.pressurePa);
+          }
+          QFAIL(c.name);
+        } catch (const EImpossibleState& e) {
+          QVERIFY2(QString::fromUtf8(e.what()) == QString::fromUtf8(c.message), c.name);
+        }
+      }
+    }
+    WorksheetSettings nanFlow;
+    nanFlow.airFlow = std::numeric_limits<double>::quiet_NaN();
+    WorksheetSettings zeroFlow;
+    zeroFlow.airFlow = 0;
+    WorksheetSettings infiniteLoad;
+    infiniteLoad.roomLoadKw = -std::numeric_limits<double>::infinity();
+    for (const WorksheetSettings& settings : {nanFlow, zeroFlow, infiniteLoad}) {
+      QVERIFY_THROWS_EXCEPTION(EImpossibleState, w.SetSettings(settings));
+    }
+    QCOMPARE(w.Count(), 0);
+    QCOMPARE(w.UndoStack().count(), 0);
+  }
+
+  void ASecondCopyReadsTheFileAndSavesNothing() {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("worksheet.txt");
+    auto first = std::make_unique<Worksheet>(dir.path());
+    Design design(*first);
+    const QByteArray saved = ReadAll(path);
+    {
+      Worksheet second(dir.path());
+      QVERIFY(!second.Saving());
+      QCOMPARE(second.TakeStatusMessage(),
+               QStringLiteral("另一个正在运行的 Nimbrel 正在使用状态列表文件 ") +
+                   QDir::toNativeSeparators(path) +
+                   QStringLiteral("。这里只读显示它，本次的更改不会保存。"));
+      QCOMPARE(Describe(second), Describe(*first));
+      second.AddComputed(testing::AirAt(10, 0.5), kSeaLevel);
+      second.Clear();
+      QCOMPARE(ReadAll(path), saved);
+    }
+    // The owner's changes are saved as before, and once it is gone the next copy owns the file.
+    first->Remove({0});
+    const QString owner = Describe(*first);
+    first.reset();
+    Worksheet next(dir.path());
+    QVERIFY(next.Saving());
+    QCOMPARE(next.TakeStatusMessage(), QString());
+    QCOMPARE(Describe(next), owner);
+  }
+
+  void RecipesAndRefusalsSurviveTheFile() {
+    QTemporaryDir dir;
+    QString saved;
+    {
+      Worksheet w(dir.path());
+      Design design(w);
+      w.EditRecipe(0, ComputedOrigin{DewPointSatHumidity, 18, 30});
+      w.EditRecipe(1, ComputedOrigin{DryBulbHumidityRatio, 20, 50});  // refused, with C and L
+      saved = Describe(w);
+    }
+    Worksheet restored(dir.path());
+    QCOMPARE(Describe(restored), saved);
+    // The restored recipes work: fixing N brings C and L back.
+    QCOMPARE(restored.EditRecipe(1, ComputedOrigin{DryBulbRelHumidity, 26, 0.55}), QString());
+    QCOMPARE(restored.States()[3].refusal, QString());
+  }
+
+  void AFirstVersionFileIsUpgraded() {
+    // A version-1 file recorded no mode: its computed states get their own t and d as recipe.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("worksheet.txt");
+    const MoistAirState s = SolveKnownCondition(DryBulbRelHumidity, 23, 0.6, kSeaLevel);
+    WorksheetContents contents;
+    contents.nextId = 2;
+    contents.states.push_back({1, s, kSeaLevel, QStringLiteral("N"), ComputedOrigin{}, {}});
+    QByteArray v1 = WorksheetFileBytes(contents);
+    // Back to the first version's words: no refusal field, "computed" alone.
+    v1.replace("NIMBREL-WORKSHEET\t2\n", "NIMBREL-WORKSHEET\t1\n");
+    v1.replace("\tN\t-\tcomputed\t3\t0\t0\n", "\tN\tcomputed\n");
+    const qsizetype endAt = v1.lastIndexOf("end\t");
+    v1 = v1.left(endAt) + "end\t1\t" +
+         QByteArray::number(Crc32(v1.left(endAt)), 16).rightJustified(8, '0') + "\n";
+    QVERIFY(testing::WriteAll(path, v1));
+    Worksheet w(dir.path());
+    QCOMPARE(w.TakeStatusMessage(), QString());
+    QCOMPARE(w.Count(), 1);
+    QVERIFY(SameState(w.States()[0].state, s));
+    const auto& recipe = std::get<ComputedOrigin>(w.States()[0].origin);
+    QCOMPARE(recipe.mode, int{DryBulbHumidityRatio});
+    QCOMPARE(Hex(recipe.first), Hex(s.DryBulbTemp));
+    QCOMPARE(Hex(recipe.second), Hex(s.HumidityRatio));
+    // Moved to 80 kPa it is the state of that t and d there.
+    w.RecomputeAt(80000);
+    QVERIFY(SameState(w.States()[0].state, SolveKnownCondition(DryBulbHumidityRatio, s.DryBulbTemp,
+                                                               s.HumidityRatio, 80000)));
+    QVERIFY(ReadAll(path).startsWith("NIMBREL-WORKSHEET\t2\n"));
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_GUILESS_MAIN(nimbrel::RecipesTest)
+#include "recipes_test.moc"
