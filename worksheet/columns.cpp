@@ -21,6 +21,11 @@ int WorksheetColumnDecimals(int column) {
 QString WorksheetCellText(const WorksheetState& state, int row, int column) {
   const MoistAirState& s = state.state;
   long double value = 0;
+  // A state whose recipe gives no state now shows none of the values it last had: they no longer
+  // follow from what it is made of. Its pressure is still its own.
+  if (!state.refusal.isEmpty() && column >= kDryBulbColumn && column < kPressureColumn) {
+    return column == kDryBulbColumn ? QString::fromUtf8(kRefusedCellText) : QString();
+  }
   switch (column) {
     case kNumberColumn:
       return QString::number(row + 1);

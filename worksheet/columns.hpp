@@ -32,9 +32,14 @@ inline constexpr std::array<const char*, kWorksheetColumnCount> kWorksheetColumn
 // (as the report and the chart's title write them); -1 for No. and the name.
 int WorksheetColumnDecimals(int column);
 
+// What the t column shows for a state that cannot be computed now.
+inline constexpr const char* kRefusedCellText = "无法计算";
+
 // The text of `column` for `state` in row `row` (from 0): numbers by FormatFixed with precision
 // 8 and the column's decimals, with the program's decimal mark; φ is the relative humidity × 100
-// taken in extended precision, B the pressure / 1000. An empty string for a column out of range.
+// taken in extended precision, B the pressure / 1000. For a state that cannot be computed now
+// the t column says kRefusedCellText and the other columns of values are empty. An empty string
+// for a column out of range.
 QString WorksheetCellText(const WorksheetState& state, int row, int column);
 
 // How the chart window writes a state in its sentences and pickers: its number (row + 1) and its

@@ -295,6 +295,8 @@ QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states) {
   out.append("\r\n");
   const QChar mark = QLatin1Char(DecimalMark());
   for (std::size_t row = 0; row < states.size(); ++row) {
+    // A state that cannot be computed now has no values to give a spreadsheet.
+    if (!states[row].refusal.isEmpty()) continue;
     for (int c = 0; c < kWorksheetColumnCount; ++c) {
       if (c > 0) out.append(',');
       QString cell = WorksheetCellText(states[row], static_cast<int>(row), c);

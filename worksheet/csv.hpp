@@ -44,7 +44,8 @@ inline constexpr const char* kCsvNoStateText = "：%1";
 inline constexpr const char* kCsvImportedText = "已导入 %1 个状态。";
 inline constexpr const char* kCsvImportedSkippingText = "已导入 %1 个状态，跳过 %2 行：%3。";
 
-// The CSV for `states`, numbered from 1 in their order.
+// The CSV for `states`, numbered from 1 in their order; a state that cannot be computed now
+// (WorksheetState::refusal) is left out, its number with it.
 QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states);
 
 struct CsvReading {

@@ -51,6 +51,25 @@ std::optional<ProcessRows> StepInto(const std::vector<WorksheetState>& states, i
   return std::nullopt;
 }
 
+// The rows of the process ChosenProcess describes, before looking at their states.
+std::optional<ProcessRows> ChosenRows(const std::vector<WorksheetState>& states,
+                                      const QList<int>& selectedRows) {
+  const auto count = static_cast<int>(states.size());
+  switch (selectedRows.size()) {
+    case 0:
+      if (count == 0) return std::nullopt;
+      return StepInto(states, count - 1);
+    case 1:
+      return StepInto(states, selectedRows[0]);
+    case 2:
+      if (selectedRows[0] == selectedRows[1]) return std::nullopt;
+      return ProcessRows{std::min(selectedRows[0], selectedRows[1]),
+                         std::max(selectedRows[0], selectedRows[1])};
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
@@ -105,19 +124,13 @@ std::optional<ProcessRows> ChosenProcess(const std::vector<WorksheetState>& stat
   for (const int row : selectedRows) {
     if (row < 0 || row >= count) return std::nullopt;
   }
-  switch (selectedRows.size()) {
-    case 0:
-      if (count == 0) return std::nullopt;
-      return StepInto(states, count - 1);
-    case 1:
-      return StepInto(states, selectedRows[0]);
-    case 2:
-      if (selectedRows[0] == selectedRows[1]) return std::nullopt;
-      return ProcessRows{std::min(selectedRows[0], selectedRows[1]),
-                         std::max(selectedRows[0], selectedRows[1])};
-    default:
-      return std::nullopt;
+  std::optional<ProcessRows> chosen = ChosenRows(states, selectedRows);
+  // A state that cannot be computed now has no values to describe a process with.
+  if (chosen && !(states[static_cast<std::size_t>(chosen->from)].refusal.isEmpty() &&
+                  states[static_cast<std::size_t>(chosen->to)].refusal.isEmpty())) {
+    return std::nullopt;
   }
+  return chosen;
 }
 
 }  // namespace nimbrel

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "worksheet/worksheet.hpp"
 
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -198,6 +199,16 @@ bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa,
 int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                           const QString& name) {
   Admit(state, pressurePa, 1);
+  // A state is never built on one whose values no longer follow from its recipe.
+  for (const std::uint64_t id : RecipeParents(origin)) {
+    const int parent = RowOfId(id);
+    if (parent >= 0 && !contents_.states[static_cast<std::size_t>(parent)].refusal.isEmpty()) {
+      throw EImpossibleState(
+          QString::fromUtf8(kParentRefusedText)
+              .arg(StateCaption(contents_.states[static_cast<std::size_t>(parent)], parent))
+              .toStdString());
+    }
+  }
   const int row = Count();
   const Rows rows{
       {row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin, {}}}};
@@ -395,6 +406,11 @@ QVariant Worksheet::data(const QModelIndex& index, int role) const {
       return WorksheetCellText(s, index.row(), index.column());
     case Qt::EditRole:
       return index.column() == kNameColumn ? QVariant(s.name) : QVariant();
+    case Qt::ToolTipRole:
+      // Why a state cannot be computed, on every cell of its row.
+      return s.refusal.isEmpty() ? QVariant() : QVariant(s.refusal);
+    case Qt::ForegroundRole:
+      return s.refusal.isEmpty() ? QVariant() : QVariant(QColor(176, 0, 32));
     case Qt::TextAlignmentRole:
       return index.column() == kNameColumn ? static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter)
                                            : static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);

@@ -85,7 +85,8 @@ class Worksheet : public QAbstractTableModel {
   }
   // Appends a state derived from others (a mix, a point on an ε line) with its recipe `origin`
   // and name (control characters become blanks, cut to kMaxStateNameLength); adds one, or throws
-  // as AddComputed does. Returns its row.
+  // as AddComputed does, and EImpossibleState (kParentRefusedText) when a parent cannot be
+  // computed now. Returns its row.
   int AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                  const QString& name);
   // Gives the state in `row` the recipe `origin`, of the same kind as its own (a computed state

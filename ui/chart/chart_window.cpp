@@ -389,6 +389,7 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   SetIcon(":/nimbrel/nimbrel.ico");
   SetBorderStyle(TBorderStyle::Sizeable);
   stateList_ = new TStateList(worksheet_, this);
+  stateList_->Table()->CurrentPressure = [this] { return pressurePa_; };
   processPanel_ = new TProcessPanel(worksheet_, *stateList_->Table(), this);
   // The chart keeps its designed 720 × 560; the list comes beside it.
   SetClientSize(720 + kListWidth, 560);

@@ -7,11 +7,14 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/recipe_editor.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -54,7 +57,54 @@ void TStateTable::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      state() != QAbstractItemView::EditingState && currentIndex().isValid()) {
+    EditRecipe(currentIndex().row());
+    event->accept();
+    return;
+  }
   QTableView::keyPressEvent(event);
+}
+
+QDialog* TStateTable::EditRecipe(int row) {
+  if (row < 0 || row >= worksheet_.Count()) return nullptr;
+  auto* editor = new TRecipeEditor(worksheet_, row, this);
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  // The list may change under an open editor (an undo): it closes rather than edit another row.
+  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, editor, &QDialog::reject);
+  connect(&worksheet_, &QAbstractItemModel::rowsInserted, editor, &QDialog::reject);
+  editor->open();
+  return editor;
+}
+
+void TStateTable::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  // The name is edited in place; every other cell opens the recipe.
+  if (index.isValid() && index.column() != kNameColumn) {
+    EditRecipe(index.row());
+    event->accept();
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
+}
+
+void TStateTable::contextMenuEvent(QContextMenuEvent* event) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QModelIndex index = indexAt(event->pos());
+  if (index.isValid()) {
+    const int row = index.row();
+    menu->addAction(QStringLiteral("修改…"), this, [this, row] { EditRecipe(row); });
+  }
+  if (CurrentPressure && worksheet_.Count() > 0) {
+    menu->addAction(QStringLiteral("按当前大气压力重新计算全部"), this,
+                    [this] { Dispatch([this] { worksheet_.RecomputeAt(CurrentPressure()); }); });
+  }
+  if (menu->isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(event->globalPos());
 }
 
 TStateList::TStateList(Worksheet& worksheet, QWidget* parent)

@@ -8,8 +8,10 @@
 #include <QTableView>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 
@@ -18,16 +20,25 @@ namespace nimbrel {
 class Worksheet;
 
 // The table of states. Delete removes the selected rows as one undo step; Ctrl+C puts the
-// selected rows on the clipboard as the worksheet's tab-separated text with its header row.
+// selected rows on the clipboard as the worksheet's tab-separated text with its header row. A
+// double click on a state's values, Enter on its row, or 修改… in the context menu opens the
+// editor of its recipe (recipe_editor.hpp); the context menu also moves the whole worksheet to
+// the pressure in use.
 class TStateTable : public QTableView {
  public:
   explicit TStateTable(Worksheet& worksheet, QWidget* parent = nullptr);
 
   // The selected rows, ascending.
   QList<int> SelectedRows() const;
+  // Opens the recipe editor of the state in `row` (window-modal, not blocking); returns it.
+  QDialog* EditRecipe(int row);
+  // The pressure in use (Pa), for 按当前大气压力重新计算全部; unset: the menu leaves it out.
+  std::function<double()> CurrentPressure;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   Worksheet& worksheet_;

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#include "ui/worksheet/recipe_editor.hpp"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "calc/number_text.hpp"
+#include "faults/errors.hpp"
+#include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
+
+namespace nimbrel {
+namespace {
+
+// The modes a state can be computed from, in the main window's order; the enthalpy-only mode
+// finds a wet bulb and no state, so it has no place here.
+struct ModeText {
+  KnownConditionMode mode;
+  const char* name;
+  const char* first;
+  const char* second;
+};
+constexpr std::array<ModeText, 7> kModes = {{
+    {EnthalpyHumidityRatio, "已知 QE,D", "焓 h (kJ/kg)", "含湿量 d (g/kg)"},
+    {DryBulbRelHumidity, "已知 T,FY", "干球温度 t (℃)", "相对湿度 φ（≤1 为小数，>1 为百分数）"},
+    {DryBulbWetBulb, "已知 T,TS", "干球温度 t (℃)", "湿球温度 ts (℃)"},
+    {DryBulbHumidityRatio, "已知 T,D", "干球温度 t (℃)", "含湿量 d (g/kg)"},
+    {DryBulbDewPoint, "已知 T,TL", "干球温度 t (℃)", "露点温度 tl (℃)"},
+    {SatHumidityRelHumidity, "已知DB,FY", "饱和含湿量 db (g/kg)",
+     "相对湿度 φ（≤1 为小数，>1 为百分数）"},
+    {DewPointSatHumidity, "已知TL,DB", "露点温度 tl (℃)", "饱和含湿量 db (g/kg)"},
+}};
+
+// A field's number, or a refusal naming the field.
+double FieldNumber(const QLineEdit* edit, const QLabel* label, bool infinityAllowed = false) {
+  const QString text = edit->text().trimmed();
+  if (infinityAllowed) {
+    if (text == u"∞" || text == u"+∞" || text == u"inf" || text == u"+inf") {
+      return std::numeric_limits<double>::infinity();
+    }
+    if (text == u"-∞" || text == u"−∞" || text == u"-inf") {
+      return -std::numeric_limits<double>::infinity();
+    }
+  }
+  try {
+    return StoreAsDouble(ParseNumberText(text.toStdString()));
+  } catch (const Exception&) {
+    throw EImpossibleState(
+        QString::fromUtf8(kRecipeNotANumberText).arg(label->text()).toStdString());
+  }
+}
+
+}  // namespace
+
+QString RecipeNumberText(double value) {
+  if (std::isinf(value)) return value > 0 ? QStringLiteral("∞") : QStringLiteral("−∞");
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+  text.replace(u'.', QChar::fromLatin1(DecimalMark()));
+  return text;
+}
+
+TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
+    : QDialog(parent), worksheet_(worksheet), row_(row) {
+  setObjectName("RecipeEditor");
+  const WorksheetState& s = worksheet_.States().at(static_cast<std::size_t>(row));
+  setWindowTitle(QString::fromUtf8(kRecipeEditorTitle).arg(StateCaption(s, row)));
+
+  auto* form = new QFormLayout;
+  firstLabel_ = new QLabel(this);
+  secondLabel_ = new QLabel(this);
+  first_ = new QLineEdit(this);
+  first_->setObjectName("RecipeFirst");
+  second_ = new QLineEdit(this);
+  second_->setObjectName("RecipeSecond");
+
+  if (const auto* computed = std::get_if<ComputedOrigin>(&s.origin)) {
+    mode_ = new QComboBox(this);
+    mode_->setObjectName("RecipeMode");
+    for (const ModeText& m : kModes) mode_->addItem(QString::fromUtf8(m.name), int{m.mode});
+    mode_->setCurrentIndex(std::max(0, mode_->findData(computed->mode)));
+    form->addRow(QStringLiteral("已知"), mode_);
+    first_->setText(RecipeNumberText(computed->first));
+    second_->setText(RecipeNumberText(computed->second));
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this] { ShowModeLabels(); });
+    ShowModeLabels();
+  } else if (const auto* mixed = std::get_if<MixedOrigin>(&s.origin)) {
+    // A mix by fresh-air fraction keeps x and 1 − x, as the mixing step made them.
+    byFraction_ = mixed->basis == MixBasis::DryAirMass && mixed->amountA > 0 &&
+                  mixed->amountA < 1 && mixed->amountB == 1 - mixed->amountA;
+    if (byFraction_) {
+      firstLabel_->setText(QStringLiteral("新风比 x（≤1 为小数，>1 为百分数）"));
+      first_->setText(RecipeNumberText(mixed->amountA));
+    } else {
+      const bool volume = mixed->basis == MixBasis::VolumeFlow;
+      firstLabel_->setText(volume ? QStringLiteral("第一股风量 (m³/h)")
+                                  : QStringLiteral("第一股干空气质量流量"));
+      secondLabel_->setText(volume ? QStringLiteral("第二股风量 (m³/h)")
+                                   : QStringLiteral("第二股干空气质量流量"));
+      first_->setText(RecipeNumberText(mixed->amountA));
+      second_->setText(RecipeNumberText(mixed->amountB));
+    }
+  } else {
+    const auto& line = std::get<EpsilonLineOrigin>(s.origin);
+    firstLabel_->setText(QStringLiteral("热湿比 ε (kJ/kg)"));
+    first_->setText(RecipeNumberText(line.epsilon));
+    toHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), this);
+    toHumidity_->setObjectName("RecipeToHumidity");
+    toTempDifference_ = new QRadioButton(QStringLiteral("到送风温差 Δt₀ (K)"), this);
+    toTempDifference_->setObjectName("RecipeToTempDifference");
+    auto* group = new QButtonGroup(this);
+    group->addButton(toHumidity_);
+    group->addButton(toTempDifference_);
+    (line.target == EpsilonTarget::RelativeHumidity ? toHumidity_ : toTempDifference_)
+        ->setChecked(true);
+    secondLabel_->setText(QStringLiteral("目标值（φ ≤1 为小数，>1 为百分数）"));
+    second_->setText(RecipeNumberText(line.targetValue));
+    auto* targets = new QHBoxLayout;
+    targets->addWidget(toHumidity_);
+    targets->addWidget(toTempDifference_);
+    form->addRow(QStringLiteral("目标"), targets);
+  }
+  form->addRow(firstLabel_, first_);
+  if (!byFraction_) {
+    form->addRow(secondLabel_, second_);
+  } else {
+    secondLabel_->hide();
+    second_->hide();
+  }
+
+  result_ = new QLabel(this);
+  result_->setObjectName("RecipeResult");
+  result_->setWordWrap(true);
+  result_->setStyleSheet(QStringLiteral("color: #b00020"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(result_);
+  layout->addWidget(buttons);
+}
+
+void TRecipeEditor::ShowModeLabels() {
+  const ModeText& m = kModes[static_cast<std::size_t>(std::max(0, mode_->currentIndex()))];
+  firstLabel_->setText(QString::fromUtf8(m.first));
+  secondLabel_->setText(QString::fromUtf8(m.second));
+}
+
+void TRecipeEditor::accept() {
+  const WorksheetState& s = worksheet_.States().at(static_cast<std::size_t>(row_));
+  StateOrigin origin = s.origin;
+  try {
+    if (auto* computed = std::get_if<ComputedOrigin>(&origin)) {
+      computed->mode = mode_->currentData().toInt();
+      computed->first = FieldNumber(first_, firstLabel_);
+      computed->second = FieldNumber(second_, secondLabel_);
+    } else if (auto* mixed = std::get_if<MixedOrigin>(&origin)) {
+      if (byFraction_) {
+        // The main window's rule for a relative humidity: above 1 a percentage.
+        long double x = FieldNumber(first_, firstLabel_);
+        if (x > 1) x /= 100;
+        mixed->amountA = StoreAsDouble(x);
+        mixed->amountB = 1 - mixed->amountA;
+      } else {
+        mixed->amountA = FieldNumber(first_, firstLabel_);
+        mixed->amountB = FieldNumber(second_, secondLabel_);
+      }
+    } else {
+      auto& line = std::get<EpsilonLineOrigin>(origin);
+      line.epsilon = FieldNumber(first_, firstLabel_, true);
+      line.target = toHumidity_->isChecked() ? EpsilonTarget::RelativeHumidity
+                                             : EpsilonTarget::SupplyTempDifference;
+      long double value = FieldNumber(second_, secondLabel_);
+      if (line.target == EpsilonTarget::RelativeHumidity && value > 1) value /= 100;
+      line.targetValue = StoreAsDouble(value);
+    }
+  } catch (const std::exception& e) {
+    result_->setText(QString::fromUtf8(e.what()));
+    return;
+  }
+  worksheet_.EditRecipe(row_, origin);
+  QDialog::accept();
+}
+
+}  // namespace nimbrel
