@@ -52,7 +52,7 @@ QString TChartWindow::ExportTo(const QString& path) {
   }
   const QRect area = ChartArea().toRect();
   if (suffix == "png") {
-    const QImage picture = grab(area).toImage();
+    const QImage picture = ChartPicture();
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit()) return done;
     file.cancelWriting();

@@ -481,7 +481,9 @@ void TChartWindow::Refresh() {
   FollowPressure();
   update();
 }
-void TChartWindow::CopyImage() { QApplication::clipboard()->setImage(grab().toImage()); }
+QImage TChartWindow::ChartPicture() { return grab(ChartArea().toRect()).toImage(); }
+
+void TChartWindow::CopyImage() { QApplication::clipboard()->setImage(ChartPicture()); }
 
 bool TChartWindow::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return TForm::event(event);

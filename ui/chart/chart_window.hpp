@@ -52,8 +52,9 @@ QString ExportHeading(double pressurePa, const QDate& date);
 // follows the worksheet (every change draws again) and the pressure (Refresh when its owner
 // changed it, and at the latest on the next paint), shows a state's values in a tooltip, rings the
 // states selected in the list, selects a state's row when its point is clicked and offers
-// "复制图像" (the picture to the clipboard) in its context menu. Ctrl+Z and Ctrl+Shift+Z undo and
-// redo the worksheet's changes. The worksheet and the pressure must outlive it.
+// "复制图像" (the chart area's picture to the clipboard) in its context menu. Ctrl+Z and
+// Ctrl+Shift+Z undo and redo the worksheet's changes. The worksheet and the pressure must outlive
+// it.
 class TChartWindow : public TForm {
  public:
   TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent = nullptr);
@@ -113,7 +114,9 @@ class TChartWindow : public TForm {
 
   // Rebuilds the lines when the pressure changed and draws again.
   void Refresh();
-  // Puts the picture of the chart on the clipboard.
+  // The chart area as shown, in device pixels: what 复制图像 copies and a PNG export writes.
+  QImage ChartPicture();
+  // Puts ChartPicture on the clipboard.
   void CopyImage();
 
  protected:
