@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The chart window's 导出… to a scalable picture and to a page, driven through the window's button
-// offscreen: the SVG is a document of the chart area's size holding the chart's own texts, a file
-// that cannot be written is reported and leaves nothing behind, and the PDF page's heading line
-// reads as it should. The CSV and PNG exports and the import are driven in state_list_test.
-// Every folder is a temporary one.
+// offscreen: the SVG is a document of the chart area's size holding the chart's own texts, an
+// export that cannot be written whole is reported and leaves the folder as it was, and the PDF
+// page's heading line reads as it should. The CSV and PNG exports and the import are driven in
+// state_list_test. Every folder is a temporary one.
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDate>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,37 @@
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
+namespace {
+
+// While it lives, no file this process writes may grow beyond `bytes`: a write past that fails
+// with EFBIG, as a write to a full disk fails with ENOSPC. The signal the system sends with it is
+// ignored, so the write returns its error instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : bytes_(bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signalBefore_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  [[nodiscard]] bool Set() const {
+    rlimit limit = before_;
+    limit.rlim_cur = bytes_;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+
+ private:
+  rlim_t bytes_;
+  rlimit before_{};
+  void (*signalBefore_)(int) = nullptr;
+};
+
+}  // namespace
 
 class ChartExportTest : public QObject {
   Q_OBJECT
@@ -155,13 +189,14 @@ class ChartExportTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
-  void anExportThatCannotBeWrittenIsReportedAndLeavesNoFile_data() {
+  void anExportToAMissingFolderIsReportedAndLeavesNoFile_data() {
     QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv") << "csv";
     QTest::newRow("svg") << "svg";
     QTest::newRow("png") << "png";
     QTest::newRow("pdf") << "pdf";
   }
-  void anExportThatCannotBeWrittenIsReportedAndLeavesNoFile() {
+  void anExportToAMissingFolderIsReportedAndLeavesNoFile() {
     QFETCH(QString, suffix);
     Compute("30", "40");
     TChartWindow* chart = OpenChart();
@@ -169,10 +204,57 @@ class ChartExportTest : public QObject {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("missing/design." + suffix);
-    QCOMPARE(ExportThroughTheButton(*chart, path),
-             "无法导出：无法写入 " + QDir::toNativeSeparators(path) + "。");
+    QCOMPARE(
+        ExportThroughTheButton(*chart, path),
+        "无法导出：文件夹 " + QDir::toNativeSeparators(folder.filePath("missing")) + " 不存在。");
     QVERIFY(QDir(folder.path())
                 .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(errors_.empty());
+  }
+
+  // A disk that fills up while the export is written (here: a limit on the size of any file this
+  // process writes, which the system enforces as it would a full disk, for root too): the export
+  // says so, and the file that was there before keeps every byte. Nothing else is left behind.
+  void anExportThatCannotBeWrittenWholeKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("svg") << "svg";
+    QTest::newRow("png") << "png";
+    QTest::newRow("pdf") << "pdf";
+  }
+  void anExportThatCannotBeWrittenWholeKeepsTheOldFile() {
+    QFETCH(QString, suffix);
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("design." + suffix);
+    const QByteArray old = QByteArray("the previous export\n").repeated(20);
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(old), old.size());
+    }
+    QString message;
+    {
+      const FileSizeLimit limit(64);
+      QVERIFY(limit.Set());
+      message = ExportThroughTheButton(*chart, path);
+    }
+    QCOMPARE(message, "无法导出：" + QDir::toNativeSeparators(path) +
+                          " 没能完整写出（磁盘可能已满）。原有文件保持不变。");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"design." + suffix});
+    // With room on the disk again the same export goes through.
+    QCOMPARE(ExportThroughTheButton(*chart, path),
+             "已导出到 " + QDir::toNativeSeparators(path) + "。");
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() != old);
     QVERIFY(errors_.empty());
   }
 };

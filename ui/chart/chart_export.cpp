@@ -2,6 +2,7 @@
 // The chart window's 导出… and 导入…: the state list as CSV, the chart as a PNG or SVG picture or
 // as a PDF page.
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <optional>
 
 #include "calc/report.hpp"
 #include "ui/chart/chart_window.hpp"
@@ -41,70 +43,103 @@ QString ExportHeading(double pressurePa, const QDate& date) {
          date.toString("yyyy-MM-dd");
 }
 
+namespace {
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Writes `bytes` to `path` through a QSaveFile, which replaces the old file, in one rename, only
+// once the new one is on the disk whole. Returns the message for the status line.
+QString WriteWhole(const QString& path, const QByteArray& bytes) {
+  const QFileInfo info(path);
+  if (!info.absoluteDir().exists()) {
+    return QString::fromUtf8(kExportNoFolderText).arg(Native(info.absolutePath()));
+  }
+  const bool existed = info.exists();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return QString::fromUtf8(kExportNotCreatedText).arg(Native(path));
+  }
+  // Qt's commit takes a short write (the disk filled up within one write) for a whole one, so
+  // the file is measured on the disk before it replaces anything.
+  if (file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() &&
+      file.commit()) {
+    return QString::fromUtf8(kExportedText).arg(Native(path));
+  }
+  file.cancelWriting();
+  QString message = QString::fromUtf8(kExportIncompleteText).arg(Native(path));
+  if (existed) message += QString::fromUtf8(kExportKeptText);
+  return message;
+}
+
+// What `paint` draws on a device writing into memory, or nothing when the painting failed. The
+// writers of pictures and pages do not report a device that took only part of what they wrote,
+// so they write into memory, whose every byte is counted as it goes to the disk.
+template <typename Paint>
+std::optional<QByteArray> Painted(Paint&& paint) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !paint(buffer)) return std::nullopt;
+  buffer.close();
+  return bytes;
+}
+
+}  // namespace
+
 QString TChartWindow::ExportTo(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const QString failed =
-      QString::fromUtf8(kCsvExportFailedText).arg(QDir::toNativeSeparators(path));
-  const QString done = QString::fromUtf8(kExportedText).arg(QDir::toNativeSeparators(path));
-  if (suffix == "csv") {
-    const QString message = worksheet_.ExportCsv(path);
-    return message.isEmpty() ? done : message;
-  }
   const QRect area = ChartArea().toRect();
-  if (suffix == "png") {
+  std::optional<QByteArray> bytes;
+  if (suffix == "csv") {
+    bytes = WorksheetCsvBytes(worksheet_.States());
+  } else if (suffix == "png") {
     const QImage picture = ChartPicture();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit()) return done;
-    file.cancelWriting();
-    return failed;
-  }
-  if (suffix == "svg") {
-    // The generator writes the whole document when the painter ends; the save file replaces the
-    // old picture only after that, so a failed write leaves it as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failed;
-    QSvgGenerator generator;
-    generator.setOutputDevice(&file);
-    generator.setSize(area.size());
-    generator.setViewBox(QRect(QPoint(), area.size()));
-    generator.setResolution(kSvgResolution);
-    generator.setTitle("焓湿图");
-    QPainter painter;
-    if (painter.begin(&generator)) {
+    bytes = Painted([&](QIODevice& device) { return picture.save(&device, "PNG"); });
+  } else if (suffix == "svg") {
+    bytes = Painted([&](QIODevice& device) {
+      QSvgGenerator generator;
+      generator.setOutputDevice(&device);
+      generator.setSize(area.size());
+      generator.setViewBox(QRect(QPoint(), area.size()));
+      generator.setResolution(kSvgResolution);
+      generator.setTitle("焓湿图");
+      QPainter painter;
+      if (!painter.begin(&generator)) return false;
       render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
-      if (painter.end() && file.commit()) return done;
-    }
-    file.cancelWriting();
-    return failed;
+      return painter.end();
+    });
+  } else if (suffix == "pdf") {
+    bytes = Painted([&](QIODevice& device) {
+      QPdfWriter writer(&device);
+      writer.setPageSize(QPageSize(QPageSize::A4));
+      writer.setPageOrientation(QPageLayout::Landscape);
+      writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+      writer.setResolution(kPdfResolution);
+      writer.setTitle("焓湿图");
+      QPainter painter;
+      if (!painter.begin(&writer)) return false;
+      const QRect page = painter.viewport();
+      // The heading: what the chart is, at which pressure, and when it was printed.
+      QFont heading = font();
+      heading.setPixelSize(kPdfResolution / 6);
+      painter.setFont(heading);
+      const QString title = ExportHeading(drawnPressurePa_, QDate::currentDate());
+      const int headingHeight = painter.fontMetrics().height() * 2;
+      painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
+                       Qt::AlignLeft | Qt::AlignTop, title);
+      // The chart as the window shows it, scaled to the rest of the page.
+      const double scale =
+          std::min(page.width() / static_cast<double>(area.width()),
+                   (page.height() - headingHeight) / static_cast<double>(area.height()));
+      painter.translate(page.left(), page.top() + headingHeight);
+      painter.scale(scale, scale);
+      render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+      return painter.end();
+    });
+  } else {
+    return QString::fromUtf8(kExportSuffixText);
   }
-  if (suffix == "pdf") {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(QPageLayout::Landscape);
-    writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    writer.setResolution(kPdfResolution);
-    writer.setTitle("焓湿图");
-    QPainter painter;
-    if (!painter.begin(&writer)) return failed;
-    const QRect page = painter.viewport();
-    // The heading: what the chart is, at which pressure, and when it was printed.
-    QFont heading = font();
-    heading.setPixelSize(kPdfResolution / 6);
-    painter.setFont(heading);
-    const QString title = ExportHeading(drawnPressurePa_, QDate::currentDate());
-    const int headingHeight = painter.fontMetrics().height() * 2;
-    painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
-                     Qt::AlignLeft | Qt::AlignTop, title);
-    // The chart as the window shows it, scaled to the rest of the page.
-    const double scale =
-        std::min(page.width() / static_cast<double>(area.width()),
-                 (page.height() - headingHeight) / static_cast<double>(area.height()));
-    painter.translate(page.left(), page.top() + headingHeight);
-    painter.scale(scale, scale);
-    render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
-    return painter.end() ? done : failed;
-  }
-  return QString::fromUtf8(kExportSuffixText);
+  if (!bytes) return QString::fromUtf8(kExportNotDrawnText).arg(Native(path));
+  return WriteWhole(path, *bytes);
 }
 
 void TChartWindow::Export() {

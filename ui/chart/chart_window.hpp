@@ -36,10 +36,18 @@ inline QRectF ToQt(const PlaneRect& r) { return {r.left, r.top, r.width, r.heigh
 inline PlanePoint FromQt(const QPointF& p) { return {p.x(), p.y()}; }
 inline PlaneRect FromQt(const QRectF& r) { return {r.left(), r.top(), r.width(), r.height()}; }
 
-// The status line after 导出…: %1 the file's path.
+// The status line after 导出…. In kExportedText, kExportNotCreatedText, kExportIncompleteText and
+// kExportNotDrawnText %1 is the file's path, in kExportNoFolderText the folder's; kExportKeptText
+// follows kExportIncompleteText when a file of that name was there before.
 inline constexpr const char* kExportedText = "已导出到 %1。";
 inline constexpr const char* kExportSuffixText =
     "无法导出：只能导出为 .csv、.png、.svg 或 .pdf 文件。";
+inline constexpr const char* kExportNoFolderText = "无法导出：文件夹 %1 不存在。";
+inline constexpr const char* kExportNotCreatedText =
+    "无法导出：无法创建 %1（文件夹或原有文件不允许写入）。";
+inline constexpr const char* kExportIncompleteText = "无法导出：%1 没能完整写出（磁盘可能已满）。";
+inline constexpr const char* kExportKeptText = "原有文件保持不变。";
+inline constexpr const char* kExportNotDrawnText = "无法导出：无法绘制 %1 的内容。";
 
 // The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
 // status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
@@ -81,9 +89,12 @@ class TChartWindow : public TForm {
   // Writes what the file's suffix asks for (in any letter case): .csv the state list (the
   // worksheet's CSV), .png the chart area as shown, .svg the chart area as a scalable picture of
   // the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
-  // ExportHeading with today's date. The PNG and the SVG replace an existing file only once
-  // written whole. Returns the message for the status line: kExportedText, kCsvExportFailedText
-  // when the file cannot be written, or kExportSuffixText for any other suffix (nothing written).
+  // ExportHeading with today's date. Each is written beside its place first and replaces an
+  // existing file only once written whole, so a failed export leaves the folder as it was.
+  // Returns the message for the status line: kExportedText, kExportNoFolderText,
+  // kExportNotCreatedText, kExportIncompleteText (with kExportKeptText when there was a file),
+  // kExportNotDrawnText when the picture could not be painted, or kExportSuffixText for any other
+  // suffix (nothing written).
   QString ExportTo(const QString& path);
   // 导出… and 导入…: a file from ChooseFile, then ExportTo or the worksheet's CSV import, with
   // the outcome (the rows skipped, with their line numbers) in the status line.
