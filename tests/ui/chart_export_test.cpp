@@ -8,16 +8,23 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,9 +97,11 @@ class ChartExportTest : public QObject {
     return chart != nullptr && QTest::qWaitForWindowActive(chart) ? chart : nullptr;
   }
 
-  // 导出… with `path` as the file the user chose; the status line's text after it.
-  static QString ExportThroughTheButton(TChartWindow& chart, const QString& path) {
-    chart.ChooseFile = [path](bool, const QString&) { return path; };
+  // 导出… with `path` as the file the user chose under the file type `filter` (none: the user
+  // chose no type); the status line's text after it.
+  static QString ExportThroughTheButton(TChartWindow& chart, const QString& path,
+                                        const QString& filter = {}) {
+    chart.ChooseFile = [path, filter](bool, const QString&) { return FileChoice{path, filter}; };
     MainWindowHarness::Click(chart.StateList().ExportButton());
     return chart.StateList().StatusLine()->text();
   }
@@ -186,6 +195,96 @@ class ChartExportTest : public QObject {
          {QString("Outdoor W"), QString("t [℃]"), QString("t = 23.00 ℃")}) {
       QVERIFY2(texts.contains(expected), qPrintable(expected + " is not among " + texts.join('|')));
     }
+    QVERIFY(errors_.empty());
+  }
+
+  // A name typed without a suffix the export knows takes the suffix of the file type chosen in
+  // the dialog; a suffix the export knows wins over the type.
+  void theChosenFileTypeGivesTheSuffix_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix, PNG") << "design"
+                                    << "PNG 图像 (*.png)"
+                                    << "design.png";
+    QTest::newRow("no suffix, PDF") << "design"
+                                    << "PDF 文档 (*.pdf)"
+                                    << "design.pdf";
+    QTest::newRow("a dot in the name") << "design.v2"
+                                       << "SVG 图像 (*.svg)"
+                                       << "design.v2.svg";
+    QTest::newRow("a known suffix wins") << "design.CSV"
+                                         << "PNG 图像 (*.png)"
+                                         << "design.CSV";
+  }
+  void theChosenFileTypeGivesTheSuffix() {
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(written);
+    QCOMPARE(ExportThroughTheButton(*chart, folder.filePath(typed), filter),
+             "已导出到 " + QDir::toNativeSeparators(path) + "。");
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+    QVERIFY(errors_.empty());
+  }
+
+  // The dialog itself: the user picks the PNG type, types a name without a suffix and clicks
+  // 导出. The dialog speaks Chinese, opens in the folder of the last file chosen, and the picture
+  // is written there with the chosen type's suffix.
+  void theExportDialogSpeaksChineseAndTakesTheChosenType() {
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // An import from the folder first: the dialog opens where the user last chose a file.
+    const auto askTheUser = chart->ChooseFile;
+    chart->ChooseFile = [&](bool, const QString&) {
+      return FileChoice{folder.filePath("elsewhere.csv"), {}};
+    };
+    MainWindowHarness::Click(chart->StateList().ImportButton());
+    chart->ChooseFile = askTheUser;
+    QStringList seen;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      // A check that fails below ends the lambda: the dialog is then closed, not left waiting.
+      const std::unique_ptr<QFileDialog, void (*)(QFileDialog*)> closer(dialog, [](QFileDialog* d) {
+        if (d->isVisible()) d->reject();
+      });
+      seen << dialog->windowTitle();
+      for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto* label = dialog->findChild<QLabel*>(name);
+        seen << (label != nullptr ? label->text() : QString());
+      }
+      for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+        seen << button->text();
+      }
+      auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+      QVERIFY(types != nullptr);
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_Down);  // from CSV to PNG
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name != nullptr);
+      name->setFocus();
+      QTest::keyClicks(name, "design");
+      QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->buttons().constFirst(),
+                        Qt::LeftButton);
+      answered = true;
+    });
+    MainWindowHarness::Click(chart->StateList().ExportButton());
+    QVERIFY(answered);
+    QCOMPARE(seen, (QStringList{"导出", "查找范围：", "文件名：", "文件类型：", "导出", "取消"}));
+    const QString path = folder.filePath("design.png");
+    QCOMPARE(chart->StateList().StatusLine()->text(),
+             "已导出到 " + QDir::toNativeSeparators(path) + "。");
+    QVERIFY(!QImage(path).isNull());
     QVERIFY(errors_.empty());
   }
 

@@ -5,14 +5,21 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QTranslator>
 #include <algorithm>
 #include <optional>
 
@@ -29,6 +36,21 @@ namespace {
 const QString kExportFilter =
     "CSV 状态列表 (*.csv);;PNG 图像 (*.png);;SVG 图像 (*.svg);;PDF 文档 (*.pdf)";
 const QString kImportFilter = "CSV 状态列表 (*.csv)";
+
+// The suffixes ExportTo knows, in lower case.
+const QStringList kExportSuffixes = {"csv", "png", "svg", "pdf"};
+
+// Asked before an export replaces a file: %1 its path.
+constexpr const char* kReplaceFileText = "%1 已存在。要替换它吗？";
+
+// The path of `choice` with the suffix of its file type added when it has none that ExportTo
+// knows: "design" under "PNG 图像 (*.png)" is design.png.
+QString WithChosenSuffix(const FileChoice& choice) {
+  if (kExportSuffixes.contains(QFileInfo(choice.path).suffix().toLower())) return choice.path;
+  static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
+  const QRegularExpressionMatch match = pattern.match(choice.filter);
+  return match.hasMatch() ? choice.path + u'.' + match.captured(1) : choice.path;
+}
 
 // The page's resolution, dots per inch: fine enough for the thin lines of the chart.
 constexpr int kPdfResolution = 300;
@@ -142,14 +164,55 @@ QString TChartWindow::ExportTo(const QString& path) {
   return WriteWhole(path, *bytes);
 }
 
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder) {
+  // Qt's words in the dialog (its columns, tooltips and menus) in Chinese while it is open; the
+  // main window keeps the platform's own. Our labels below are set whether or not they are found.
+  QTranslator qtTexts;
+  const bool translated = qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                          QCoreApplication::installTranslator(&qtTexts);
+  const QString title = save ? QStringLiteral("导出") : QStringLiteral("导入");
+  QFileDialog dialog(parent, title, folder, filters);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Replacing is asked below, of the name with its suffix, which the dialog does not know.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+  dialog.setLabelText(QFileDialog::Accept, title);
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+  FileChoice choice;
+  while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    choice = {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+    const QString path = WithChosenSuffix(choice);
+    if (!save || !QFileInfo::exists(path)) break;
+    QMessageBox question(QMessageBox::Question, title,
+                         QString::fromUtf8(kReplaceFileText).arg(QDir::toNativeSeparators(path)),
+                         QMessageBox::NoButton, &dialog);
+    QPushButton* replace = question.addButton(QStringLiteral("替换"), QMessageBox::AcceptRole);
+    question.setDefaultButton(question.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+    question.exec();
+    if (question.clickedButton() == replace) break;
+    choice = {};
+  }
+  if (translated) QCoreApplication::removeTranslator(&qtTexts);
+  return choice;
+}
+
 void TChartWindow::Export() {
-  const QString path = ChooseFile(true, kExportFilter);
-  if (!path.isEmpty()) stateList_->ShowMessage(ExportTo(path));
+  const FileChoice choice = ChooseFile(true, kExportFilter);
+  if (choice.path.isEmpty()) return;
+  lastFolder_ = QFileInfo(choice.path).absolutePath();
+  stateList_->ShowMessage(ExportTo(WithChosenSuffix(choice)));
 }
 
 void TChartWindow::Import() {
-  const QString path = ChooseFile(false, kImportFilter);
-  if (!path.isEmpty()) stateList_->ShowMessage(worksheet_.ImportCsv(path));
+  const FileChoice choice = ChooseFile(false, kImportFilter);
+  if (choice.path.isEmpty()) return;
+  lastFolder_ = QFileInfo(choice.path).absolutePath();
+  stateList_->ShowMessage(worksheet_.ImportCsv(choice.path));
 }
 
 }  // namespace nimbrel

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -409,9 +408,8 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
           [this] { Dispatch([this] { Export(); }); });
   connect(stateList_->ImportButton(), &QPushButton::clicked, this,
           [this] { Dispatch([this] { Import(); }); });
-  ChooseFile = [this](bool save, const QString& filter) {
-    return save ? QFileDialog::getSaveFileName(this, "导出", QString(), filter)
-                : QFileDialog::getOpenFileName(this, "导入", QString(), filter);
+  ChooseFile = [this](bool save, const QString& filters) {
+    return AskForFile(this, save, filters, lastFolder_);
   };
 
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);

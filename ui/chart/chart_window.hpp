@@ -49,6 +49,19 @@ inline constexpr const char* kExportIncompleteText = "无法导出：%1 没能�
 inline constexpr const char* kExportKeptText = "原有文件保持不变。";
 inline constexpr const char* kExportNotDrawnText = "无法导出：无法绘制 %1 的内容。";
 
+// A file chosen in a file dialog, and the file type (one of the dialog's filters, as it was
+// offered) it was chosen under; empty when the user cancelled.
+struct FileChoice {
+  QString path;
+  QString filter;
+};
+
+// The chart window's file dialog, in Chinese whatever the locale: `save` asks for a file to
+// export to (and, once the chosen type's suffix is added, whether to replace one that is there),
+// else for one to import. Qt's own dialog rather than the desktop's, so that its words are ours.
+// The dialog opens in `folder` (empty: the working folder).
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder);
+
 // The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
 // status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
 // as yyyy-MM-dd, four spaces apart.
@@ -83,9 +96,12 @@ class TChartWindow : public TForm {
   ChartMapping Mapping() const;
 
   // Asks the user for a file: `save` for 导出… (a file to write), else for 导入… (one to read),
-  // with the file dialog's `filter`. Returns the path, or an empty string when the user cancels.
-  // The program asks with QFileDialog; tests put their own choice here.
-  std::function<QString(bool save, const QString& filter)> ChooseFile;
+  // offering the file types of `filters` (QFileDialog's form, ";;" between them). Returns the
+  // path as chosen (empty when the user cancels) with the type chosen with it. The program asks
+  // with AskForFile, opened in LastFolder; tests put their own choice here.
+  std::function<FileChoice(bool save, const QString& filters)> ChooseFile;
+  // The folder of the last file chosen for 导出… or 导入… in this window; empty before the first.
+  const QString& LastFolder() const { return lastFolder_; }
   // Writes what the file's suffix asks for (in any letter case): .csv the state list (the
   // worksheet's CSV), .png the chart area as shown, .svg the chart area as a scalable picture of
   // the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
@@ -97,7 +113,9 @@ class TChartWindow : public TForm {
   // suffix (nothing written).
   QString ExportTo(const QString& path);
   // 导出… and 导入…: a file from ChooseFile, then ExportTo or the worksheet's CSV import, with
-  // the outcome (the rows skipped, with their line numbers) in the status line.
+  // the outcome (the rows skipped, with their line numbers) in the status line. A name to export
+  // to without one of ExportTo's suffixes takes the suffix of the chosen type: "design" with the
+  // PNG type is written to design.png.
   void Export();
   void Import();
   // The lines as last built.
@@ -196,6 +214,7 @@ class TChartWindow : public TForm {
   TStateList* stateList_;
   TProcessPanel* processPanel_;
   QString settingsPath_;
+  QString lastFolder_;
   const double& pressurePa_;
   ChartLines lines_;
   double drawnPressurePa_ = 0;
