@@ -261,8 +261,9 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(origin->amountB, 12000.0);
   }
 
-  // Every refusal is said in the tab's result line, word for word, and changes nothing: not the
-  // list, not the undo stack, not the saved file.
+  // Every refusal is said in the tab's result line, word for word and in Chinese (a field left
+  // empty or mistyped is named), and changes nothing: not the list, not the undo stack, not the
+  // saved file.
   void refusedStepsChangeNothing_data() {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QString>("field");
@@ -277,11 +278,11 @@ class ProcessPanelTest : public QObject {
     QTest::newRow("fresh air not a number") << "混合"
                                             << "MixFraction"
                                             << "abc"
-                                            << "'abc' is not a valid floating point value";
+                                            << "新风比“abc”不是数字。";
     QTest::newRow("ε not a number") << "热湿比线"
                                     << "LineEpsilon"
                                     << "x"
-                                    << "'x' is not a valid floating point value";
+                                    << "热湿比 ε“x”不是数字。";
     QTest::newRow("target φ above 100 %") << "热湿比线"
                                           << "LineHumidity"
                                           << "101" << kTargetRelativeHumidityText;
@@ -293,7 +294,19 @@ class ProcessPanelTest : public QObject {
     QTest::newRow("no room load") << "送风量"
                                   << "RoomLoad"
                                   << ""
-                                  << "'' is not a valid floating point value";
+                                  << "请输入室内负荷 Q。";
+    QTest::newRow("fresh air empty") << "混合"
+                                     << "MixFraction"
+                                     << ""
+                                     << "请输入新风比。";
+    QTest::newRow("ε beyond every number") << "热湿比线"
+                                           << "LineEpsilon"
+                                           << "1e999"
+                                           << "热湿比 ε“1e999”超出了数值范围。";
+    QTest::newRow("a load no flow can carry") << "送风量"
+                                              << "RoomLoad"
+                                              << "1e308"
+                                              << "无法计算：结果超出了数值范围。";
   }
   void refusedStepsChangeNothing() {
     QFETCH(QString, tab);
@@ -391,7 +404,7 @@ class ProcessPanelTest : public QObject {
   void theEpsilonFieldTakesTheInfinities() {
     QFETCH(QString, text);
     QFETCH(double, epsilon);
-    QCOMPARE(ReadHeatMoistureRatio(text), epsilon);
+    QCOMPARE(ReadHeatMoistureRatio(text, "热湿比 ε"), epsilon);
     if (!std::isinf(epsilon)) return;
     AddRoomAndOutdoor();
     ShowTab("热湿比线");
@@ -514,6 +527,9 @@ class ProcessPanelTest : public QObject {
     Type(Panel().AirFlowEdit(), "-1");
     QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
     QCOMPARE(Panel().Loads()->text(), QString(kAirFlowNotPositiveText));
+    Type(Panel().AirFlowEdit(), "3600 m3");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QCOMPARE(Panel().Loads()->text(), QString("风量“3600 m3”不是数字。"));
     QCOMPARE(Describe(*worksheet_), kept);
   }
 };

@@ -101,11 +101,21 @@ void RunStep(QLabel* line, Step&& step) {
   try {
     ShowResult(line, step(), false);
   } catch (const std::exception& e) {
-    ShowResult(line, QString::fromUtf8(e.what()), true);
+    ShowResult(line, PanelMessage(e), true);
   } catch (...) {
-    ShowResult(line, QStringLiteral("Unknown exception"), true);
+    ShowResult(line, QString::fromUtf8(kInternalErrorText), true);
   }
 }
+
+// The fields' names, as their labels give them, for the messages about what was typed there.
+const QString kFreshAirFractionName = QStringLiteral("新风比");
+const QString kFreshAirVolumeName = QStringLiteral("新风量");
+const QString kReturnAirVolumeName = QStringLiteral("回风量");
+const QString kEpsilonName = QStringLiteral("热湿比 ε");
+const QString kTargetHumidityName = QStringLiteral("相对湿度 φ");
+const QString kTempDifferenceName = QStringLiteral("送风温差 Δt₀");
+const QString kRoomLoadName = QStringLiteral("室内负荷 Q");
+const QString kAirFlowName = QStringLiteral("风量");
 
 // The default name of the state on an ε line: L, the coil-leaving state (the machine dew point),
 // at a relative humidity; O, the supply state, at a supply temperature difference.
@@ -119,19 +129,55 @@ QString StateCaption(const WorksheetState& state, int row) {
   return state.name.isEmpty() ? number : number + u' ' + state.name;
 }
 
-double ReadNumber(const QString& text) {
-  return StoreAsDouble(ParseNumberText(text.toStdString()));
+QString PanelMessage(const std::exception& error) {
+  if (dynamic_cast<const EInvalidOp*>(&error) != nullptr) return QString::fromUtf8(kInvalidOpText);
+  if (dynamic_cast<const EZeroDivide*>(&error) != nullptr) {
+    return QString::fromUtf8(kZeroDivideText);
+  }
+  if (dynamic_cast<const EOverflow*>(&error) != nullptr) return QString::fromUtf8(kOverflowText);
+  if (dynamic_cast<const Exception*>(&error) != nullptr) return QString::fromUtf8(error.what());
+  return QString::fromUtf8(kInternalErrorText);
 }
 
-double ReadPercent(const QString& text) {
-  return StoreAsDouble(ParseNumberText(text.toStdString()) / 100);
+namespace {
+
+// The field's text as a number in extended precision, or the field's own refusal.
+long double ParseField(const QString& text, const QString& name) {
+  const QString typed = text.trimmed();
+  if (typed.isEmpty())
+    throw EConvertError(QString::fromUtf8(kFieldEmptyText).arg(name).toStdString());
+  try {
+    return ParseNumberText(text.toStdString());
+  } catch (const EConvertError&) {
+    throw EConvertError(QString::fromUtf8(kFieldNotANumberText).arg(name, typed).toStdString());
+  }
 }
 
-double ReadHeatMoistureRatio(const QString& text) {
+// `value` stored to a double, or the field's refusal beyond the double range.
+double StoreField(long double value, const QString& text, const QString& name) {
+  try {
+    return StoreAsDouble(value);
+  } catch (const EOverflow&) {
+    throw EConvertError(
+        QString::fromUtf8(kFieldOutOfRangeText).arg(name, text.trimmed()).toStdString());
+  }
+}
+
+}  // namespace
+
+double ReadNumber(const QString& text, const QString& name) {
+  return StoreField(ParseField(text, name), text, name);
+}
+
+double ReadPercent(const QString& text, const QString& name) {
+  return StoreField(ParseField(text, name) / 100, text, name);
+}
+
+double ReadHeatMoistureRatio(const QString& text, const QString& name) {
   const QString trimmed = text.trimmed();
   if (trimmed == u"∞" || trimmed == u"+∞") return std::numeric_limits<double>::infinity();
   if (trimmed == u"-∞" || trimmed == u"−∞") return -std::numeric_limits<double>::infinity();
-  return ReadNumber(text);
+  return ReadNumber(text, name);
 }
 
 TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent)
@@ -396,7 +442,7 @@ void TProcessPanel::ShowProcess() {
                   : QStringLiteral("显热比 SHR：Δh = 0，无定义"));
     figures_->setText(lines.join(u'\n'));
   } catch (const std::exception& e) {
-    figures_->setText(QString::fromUtf8(e.what()));
+    figures_->setText(PanelMessage(e));
     loads_->clear();
     return;
   }
@@ -432,7 +478,7 @@ void TProcessPanel::CommitAirFlow() {
       // The flow as the field shows it, left as it was: the stored flow keeps its every digit
       // (the field shows 15), and leaving the field makes no step.
     } else {
-      const double flow = ReadNumber(text);
+      const double flow = ReadNumber(text, kAirFlowName);
       if (!(flow > 0)) throw EImpossibleState(kAirFlowNotPositiveText);
       settings.airFlow = flow;
     }
@@ -440,7 +486,7 @@ void TProcessPanel::CommitAirFlow() {
                                                              : AirFlowUnit::CubicMetresPerHour;
     worksheet_.SetSettings(settings);
   } catch (const std::exception& e) {
-    airFlowError_ = QString::fromUtf8(e.what());
+    airFlowError_ = PanelMessage(e);
   }
   ShowProcess();
 }
@@ -455,13 +501,13 @@ void TProcessPanel::Mix() {
     MixedOrigin origin{a->id, b->id, MixBasis::DryAirMass, 0, 0};
     MoistAirState mixed;
     if (mixByFraction_->isChecked()) {
-      const double fraction = ReadPercent(mixFraction_->text());
+      const double fraction = ReadPercent(mixFraction_->text(), kFreshAirFractionName);
       mixed = MixByFreshAirFraction(a->state, b->state, fraction, a->pressurePa);
       origin.amountA = fraction;
       origin.amountB = 1 - fraction;
     } else {
-      const double volumeA = ReadNumber(mixVolumeA_->text());
-      const double volumeB = ReadNumber(mixVolumeB_->text());
+      const double volumeA = ReadNumber(mixVolumeA_->text(), kFreshAirVolumeName);
+      const double volumeB = ReadNumber(mixVolumeB_->text(), kReturnAirVolumeName);
       mixed = MixByVolumeFlows(a->state, volumeA, b->state, volumeB, a->pressurePa);
       origin.basis = MixBasis::VolumeFlow;
       origin.amountA = volumeA;
@@ -477,16 +523,16 @@ void TProcessPanel::DrawEpsilonLine() {
   RunStep(lineResult_, [this] {
     const WorksheetState* room = Picked(lineStart_);
     if (room == nullptr) throw EImpossibleState(kNoStatesText);
-    const double epsilon = ReadHeatMoistureRatio(lineEpsilon_->text());
+    const double epsilon = ReadHeatMoistureRatio(lineEpsilon_->text(), kEpsilonName);
     EpsilonLineOrigin origin{room->id, epsilon, EpsilonTarget::RelativeHumidity, 0};
     MoistAirState state;
     if (lineToHumidity_->isChecked()) {
-      origin.targetValue = ReadPercent(lineHumidity_->text());
+      origin.targetValue = ReadPercent(lineHumidity_->text(), kTargetHumidityName);
       state = HeatMoistureLineAtRelativeHumidity(room->state, epsilon, room->pressurePa,
                                                  origin.targetValue);
     } else {
       origin.target = EpsilonTarget::SupplyTempDifference;
-      origin.targetValue = ReadNumber(lineTempDifference_->text());
+      origin.targetValue = ReadNumber(lineTempDifference_->text(), kTempDifferenceName);
       state =
           HeatMoistureLineAtSupplyTemp(room->state, epsilon, origin.targetValue, room->pressurePa);
     }
@@ -506,7 +552,7 @@ void TProcessPanel::FindSupplyAirFlow() {
     const double load =
         kept.roomLoadKw && roomLoad_->text().trimmed() == ShownNumber(*kept.roomLoadKw)
             ? *kept.roomLoadKw
-            : ReadNumber(roomLoad_->text());
+            : ReadNumber(roomLoad_->text(), kRoomLoadName);
     const SupplyAirFlow flow = SupplyAirFlowForLoad(room->state, supply->state, load);
     WorksheetSettings settings = worksheet_.Settings();
     settings.roomLoadKw = load;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 class QButtonGroup;
@@ -138,17 +139,36 @@ class TProcessPanel : public QWidget {
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
 };
 
+// A field the panel cannot read: %1 the field's name as its label gives it ("新风比"), %2 the text
+// as typed, without the blanks around it.
+inline constexpr const char* kFieldEmptyText = "请输入%1。";
+inline constexpr const char* kFieldNotANumberText = "%1“%2”不是数字。";
+inline constexpr const char* kFieldOutOfRangeText = "%1“%2”超出了数值范围。";
+// A step whose arithmetic failed: the floating-point faults of the calculation layers, which
+// carry the main window's English texts, said in the panel's language.
+inline constexpr const char* kInvalidOpText = "无法计算：所给的数值超出了可计算的范围。";
+inline constexpr const char* kZeroDivideText = "无法计算：计算中出现了除以 0。";
+inline constexpr const char* kOverflowText = "无法计算：结果超出了数值范围。";
+inline constexpr const char* kInternalErrorText = "无法计算：程序内部出错。";
+
 // How the panel writes a state: its number and its name ("3 C"), or the number alone.
 QString StateCaption(const WorksheetState& state, int row);
 
-// Reads a number typed into a panel field as the main window reads its fields (the program's
-// decimal mark); throws EConvertError for anything else and EOverflow beyond the double range.
-double ReadNumber(const QString& text);
+// The message the panel shows for an error a step threw: the text of the program's own errors
+// (Chinese), kInvalidOpText, kZeroDivideText or kOverflowText for the floating-point faults, and
+// kInternalErrorText for anything else.
+QString PanelMessage(const std::exception& error);
+
+// Reads a number typed into the panel field named `name` as the main window reads its fields
+// (the program's decimal mark). Throws EConvertError with kFieldEmptyText for a field left empty
+// (or blank), kFieldNotANumberText for any other text that is not a number and
+// kFieldOutOfRangeText beyond the double range.
+double ReadNumber(const QString& text, const QString& name);
 // A percentage typed into a panel field, as a fraction: the text read as ReadNumber does, divided
 // by 100 in extended precision and rounded to a double once.
-double ReadPercent(const QString& text);
+double ReadPercent(const QString& text, const QString& name);
 // As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212) for the infinite heat-moisture
 // ratios of a purely sensible process.
-double ReadHeatMoistureRatio(const QString& text);
+double ReadHeatMoistureRatio(const QString& text, const QString& name);
 
 }  // namespace nimbrel
