@@ -261,6 +261,46 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(origin->amountB, 12000.0);
   }
 
+  // The percent fields read as the main window reads a relative humidity: 1 and below is a
+  // fraction, above 1 a percentage. "0.2" and "20" mix the same 20 % of fresh air, "0.9" and "90"
+  // find the same state on the ε line; the fields' tooltips say so.
+  void thePercentFieldsTakeAFractionOrAPercentage_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("a fraction") << "0.2" << 0.2;
+    QTest::newRow("a percentage") << "20" << 0.2;
+    QTest::newRow("1.5 is a percentage") << "1.5" << 0.015;
+  }
+  void thePercentFieldsTakeAFractionOrAPercentage() {
+    QFETCH(QString, typed);
+    QFETCH(double, fraction);
+    AddRoomAndOutdoor();
+    const QString rule = "1 及以下按小数读（0.2 即 20 %），大于 1 按百分数读（20 即 20 %）";
+    ShowTab("混合");
+    QCOMPARE(Panel().MixFraction()->toolTip(), "新风比：" + rule);
+    QCOMPARE(Panel().MixByFraction()->text(), QString("按新风比"));
+    Type(Panel().MixFraction(), typed);
+    Click(Panel().MixButton());
+    QCOMPARE(Panel().MixResult()->text(), QString("已添加状态 3 C。"));
+    QCOMPARE(std::get<MixedOrigin>(Row(2).origin).amountA, fraction);
+    QVERIFY(nimbrel::SameBits(
+        Row(2).state, MixByFreshAirFraction(AirAt(34, 0.6), AirAt(26, 0.55), fraction, kPa)));
+
+    ShowTab("热湿比线");
+    QCOMPARE(Panel().LineHumidity()->toolTip(), "目标相对湿度 φ：" + rule);
+    QCOMPARE(Panel().LineToHumidity()->text(), QString("到相对湿度 φ"));
+    Type(Panel().LineEpsilon(), "10000");
+    Type(Panel().LineHumidity(), QString(typed).replace("20", "90").replace("0.2", "0.9"));
+    Click(Panel().LineButton());
+    if (fraction == 0.015) {
+      // 1.5 % lies beyond the chart's frame on this line: refused, not read as 150 %.
+      QCOMPARE(Panel().LineResult()->text(), QString(kLineMissesRelativeHumidityText));
+      return;
+    }
+    QCOMPARE(Panel().LineResult()->text(), QString("已添加状态 4 L。"));
+    QCOMPARE(std::get<EpsilonLineOrigin>(Row(3).origin).targetValue, 0.9);
+  }
+
   // Every refusal is said in the tab's result line, word for word and in Chinese (a field left
   // empty or mistyped is named), and changes nothing: not the list, not the undo stack, not the
   // saved file.

@@ -117,6 +117,10 @@ const QString kTempDifferenceName = QStringLiteral("送风温差 Δt₀");
 const QString kRoomLoadName = QStringLiteral("室内负荷 Q");
 const QString kAirFlowName = QStringLiteral("风量");
 
+// How a percent field reads what is typed (ReadPercent), for its tooltip.
+const QString kPercentRule =
+    QStringLiteral("1 及以下按小数读（0.2 即 20 %），大于 1 按百分数读（20 即 20 %）");
+
 // The default name of the state on an ε line: L, the coil-leaving state (the machine dew point),
 // at a relative humidity; O, the supply state, at a supply temperature difference.
 const QString kDewPointName = QStringLiteral("L");
@@ -170,7 +174,8 @@ double ReadNumber(const QString& text, const QString& name) {
 }
 
 double ReadPercent(const QString& text, const QString& name) {
-  return StoreField(ParseField(text, name) / 100, text, name);
+  const long double value = ParseField(text, name);
+  return StoreField(value > 1 ? value / 100 : value, text, name);
 }
 
 double ReadHeatMoistureRatio(const QString& text, const QString& name) {
@@ -223,7 +228,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     auto* page = new QWidget;
     mixA_ = Picker(page, "MixStateA", pickerStates);
     mixB_ = Picker(page, "MixStateB", pickerStates);
-    mixByFraction_ = new QRadioButton(QStringLiteral("按新风比 (%)"), page);
+    mixByFraction_ = new QRadioButton(QStringLiteral("按新风比"), page);
     mixByFraction_->setObjectName("MixByFraction");
     mixByFraction_->setChecked(true);
     mixByVolume_ = new QRadioButton(QStringLiteral("按风量 (m³/h)"), page);
@@ -232,6 +237,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     basis->addButton(mixByFraction_);
     basis->addButton(mixByVolume_);
     mixFraction_ = Field(page, "MixFraction", QStringLiteral("20"));
+    mixFraction_->setToolTip(kFreshAirFractionName + u'：' + kPercentRule);
     mixVolumeA_ = Field(page, "MixVolumeA");
     mixVolumeA_->setPlaceholderText(QStringLiteral("新风"));
     mixVolumeB_ = Field(page, "MixVolumeB");
@@ -273,7 +279,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineEpsilon_ = Field(page, "LineEpsilon");
     lineEpsilon_->setToolTip(
         QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞ 或 −∞"));
-    lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ (%)"), page);
+    lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), page);
     lineToHumidity_->setObjectName("LineToHumidity");
     lineToHumidity_->setChecked(true);
     lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (℃)"), page);
@@ -284,6 +290,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineHumidity_ =
         Field(page, "LineHumidity",
               QString::fromStdString(FormatGeneral(kMachineDewPointRelativeHumidity * 100, 15)));
+    lineHumidity_->setToolTip(QStringLiteral("目标相对湿度 φ：") + kPercentRule);
     lineTempDifference_ = Field(page, "LineTempDifference", QStringLiteral("8"));
     lineName_ = Field(page, "LineName", kDewPointName);
     lineButton_ = new QPushButton(QStringLiteral("作线"), page);

@@ -164,8 +164,10 @@ QString PanelMessage(const std::exception& error);
 // (or blank), kFieldNotANumberText for any other text that is not a number and
 // kFieldOutOfRangeText beyond the double range.
 double ReadNumber(const QString& text, const QString& name);
-// A percentage typed into a panel field, as a fraction: the text read as ReadNumber does, divided
-// by 100 in extended precision and rounded to a double once.
+// A share typed into a panel field, as a fraction, by the main window's rule for a relative
+// humidity: a value of 1 and below is already a fraction ("0.2"), a value above 1 a percentage
+// ("20"), divided by 100 in extended precision and rounded to a double once. Read, and refused,
+// as ReadNumber does.
 double ReadPercent(const QString& text, const QString& name);
 // As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212) for the infinite heat-moisture
 // ratios of a purely sensible process.
