@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -299,6 +300,89 @@ class ProcessPanelTest : public QObject {
     }
     QCOMPARE(Panel().LineResult()->text(), QString("已添加状态 4 L。"));
     QCOMPARE(std::get<EpsilonLineOrigin>(Row(3).origin).targetValue, 0.9);
+  }
+
+  // A room load typed but not yet used stays in its field while the worksheet's air flow changes,
+  // and when that change is taken back.
+  void aTypedRoomLoadSurvivesAChangeOfTheAirFlow() {
+    AddRoomAndOutdoor();
+    ShowTab("送风量");
+    Type(Panel().RoomLoad(), "25");
+    ShowTab("过程");
+    Type(Panel().AirFlowEdit(), "3600");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QVERIFY(worksheet_->Settings().airFlow.has_value());
+    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!worksheet_->Settings().airFlow.has_value());
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString());
+    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
+  }
+
+  // A tab's result line speaks of the list as it was: any change of the list clears it.
+  void theResultLinesClearWhenTheListChanges() {
+    AddRoomAndOutdoor();
+    ShowTab("混合");
+    Click(Panel().MixButton());
+    QCOMPARE(Panel().MixResult()->text(), QString("已添加状态 3 C。"));
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(worksheet_->Count(), 2);
+    QCOMPARE(Panel().MixResult()->text(), QString());
+
+    ShowTab("热湿比线");
+    Type(Panel().LineEpsilon(), "10000");
+    Click(Panel().LineToSupplyTemp());
+    Click(Panel().LineButton());
+    QCOMPARE(Panel().LineResult()->text(), QString("已添加状态 3 O。"));
+    ShowTab("送风量");
+    Type(Panel().RoomLoad(), "-5");
+    Click(Panel().SupplyButton());
+    QCOMPARE(Panel().SupplyResult()->text(), QString(kSupplyWrongSideText));
+    Type(Panel().RoomLoad(), "25");
+    Click(Panel().SupplyButton());
+    QVERIFY(Panel().SupplyResult()->text().startsWith("送风量 G = "));
+    // Deleting the room state N leaves no line standing.
+    ClickRow(1);
+    QTest::keyClick(&Table(), Qt::Key_Delete);
+    QCOMPARE(worksheet_->Count(), 2);
+    QCOMPARE(Panel().LineResult()->text(), QString());
+    QCOMPARE(Panel().SupplyResult()->text(), QString());
+  }
+
+  // 清空 starts a new design: the list's message, the air flow and the room load go with the
+  // states, in the same undo step; Ctrl+Z brings all of them back.
+  void clearingTheListClearsTheDesignsMessagesAndFigures() {
+    AddRoomAndOutdoor();
+    QTemporaryDir exports;
+    QVERIFY(exports.isValid());
+    const QString csv = exports.filePath("design.csv");
+    QCOMPARE(chart_->ExportTo(csv), "已导出到 " + QDir::toNativeSeparators(csv) + "。");
+    chart_->ChooseFile = [csv](bool, const QString&) { return FileChoice{csv, {}}; };
+    Click(chart_->StateList().ImportButton());
+    QCOMPARE(chart_->StateList().StatusLine()->text(), QString("已导入 2 个状态。"));
+    ShowTab("送风量");
+    Type(Panel().RoomLoad(), "25");
+    ShowTab("过程");
+    Type(Panel().AirFlowEdit(), "3600");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    WorksheetSettings design = worksheet_->Settings();
+    design.roomLoadKw = 25;
+    worksheet_->SetSettings(design);
+    const QString before = Describe(*worksheet_);
+
+    const int steps = worksheet_->UndoStack().count();
+    Click(chart_->StateList().ClearButton());
+    QCOMPARE(worksheet_->Count(), 0);
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    QCOMPARE(chart_->StateList().StatusLine()->text(), QString());
+    QVERIFY(worksheet_->Settings() == WorksheetSettings{});
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString());
+    QCOMPARE(Panel().RoomLoad()->text(), QString());
+    QCOMPARE(Restored(), Describe(*worksheet_));
+
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Describe(*worksheet_), before);
+    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
   }
 
   // Every refusal is said in the tab's result line, word for word and in Chinese (a field left

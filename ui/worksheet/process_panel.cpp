@@ -349,7 +349,10 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     connect(supplyButton_, &QPushButton::clicked, this, [this] { FindSupplyAirFlow(); });
   }
 
+  // A result line speaks of the list as it was when its step ran: any change clears it. A step's
+  // own change comes before its result is written.
   const auto follow = [this] {
+    for (QLabel* result : {mixResult_, lineResult_, supplyResult_}) result->clear();
     FillPickers();
     ShowProcess();
   };
@@ -358,7 +361,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(&worksheet_, &QAbstractItemModel::dataChanged, this, follow);
   connect(&worksheet_, &QAbstractItemModel::modelReset, this, follow);
   connect(&worksheet_, &Worksheet::settingsChanged, this, [this] {
-    airFlowError_.reset();  // the fields show the kept settings again
+    airFlowError_.reset();
+    supplyResult_->clear();  // it told of the air flow set then
     ShowSettings();
     ShowProcess();
   });
@@ -418,9 +422,17 @@ void TProcessPanel::FillPickers() {
 
 void TProcessPanel::ShowSettings() {
   const WorksheetSettings& settings = worksheet_.Settings();
-  airFlow_->setText(settings.airFlow ? ShownNumber(*settings.airFlow) : QString());
-  airFlowUnit_->setCurrentIndex(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
-  roomLoad_->setText(settings.roomLoadKw ? ShownNumber(*settings.roomLoadKw) : QString());
+  // A field is written only when its own setting changed, so a figure typed into the other one,
+  // and not yet used, stays as typed.
+  if (!shownSettings_ || settings.airFlow != shownSettings_->airFlow ||
+      settings.airFlowUnit != shownSettings_->airFlowUnit) {
+    airFlow_->setText(settings.airFlow ? ShownNumber(*settings.airFlow) : QString());
+    airFlowUnit_->setCurrentIndex(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
+  }
+  if (!shownSettings_ || settings.roomLoadKw != shownSettings_->roomLoadKw) {
+    roomLoad_->setText(settings.roomLoadKw ? ShownNumber(*settings.roomLoadKw) : QString());
+  }
+  shownSettings_ = settings;
 }
 
 void TProcessPanel::ShowProcess() {

@@ -12,6 +12,8 @@
 #include <exception>
 #include <optional>
 
+#include "worksheet/state.hpp"
+
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -100,7 +102,7 @@ class TProcessPanel : public QWidget {
   // state is in the list, else the state its step usually starts from (by name: W, N or O), else
   // a row by place.
   void FillPickers();
-  // Shows the worksheet's air flow and room load in their fields.
+  // Shows the worksheet's air flow and room load in their fields, each when it changed.
   void ShowSettings();
   const WorksheetState* Picked(const QComboBox* picker) const;
 
@@ -137,6 +139,7 @@ class TProcessPanel : public QWidget {
   QPushButton* supplyButton_;
   QLabel* supplyResult_;
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
+  std::optional<WorksheetSettings> shownSettings_;  // as the fields last showed them
 };
 
 // A field the panel cannot read: %1 the field's name as its label gives it ("新风比"), %2 the text

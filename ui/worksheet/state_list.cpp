@@ -86,8 +86,23 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   layout->addLayout(buttons);
   layout->addWidget(status_);
 
-  connect(clear_, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { worksheet_.Clear(); }); });
+  // 清空 starts a new design: the air flow and the room load go with the states, in one step.
+  connect(clear_, &QPushButton::clicked, this, [this] {
+    Dispatch([this] {
+      if (worksheet_.Count() == 0 && worksheet_.Settings() == WorksheetSettings{}) return;
+      worksheet_.UndoStack().beginMacro(QStringLiteral("清空状态列表"));
+      worksheet_.Clear();
+      worksheet_.SetSettings({});
+      worksheet_.UndoStack().endMacro();
+    });
+  });
+  // A message speaks of the list as it was: any change clears it. The worksheet's own messages
+  // about its file are posted after the change that caused them.
+  const auto clearStatus = [this] { status_->clear(); };
+  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, clearStatus);
+  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, clearStatus);
+  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, clearStatus);
+  connect(&worksheet_, &QAbstractItemModel::modelReset, this, clearStatus);
   connect(&worksheet_, &Worksheet::statusMessagePosted, this, [this] { ShowStatus(); });
   // A message posted while the list was restored at start, before this window existed.
   ShowStatus();

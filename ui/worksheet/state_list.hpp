@@ -33,7 +33,8 @@ class TStateTable : public QTableView {
   Worksheet& worksheet_;
 };
 
-// The table with 清空 under it and the status line at the bottom.
+// The table with 清空 (the states, the air flow and the room load, as one undo step) under it and
+// the status line at the bottom, cleared by any change of the list.
 class TStateList : public QWidget {
  public:
   explicit TStateList(Worksheet& worksheet, QWidget* parent = nullptr);
