@@ -302,6 +302,35 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(std::get<EpsilonLineOrigin>(Row(3).origin).targetValue, 0.9);
   }
 
+  // Two rows chosen one after the other give the process from the first chosen to the second,
+  // wherever they stand in the list; the chart draws it the same way round.
+  void theProcessRunsInTheOrderTheRowsWereChosen() {
+    AddRoomAndOutdoor();
+    worksheet_->AddComputed(AirAt(14, 0.95), kPa);
+    worksheet_->Rename(2, "O");
+    ShowTab("过程");
+    ClickRow(2);
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 3 O → 2 N"));
+    const QString figures = Panel().Figures()->text();
+    QVERIFY2(figures.contains(QStringLiteral("Δt = 12.00 ℃")), qPrintable(figures));
+    std::vector<ChartLink> links = chart_->Links();
+    QVERIFY(!links.empty() && links.front().kind == ChartLinkKind::Chosen);
+    QCOMPARE(links.front().from, std::size_t{2});
+    QCOMPARE(links.front().to, std::size_t{1});
+    // Choosing again starts a new pair, in its own order; a row let go and chosen again comes
+    // last.
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 2 N"));
+    ClickRow(0, Qt::ControlModifier);
+    ClickRow(0, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 2 N → 1 W"));
+    links = chart_->Links();
+    QCOMPARE(links.front().from, std::size_t{1});
+    QCOMPARE(links.front().to, std::size_t{0});
+  }
+
   // A room load typed but not yet used stays in its field while the worksheet's air flow changes,
   // and when that change is taken back.
   void aTypedRoomLoadSurvivesAChangeOfTheAirFlow() {

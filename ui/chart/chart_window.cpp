@@ -423,7 +423,7 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
 TChartWindow::~TChartWindow() { SaveGeometry(); }
 
 std::vector<ChartLink> TChartWindow::Links() const {
-  return WorksheetLinks(worksheet_.States(), stateList_->Table()->SelectedRows());
+  return WorksheetLinks(worksheet_.States(), stateList_->Table()->SelectionOrder());
 }
 
 QRectF TChartWindow::ChartArea() const {

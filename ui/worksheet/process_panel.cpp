@@ -437,7 +437,7 @@ void TProcessPanel::ShowSettings() {
 
 void TProcessPanel::ShowProcess() {
   const auto& states = worksheet_.States();
-  const std::optional<ProcessRows> rows = ChosenProcess(states, table_.SelectedRows());
+  const std::optional<ProcessRows> rows = ChosenProcess(states, table_.SelectionOrder());
   if (!rows) {
     heading_->setText(
         QString::fromUtf8(worksheet_.Count() == 0 ? kNoStatesText : kProcessHintText));

@@ -25,12 +25,15 @@ class TStateTable : public QTableView {
 
   // The selected rows, ascending.
   QList<int> SelectedRows() const;
+  // The selected rows in the order the user selected them (the rows of one range, ascending).
+  QList<int> SelectionOrder() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   Worksheet& worksheet_;
+  std::vector<std::uint64_t> selectedInOrder_;  // the ids of the selected states, oldest first
 };
 
 // The table with 清空 (the states, the air flow and the room load, as one undo step) under it and
