@@ -63,8 +63,7 @@ std::optional<ProcessRows> ChosenRows(const std::vector<WorksheetState>& states,
       return StepInto(states, selectedRows[0]);
     case 2:
       if (selectedRows[0] == selectedRows[1]) return std::nullopt;
-      return ProcessRows{std::min(selectedRows[0], selectedRows[1]),
-                         std::max(selectedRows[0], selectedRows[1])};
+      return ProcessRows{selectedRows[0], selectedRows[1]};
     default:
       return std::nullopt;
   }
@@ -82,10 +81,9 @@ std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
   };
 
   std::optional<ProcessRows> chosen;
-  if (selectedRows.size() == 2 && selectedRows[0] >= 0 && selectedRows[1] < count &&
-      selectedRows[0] != selectedRows[1]) {
-    chosen = ProcessRows{std::min(selectedRows[0], selectedRows[1]),
-                         std::max(selectedRows[0], selectedRows[1])};
+  if (selectedRows.size() == 2 && selectedRows[0] >= 0 && selectedRows[1] >= 0 &&
+      selectedRows[0] < count && selectedRows[1] < count && selectedRows[0] != selectedRows[1]) {
+    chosen = ProcessRows{selectedRows[0], selectedRows[1]};
     links.push_back({static_cast<std::size_t>(chosen->from), static_cast<std::size_t>(chosen->to),
                      ChartLinkKind::Chosen, EpsilonLabel(at(chosen->from), at(chosen->to))});
   }

@@ -13,8 +13,8 @@
 namespace nimbrel {
 
 // The lines between the worksheet's states, as the chart draws them:
-//   - the two states chosen in the list (exactly two rows in `selectedRows`), first, as a Chosen
-//     link from the upper row to the lower one;
+//   - the two states chosen in the list (exactly two rows in `selectedRows`, in the order they
+//     were chosen), first, as a Chosen link from the first chosen to the second;
 //   - for each state found on an ε line, an EpsilonLine link from the state the line goes
 //     through, written with the ε it was drawn with;
 //   - for each mixed state, a MixParent link from each of its two streams, without a text.
@@ -35,8 +35,9 @@ struct ProcessRows {
   friend bool operator==(const ProcessRows&, const ProcessRows&) = default;
 };
 
-// Which process the panel describes for the rows selected in the list (ascending):
-//   - two rows: from the upper to the lower one;
+// Which process the panel describes for the rows selected in the list (in the order they were
+// chosen):
+//   - two rows: from the first chosen to the second;
 //   - one row: the step that led to it: from the state its ε line goes through for a state on an
 //     ε line; none for a computed state (typed, not made from another) or a mixed state (it has
 //     two streams);

@@ -54,16 +54,13 @@ MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
 }
 
 QString RefusalText(const std::exception& error) {
-  if (dynamic_cast<const EInvalidOp*>(&error) != nullptr) {
-    return QString::fromUtf8(kInvalidOpRefusalText);
-  }
+  if (dynamic_cast<const EInvalidOp*>(&error) != nullptr) return QString::fromUtf8(kInvalidOpText);
   if (dynamic_cast<const EZeroDivide*>(&error) != nullptr) {
-    return QString::fromUtf8(kZeroDivideRefusalText);
+    return QString::fromUtf8(kZeroDivideText);
   }
-  if (dynamic_cast<const EOverflow*>(&error) != nullptr) {
-    return QString::fromUtf8(kOverflowRefusalText);
-  }
-  return QString::fromUtf8(error.what());
+  if (dynamic_cast<const EOverflow*>(&error) != nullptr) return QString::fromUtf8(kOverflowText);
+  if (dynamic_cast<const Exception*>(&error) != nullptr) return QString::fromUtf8(error.what());
+  return QString::fromUtf8(kInternalErrorText);
 }
 
 std::vector<int> Recompute(std::vector<WorksheetState>& states,

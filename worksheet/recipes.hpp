@@ -23,10 +23,12 @@ inline constexpr const char* kEnthalpyOnlyRecipeText =
     "“已知 QE,求TS”只求湿球温度，不确定空气状态，不能作为状态的配方。";
 inline constexpr const char* kMixPressureMismatchText =
     "两个状态的大气压力不同，不能混合：请选择同一大气压力下的状态。";
-// The platform's faults of the arithmetic, said in the chart window's language.
-inline constexpr const char* kInvalidOpRefusalText = "无法计算：运算无效（结果不是一个数）。";
-inline constexpr const char* kZeroDivideRefusalText = "无法计算：除数为零。";
-inline constexpr const char* kOverflowRefusalText = "无法计算：数值超出可表示的范围。";
+// The floating-point faults of the calculation layers, which carry the main window's English
+// texts, said in the chart window's language; and anything else that is not the program's own.
+inline constexpr const char* kInvalidOpText = "无法计算：所给的数值超出了可计算的范围。";
+inline constexpr const char* kZeroDivideText = "无法计算：计算中出现了除以 0。";
+inline constexpr const char* kOverflowText = "无法计算：结果超出了数值范围。";
+inline constexpr const char* kInternalErrorText = "无法计算：程序内部出错。";
 
 // The ids of the states a recipe is made from: none for a computed state, two for a mix (the
 // same id twice when both streams are one state), one for a state on an ε line.
@@ -39,8 +41,9 @@ std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin);
 MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
                              const std::vector<const WorksheetState*>& parents);
 
-// The sentence the worksheet shows for an error of EvaluateRecipe: the message of the program's
-// own refusals, a Chinese sentence for the arithmetic's faults (whose texts are the platform's).
+// The sentence the chart window shows for an error: the message of the program's own errors
+// (Chinese), kInvalidOpText, kZeroDivideText or kOverflowText for the floating-point faults, and
+// kInternalErrorText for anything else.
 QString RefusalText(const std::exception& error);
 
 // Computes again, in place, the states of `states` whose ids are in `seeds` and every state

@@ -1,20 +1,30 @@
 // SPDX-License-Identifier: MIT
 // The chart window's 导出… to a scalable picture and to a page, driven through the window's button
-// offscreen: the SVG is a document of the chart area's size holding the chart's own texts, a file
-// that cannot be written is reported and leaves nothing behind, and the PDF page's heading line
-// reads as it should. The CSV and PNG exports and the import are driven in state_list_test.
-// Every folder is a temporary one.
+// offscreen: the SVG is a document of the chart area's size holding the chart's own texts, an
+// export that cannot be written whole is reported and leaves the folder as it was, and the PDF
+// page's heading line reads as it should. The CSV and PNG exports and the import are driven in
+// state_list_test. Every folder is a temporary one.
+
+#include <sys/resource.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
+#include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +37,37 @@
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
+namespace {
+
+// While it lives, no file this process writes may grow beyond `bytes`: a write past that fails
+// with EFBIG, as a write to a full disk fails with ENOSPC. The signal the system sends with it is
+// ignored, so the write returns its error instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : bytes_(bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signalBefore_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  [[nodiscard]] bool Set() const {
+    rlimit limit = before_;
+    limit.rlim_cur = bytes_;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+
+ private:
+  rlim_t bytes_;
+  rlimit before_{};
+  void (*signalBefore_)(int) = nullptr;
+};
+
+}  // namespace
 
 class ChartExportTest : public QObject {
   Q_OBJECT
@@ -56,9 +97,11 @@ class ChartExportTest : public QObject {
     return chart != nullptr && QTest::qWaitForWindowActive(chart) ? chart : nullptr;
   }
 
-  // 导出… with `path` as the file the user chose; the status line's text after it.
-  static QString ExportThroughTheButton(TChartWindow& chart, const QString& path) {
-    chart.ChooseFile = [path](bool, const QString&) { return path; };
+  // 导出… with `path` as the file the user chose under the file type `filter` (none: the user
+  // chose no type); the status line's text after it.
+  static QString ExportThroughTheButton(TChartWindow& chart, const QString& path,
+                                        const QString& filter = {}) {
+    chart.ChooseFile = [path, filter](bool, const QString&) { return FileChoice{path, filter}; };
     MainWindowHarness::Click(chart.StateList().ExportButton());
     return chart.StateList().StatusLine()->text();
   }
@@ -155,13 +198,104 @@ class ChartExportTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
-  void anExportThatCannotBeWrittenIsReportedAndLeavesNoFile_data() {
+  // A name typed without a suffix the export knows takes the suffix of the file type chosen in
+  // the dialog; a suffix the export knows wins over the type.
+  void theChosenFileTypeGivesTheSuffix_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix, PNG") << "design"
+                                    << "PNG 图像 (*.png)"
+                                    << "design.png";
+    QTest::newRow("no suffix, PDF") << "design"
+                                    << "PDF 文档 (*.pdf)"
+                                    << "design.pdf";
+    QTest::newRow("a dot in the name") << "design.v2"
+                                       << "SVG 图像 (*.svg)"
+                                       << "design.v2.svg";
+    QTest::newRow("a known suffix wins") << "design.CSV"
+                                         << "PNG 图像 (*.png)"
+                                         << "design.CSV";
+  }
+  void theChosenFileTypeGivesTheSuffix() {
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(written);
+    QCOMPARE(ExportThroughTheButton(*chart, folder.filePath(typed), filter),
+             "已导出到 " + QDir::toNativeSeparators(path) + "。");
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+    QVERIFY(errors_.empty());
+  }
+
+  // The dialog itself: the user picks the PNG type, types a name without a suffix and clicks
+  // 导出. The dialog speaks Chinese, opens in the folder of the last file chosen, and the picture
+  // is written there with the chosen type's suffix.
+  void theExportDialogSpeaksChineseAndTakesTheChosenType() {
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // An import from the folder first: the dialog opens where the user last chose a file.
+    const auto askTheUser = chart->ChooseFile;
+    chart->ChooseFile = [&](bool, const QString&) {
+      return FileChoice{folder.filePath("elsewhere.csv"), {}};
+    };
+    MainWindowHarness::Click(chart->StateList().ImportButton());
+    chart->ChooseFile = askTheUser;
+    QStringList seen;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      // A check that fails below ends the lambda: the dialog is then closed, not left waiting.
+      const std::unique_ptr<QFileDialog, void (*)(QFileDialog*)> closer(dialog, [](QFileDialog* d) {
+        if (d->isVisible()) d->reject();
+      });
+      seen << dialog->windowTitle();
+      for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto* label = dialog->findChild<QLabel*>(name);
+        seen << (label != nullptr ? label->text() : QString());
+      }
+      for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+        seen << button->text();
+      }
+      auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+      QVERIFY(types != nullptr);
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_Down);  // from CSV to PNG
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name != nullptr);
+      name->setFocus();
+      QTest::keyClicks(name, "design");
+      QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->buttons().constFirst(),
+                        Qt::LeftButton);
+      answered = true;
+    });
+    MainWindowHarness::Click(chart->StateList().ExportButton());
+    QVERIFY(answered);
+    QCOMPARE(seen, (QStringList{"导出", "查找范围：", "文件名：", "文件类型：", "导出", "取消"}));
+    const QString path = folder.filePath("design.png");
+    QCOMPARE(chart->StateList().StatusLine()->text(),
+             "已导出到 " + QDir::toNativeSeparators(path) + "。");
+    QVERIFY(!QImage(path).isNull());
+    QVERIFY(errors_.empty());
+  }
+
+  void anExportToAMissingFolderIsReportedAndLeavesNoFile_data() {
     QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv") << "csv";
     QTest::newRow("svg") << "svg";
     QTest::newRow("png") << "png";
     QTest::newRow("pdf") << "pdf";
   }
-  void anExportThatCannotBeWrittenIsReportedAndLeavesNoFile() {
+  void anExportToAMissingFolderIsReportedAndLeavesNoFile() {
     QFETCH(QString, suffix);
     Compute("30", "40");
     TChartWindow* chart = OpenChart();
@@ -169,10 +303,57 @@ class ChartExportTest : public QObject {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("missing/design." + suffix);
-    QCOMPARE(ExportThroughTheButton(*chart, path),
-             "无法导出：无法写入 " + QDir::toNativeSeparators(path) + "。");
+    QCOMPARE(
+        ExportThroughTheButton(*chart, path),
+        "无法导出：文件夹 " + QDir::toNativeSeparators(folder.filePath("missing")) + " 不存在。");
     QVERIFY(QDir(folder.path())
                 .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(errors_.empty());
+  }
+
+  // A disk that fills up while the export is written (here: a limit on the size of any file this
+  // process writes, which the system enforces as it would a full disk, for root too): the export
+  // says so, and the file that was there before keeps every byte. Nothing else is left behind.
+  void anExportThatCannotBeWrittenWholeKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("svg") << "svg";
+    QTest::newRow("png") << "png";
+    QTest::newRow("pdf") << "pdf";
+  }
+  void anExportThatCannotBeWrittenWholeKeepsTheOldFile() {
+    QFETCH(QString, suffix);
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("design." + suffix);
+    const QByteArray old = QByteArray("the previous export\n").repeated(20);
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(old), old.size());
+    }
+    QString message;
+    {
+      const FileSizeLimit limit(64);
+      QVERIFY(limit.Set());
+      message = ExportThroughTheButton(*chart, path);
+    }
+    QCOMPARE(message, "无法导出：" + QDir::toNativeSeparators(path) +
+                          " 没能完整写出（磁盘可能已满）。原有文件保持不变。");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"design." + suffix});
+    // With room on the disk again the same export goes through.
+    QCOMPARE(ExportThroughTheButton(*chart, path),
+             "已导出到 " + QDir::toNativeSeparators(path) + "。");
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() != old);
     QVERIFY(errors_.empty());
   }
 };

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
@@ -372,7 +374,8 @@ class ChartTest : public QObject {
     QTRY_VERIFY(!QToolTip::isVisible());
   }
 
-  void copyImagePutsThePictureOnTheClipboard() {
+  // 复制图像 takes the chart's part of the window alone, exactly as 导出… writes it to a PNG.
+  void copyImagePutsTheChartAreaOnTheClipboard() {
     TChartWindow& chart = OpenChartWithF2();
     Compute(1, "23", "60");
     QApplication::clipboard()->clear();
@@ -381,11 +384,18 @@ class ChartTest : public QObject {
     QCOMPARE(menu->actions().size(), 1);
     ChooseFromMenu(menu, "复制图像");
     const QImage copied = QApplication::clipboard()->image();
-    const QImage shown = Picture(chart);
     QVERIFY(!copied.isNull());
-    QCOMPARE(copied.size(), shown.size());
+    const qreal ratio = Picture(chart).devicePixelRatio();
+    QCOMPARE(copied.size(), chart.ChartArea().toRect().size() * ratio);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("chart.png");
+    QCOMPARE(chart.ExportTo(path), "已导出到 " + QDir::toNativeSeparators(path) + "。");
+    const QImage exported(path);
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
+             exported.convertToFormat(QImage::Format_RGB32));
     const QPointF at = ToQt(chart.Markers()[0].at);
-    QVERIFY(IsNewestStateRed(copied.pixelColor(at.toPoint() * shown.devicePixelRatio())));
+    QVERIFY(IsNewestStateRed(copied.pixelColor(at.toPoint() * ratio)));
   }
 
   void theChartFollowsTheWindowSize() {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -261,8 +262,161 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(origin->amountB, 12000.0);
   }
 
-  // Every refusal is said in the tab's result line, word for word, and changes nothing: not the
-  // list, not the undo stack, not the saved file.
+  // The percent fields read as the main window reads a relative humidity: 1 and below is a
+  // fraction, above 1 a percentage. "0.2" and "20" mix the same 20 % of fresh air, "0.9" and "90"
+  // find the same state on the ε line; the fields' tooltips say so.
+  void thePercentFieldsTakeAFractionOrAPercentage_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("a fraction") << "0.2" << 0.2;
+    QTest::newRow("a percentage") << "20" << 0.2;
+    QTest::newRow("1.5 is a percentage") << "1.5" << 0.015;
+  }
+  void thePercentFieldsTakeAFractionOrAPercentage() {
+    QFETCH(QString, typed);
+    QFETCH(double, fraction);
+    AddRoomAndOutdoor();
+    const QString rule = "1 及以下按小数读（0.2 即 20 %），大于 1 按百分数读（20 即 20 %）";
+    ShowTab("混合");
+    QCOMPARE(Panel().MixFraction()->toolTip(), "新风比：" + rule);
+    QCOMPARE(Panel().MixByFraction()->text(), QString("按新风比"));
+    Type(Panel().MixFraction(), typed);
+    Click(Panel().MixButton());
+    QCOMPARE(Panel().MixResult()->text(), QString("已添加状态 3 C。"));
+    QCOMPARE(std::get<MixedOrigin>(Row(2).origin).amountA, fraction);
+    QVERIFY(nimbrel::SameBits(
+        Row(2).state, MixByFreshAirFraction(AirAt(34, 0.6), AirAt(26, 0.55), fraction, kPa)));
+
+    ShowTab("热湿比线");
+    QCOMPARE(Panel().LineHumidity()->toolTip(), "目标相对湿度 φ：" + rule);
+    QCOMPARE(Panel().LineToHumidity()->text(), QString("到相对湿度 φ"));
+    Type(Panel().LineEpsilon(), "10000");
+    Type(Panel().LineHumidity(), QString(typed).replace("20", "90").replace("0.2", "0.9"));
+    Click(Panel().LineButton());
+    if (fraction == 0.015) {
+      // 1.5 % lies beyond the chart's frame on this line: refused, not read as 150 %.
+      QCOMPARE(Panel().LineResult()->text(), QString(kLineMissesRelativeHumidityText));
+      return;
+    }
+    QCOMPARE(Panel().LineResult()->text(), QString("已添加状态 4 L。"));
+    QCOMPARE(std::get<EpsilonLineOrigin>(Row(3).origin).targetValue, 0.9);
+  }
+
+  // Two rows chosen one after the other give the process from the first chosen to the second,
+  // wherever they stand in the list; the chart draws it the same way round.
+  void theProcessRunsInTheOrderTheRowsWereChosen() {
+    AddRoomAndOutdoor();
+    worksheet_->AddComputed(AirAt(14, 0.95), kPa);
+    worksheet_->Rename(2, "O");
+    ShowTab("过程");
+    ClickRow(2);
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 3 O → 2 N"));
+    const QString figures = Panel().Figures()->text();
+    QVERIFY2(figures.contains(QStringLiteral("Δt = 12.00 ℃")), qPrintable(figures));
+    std::vector<ChartLink> links = chart_->Links();
+    QVERIFY(!links.empty() && links.front().kind == ChartLinkKind::Chosen);
+    QCOMPARE(links.front().from, std::size_t{2});
+    QCOMPARE(links.front().to, std::size_t{1});
+    // Choosing again starts a new pair, in its own order; a row let go and chosen again comes
+    // last.
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 2 N"));
+    ClickRow(0, Qt::ControlModifier);
+    ClickRow(0, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 2 N → 1 W"));
+    links = chart_->Links();
+    QCOMPARE(links.front().from, std::size_t{1});
+    QCOMPARE(links.front().to, std::size_t{0});
+  }
+
+  // A room load typed but not yet used stays in its field while the worksheet's air flow changes,
+  // and when that change is taken back.
+  void aTypedRoomLoadSurvivesAChangeOfTheAirFlow() {
+    AddRoomAndOutdoor();
+    ShowTab("送风量");
+    Type(Panel().RoomLoad(), "25");
+    ShowTab("过程");
+    Type(Panel().AirFlowEdit(), "3600");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QVERIFY(worksheet_->Settings().airFlow.has_value());
+    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!worksheet_->Settings().airFlow.has_value());
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString());
+    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
+  }
+
+  // A tab's result line speaks of the list as it was: any change of the list clears it.
+  void theResultLinesClearWhenTheListChanges() {
+    AddRoomAndOutdoor();
+    ShowTab("混合");
+    Click(Panel().MixButton());
+    QCOMPARE(Panel().MixResult()->text(), QString("已添加状态 3 C。"));
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(worksheet_->Count(), 2);
+    QCOMPARE(Panel().MixResult()->text(), QString());
+
+    ShowTab("热湿比线");
+    Type(Panel().LineEpsilon(), "10000");
+    Click(Panel().LineToSupplyTemp());
+    Click(Panel().LineButton());
+    QCOMPARE(Panel().LineResult()->text(), QString("已添加状态 3 O。"));
+    ShowTab("送风量");
+    Type(Panel().RoomLoad(), "-5");
+    Click(Panel().SupplyButton());
+    QCOMPARE(Panel().SupplyResult()->text(), QString(kSupplyWrongSideText));
+    Type(Panel().RoomLoad(), "25");
+    Click(Panel().SupplyButton());
+    QVERIFY(Panel().SupplyResult()->text().startsWith("送风量 G = "));
+    // Deleting the room state N leaves no line standing.
+    ClickRow(1);
+    QTest::keyClick(&Table(), Qt::Key_Delete);
+    QCOMPARE(worksheet_->Count(), 2);
+    QCOMPARE(Panel().LineResult()->text(), QString());
+    QCOMPARE(Panel().SupplyResult()->text(), QString());
+  }
+
+  // 清空 starts a new design: the list's message, the air flow and the room load go with the
+  // states, in the same undo step; Ctrl+Z brings all of them back.
+  void clearingTheListClearsTheDesignsMessagesAndFigures() {
+    AddRoomAndOutdoor();
+    QTemporaryDir exports;
+    QVERIFY(exports.isValid());
+    const QString csv = exports.filePath("design.csv");
+    QCOMPARE(chart_->ExportTo(csv), "已导出到 " + QDir::toNativeSeparators(csv) + "。");
+    chart_->ChooseFile = [csv](bool, const QString&) { return FileChoice{csv, {}}; };
+    Click(chart_->StateList().ImportButton());
+    QCOMPARE(chart_->StateList().StatusLine()->text(), QString("已导入 2 个状态。"));
+    ShowTab("送风量");
+    Type(Panel().RoomLoad(), "25");
+    ShowTab("过程");
+    Type(Panel().AirFlowEdit(), "3600");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    WorksheetSettings design = worksheet_->Settings();
+    design.roomLoadKw = 25;
+    worksheet_->SetSettings(design);
+    const QString before = Describe(*worksheet_);
+
+    const int steps = worksheet_->UndoStack().count();
+    Click(chart_->StateList().ClearButton());
+    QCOMPARE(worksheet_->Count(), 0);
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    QCOMPARE(chart_->StateList().StatusLine()->text(), QString());
+    QVERIFY(worksheet_->Settings() == WorksheetSettings{});
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString());
+    QCOMPARE(Panel().RoomLoad()->text(), QString());
+    QCOMPARE(Restored(), Describe(*worksheet_));
+
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Describe(*worksheet_), before);
+    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
+  }
+
+  // Every refusal is said in the tab's result line, word for word and in Chinese (a field left
+  // empty or mistyped is named), and changes nothing: not the list, not the undo stack, not the
+  // saved file.
   void refusedStepsChangeNothing_data() {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QString>("field");
@@ -277,11 +431,11 @@ class ProcessPanelTest : public QObject {
     QTest::newRow("fresh air not a number") << "混合"
                                             << "MixFraction"
                                             << "abc"
-                                            << "'abc' is not a valid floating point value";
+                                            << "新风比“abc”不是数字。";
     QTest::newRow("ε not a number") << "热湿比线"
                                     << "LineEpsilon"
                                     << "x"
-                                    << "'x' is not a valid floating point value";
+                                    << "热湿比 ε“x”不是数字。";
     QTest::newRow("target φ above 100 %") << "热湿比线"
                                           << "LineHumidity"
                                           << "101" << kTargetRelativeHumidityText;
@@ -293,7 +447,19 @@ class ProcessPanelTest : public QObject {
     QTest::newRow("no room load") << "送风量"
                                   << "RoomLoad"
                                   << ""
-                                  << "'' is not a valid floating point value";
+                                  << "请输入室内负荷 Q。";
+    QTest::newRow("fresh air empty") << "混合"
+                                     << "MixFraction"
+                                     << ""
+                                     << "请输入新风比。";
+    QTest::newRow("ε beyond every number") << "热湿比线"
+                                           << "LineEpsilon"
+                                           << "1e999"
+                                           << "热湿比 ε“1e999”超出了数值范围。";
+    QTest::newRow("a load no flow can carry") << "送风量"
+                                              << "RoomLoad"
+                                              << "1e308"
+                                              << "无法计算：结果超出了数值范围。";
   }
   void refusedStepsChangeNothing() {
     QFETCH(QString, tab);
@@ -391,7 +557,7 @@ class ProcessPanelTest : public QObject {
   void theEpsilonFieldTakesTheInfinities() {
     QFETCH(QString, text);
     QFETCH(double, epsilon);
-    QCOMPARE(ReadHeatMoistureRatio(text), epsilon);
+    QCOMPARE(ReadHeatMoistureRatio(text, "热湿比 ε"), epsilon);
     if (!std::isinf(epsilon)) return;
     AddRoomAndOutdoor();
     ShowTab("热湿比线");
@@ -514,6 +680,9 @@ class ProcessPanelTest : public QObject {
     Type(Panel().AirFlowEdit(), "-1");
     QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
     QCOMPARE(Panel().Loads()->text(), QString(kAirFlowNotPositiveText));
+    Type(Panel().AirFlowEdit(), "3600 m3");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QCOMPARE(Panel().Loads()->text(), QString("风量“3600 m3”不是数字。"));
     QCOMPARE(Describe(*worksheet_), kept);
   }
 };

@@ -283,7 +283,7 @@ class StateListTest : public QObject {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QString chosen;
-    chart.ChooseFile = [&chosen](bool, const QString&) { return chosen; };
+    chart.ChooseFile = [&chosen](bool, const QString&) { return FileChoice{chosen, {}}; };
     QLabel& status = *chart.StateList().StatusLine();
 
     // The list as CSV: a byte-order mark, then the titles with their units.

@@ -2,17 +2,26 @@
 // The chart window's 导出… and 导入…: the state list as CSV, the chart as a PNG or SVG picture or
 // as a PDF page.
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QTranslator>
 #include <algorithm>
+#include <optional>
 
 #include "calc/report.hpp"
 #include "ui/chart/chart_window.hpp"
@@ -28,6 +37,21 @@ const QString kExportFilter =
     "CSV 状态列表 (*.csv);;PNG 图像 (*.png);;SVG 图像 (*.svg);;PDF 文档 (*.pdf)";
 const QString kImportFilter = "CSV 状态列表 (*.csv)";
 
+// The suffixes ExportTo knows, in lower case.
+const QStringList kExportSuffixes = {"csv", "png", "svg", "pdf"};
+
+// Asked before an export replaces a file: %1 its path.
+constexpr const char* kReplaceFileText = "%1 已存在。要替换它吗？";
+
+// The path of `choice` with the suffix of its file type added when it has none that ExportTo
+// knows: "design" under "PNG 图像 (*.png)" is design.png.
+QString WithChosenSuffix(const FileChoice& choice) {
+  if (kExportSuffixes.contains(QFileInfo(choice.path).suffix().toLower())) return choice.path;
+  static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
+  const QRegularExpressionMatch match = pattern.match(choice.filter);
+  return match.hasMatch() ? choice.path + u'.' + match.captured(1) : choice.path;
+}
+
 // The page's resolution, dots per inch: fine enough for the thin lines of the chart.
 constexpr int kPdfResolution = 300;
 // The SVG's: a window pixel is taken as a CSS pixel, a 96th of an inch, so that a browser shows
@@ -41,80 +65,154 @@ QString ExportHeading(double pressurePa, const QDate& date) {
          date.toString("yyyy-MM-dd");
 }
 
+namespace {
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Writes `bytes` to `path` through a QSaveFile, which replaces the old file, in one rename, only
+// once the new one is on the disk whole. Returns the message for the status line.
+QString WriteWhole(const QString& path, const QByteArray& bytes) {
+  const QFileInfo info(path);
+  if (!info.absoluteDir().exists()) {
+    return QString::fromUtf8(kExportNoFolderText).arg(Native(info.absolutePath()));
+  }
+  const bool existed = info.exists();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return QString::fromUtf8(kExportNotCreatedText).arg(Native(path));
+  }
+  // Qt's commit takes a short write (the disk filled up within one write) for a whole one, so
+  // the file is measured on the disk before it replaces anything.
+  if (file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() &&
+      file.commit()) {
+    return QString::fromUtf8(kExportedText).arg(Native(path));
+  }
+  file.cancelWriting();
+  QString message = QString::fromUtf8(kExportIncompleteText).arg(Native(path));
+  if (existed) message += QString::fromUtf8(kExportKeptText);
+  return message;
+}
+
+// What `paint` draws on a device writing into memory, or nothing when the painting failed. The
+// writers of pictures and pages do not report a device that took only part of what they wrote,
+// so they write into memory, whose every byte is counted as it goes to the disk.
+template <typename Paint>
+std::optional<QByteArray> Painted(Paint&& paint) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !paint(buffer)) return std::nullopt;
+  buffer.close();
+  return bytes;
+}
+
+}  // namespace
+
 QString TChartWindow::ExportTo(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const QString failed =
-      QString::fromUtf8(kCsvExportFailedText).arg(QDir::toNativeSeparators(path));
-  const QString done = QString::fromUtf8(kExportedText).arg(QDir::toNativeSeparators(path));
-  if (suffix == "csv") {
-    const QString message = worksheet_.ExportCsv(path);
-    return message.isEmpty() ? done : message;
-  }
   const QRect area = ChartArea().toRect();
-  if (suffix == "png") {
-    const QImage picture = grab(area).toImage();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG") && file.commit()) return done;
-    file.cancelWriting();
-    return failed;
-  }
-  if (suffix == "svg") {
-    // The generator writes the whole document when the painter ends; the save file replaces the
-    // old picture only after that, so a failed write leaves it as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failed;
-    QSvgGenerator generator;
-    generator.setOutputDevice(&file);
-    generator.setSize(area.size());
-    generator.setViewBox(QRect(QPoint(), area.size()));
-    generator.setResolution(kSvgResolution);
-    generator.setTitle("焓湿图");
-    QPainter painter;
-    if (painter.begin(&generator)) {
+  std::optional<QByteArray> bytes;
+  if (suffix == "csv") {
+    bytes = WorksheetCsvBytes(worksheet_.States());
+  } else if (suffix == "png") {
+    const QImage picture = ChartPicture();
+    bytes = Painted([&](QIODevice& device) { return picture.save(&device, "PNG"); });
+  } else if (suffix == "svg") {
+    bytes = Painted([&](QIODevice& device) {
+      QSvgGenerator generator;
+      generator.setOutputDevice(&device);
+      generator.setSize(area.size());
+      generator.setViewBox(QRect(QPoint(), area.size()));
+      generator.setResolution(kSvgResolution);
+      generator.setTitle("焓湿图");
+      QPainter painter;
+      if (!painter.begin(&generator)) return false;
       render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
-      if (painter.end() && file.commit()) return done;
-    }
-    file.cancelWriting();
-    return failed;
+      return painter.end();
+    });
+  } else if (suffix == "pdf") {
+    bytes = Painted([&](QIODevice& device) {
+      QPdfWriter writer(&device);
+      writer.setPageSize(QPageSize(QPageSize::A4));
+      writer.setPageOrientation(QPageLayout::Landscape);
+      writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+      writer.setResolution(kPdfResolution);
+      writer.setTitle("焓湿图");
+      QPainter painter;
+      if (!painter.begin(&writer)) return false;
+      const QRect page = painter.viewport();
+      // The heading: what the chart is, at which pressure, and when it was printed.
+      QFont heading = font();
+      heading.setPixelSize(kPdfResolution / 6);
+      painter.setFont(heading);
+      const QString title = ExportHeading(drawnPressurePa_, QDate::currentDate());
+      const int headingHeight = painter.fontMetrics().height() * 2;
+      painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
+                       Qt::AlignLeft | Qt::AlignTop, title);
+      // The chart as the window shows it, scaled to the rest of the page.
+      const double scale =
+          std::min(page.width() / static_cast<double>(area.width()),
+                   (page.height() - headingHeight) / static_cast<double>(area.height()));
+      painter.translate(page.left(), page.top() + headingHeight);
+      painter.scale(scale, scale);
+      render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+      return painter.end();
+    });
+  } else {
+    return QString::fromUtf8(kExportSuffixText);
   }
-  if (suffix == "pdf") {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(QPageLayout::Landscape);
-    writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    writer.setResolution(kPdfResolution);
-    writer.setTitle("焓湿图");
-    QPainter painter;
-    if (!painter.begin(&writer)) return failed;
-    const QRect page = painter.viewport();
-    // The heading: what the chart is, at which pressure, and when it was printed.
-    QFont heading = font();
-    heading.setPixelSize(kPdfResolution / 6);
-    painter.setFont(heading);
-    const QString title = ExportHeading(drawnPressurePa_, QDate::currentDate());
-    const int headingHeight = painter.fontMetrics().height() * 2;
-    painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
-                     Qt::AlignLeft | Qt::AlignTop, title);
-    // The chart as the window shows it, scaled to the rest of the page.
-    const double scale =
-        std::min(page.width() / static_cast<double>(area.width()),
-                 (page.height() - headingHeight) / static_cast<double>(area.height()));
-    painter.translate(page.left(), page.top() + headingHeight);
-    painter.scale(scale, scale);
-    render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
-    return painter.end() ? done : failed;
+  if (!bytes) return QString::fromUtf8(kExportNotDrawnText).arg(Native(path));
+  return WriteWhole(path, *bytes);
+}
+
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder) {
+  // Qt's words in the dialog (its columns, tooltips and menus) in Chinese while it is open; the
+  // main window keeps the platform's own. Our labels below are set whether or not they are found.
+  QTranslator qtTexts;
+  const bool translated = qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                          QCoreApplication::installTranslator(&qtTexts);
+  const QString title = save ? QStringLiteral("导出") : QStringLiteral("导入");
+  QFileDialog dialog(parent, title, folder, filters);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Replacing is asked below, of the name with its suffix, which the dialog does not know.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+  dialog.setLabelText(QFileDialog::Accept, title);
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+  FileChoice choice;
+  while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    choice = {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+    const QString path = WithChosenSuffix(choice);
+    if (!save || !QFileInfo::exists(path)) break;
+    QMessageBox question(QMessageBox::Question, title,
+                         QString::fromUtf8(kReplaceFileText).arg(QDir::toNativeSeparators(path)),
+                         QMessageBox::NoButton, &dialog);
+    QPushButton* replace = question.addButton(QStringLiteral("替换"), QMessageBox::AcceptRole);
+    question.setDefaultButton(question.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+    question.exec();
+    if (question.clickedButton() == replace) break;
+    choice = {};
   }
-  return QString::fromUtf8(kExportSuffixText);
+  if (translated) QCoreApplication::removeTranslator(&qtTexts);
+  return choice;
 }
 
 void TChartWindow::Export() {
-  const QString path = ChooseFile(true, kExportFilter);
-  if (!path.isEmpty()) stateList_->ShowMessage(ExportTo(path));
+  const FileChoice choice = ChooseFile(true, kExportFilter);
+  if (choice.path.isEmpty()) return;
+  lastFolder_ = QFileInfo(choice.path).absolutePath();
+  stateList_->ShowMessage(ExportTo(WithChosenSuffix(choice)));
 }
 
 void TChartWindow::Import() {
-  const QString path = ChooseFile(false, kImportFilter);
-  if (!path.isEmpty()) stateList_->ShowMessage(worksheet_.ImportCsv(path));
+  const FileChoice choice = ChooseFile(false, kImportFilter);
+  if (choice.path.isEmpty()) return;
+  lastFolder_ = QFileInfo(choice.path).absolutePath();
+  stateList_->ShowMessage(worksheet_.ImportCsv(choice.path));
 }
 
 }  // namespace nimbrel

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -411,9 +410,8 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
           [this] { Dispatch([this] { Export(); }); });
   connect(stateList_->ImportButton(), &QPushButton::clicked, this,
           [this] { Dispatch([this] { Import(); }); });
-  ChooseFile = [this](bool save, const QString& filter) {
-    return save ? QFileDialog::getSaveFileName(this, "导出", QString(), filter)
-                : QFileDialog::getOpenFileName(this, "导入", QString(), filter);
+  ChooseFile = [this](bool save, const QString& filters) {
+    return AskForFile(this, save, filters, lastFolder_);
   };
 
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
@@ -427,7 +425,7 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
 TChartWindow::~TChartWindow() { SaveGeometry(); }
 
 std::vector<ChartLink> TChartWindow::Links() const {
-  return WorksheetLinks(worksheet_.States(), stateList_->Table()->SelectedRows());
+  return WorksheetLinks(worksheet_.States(), stateList_->Table()->SelectionOrder());
 }
 
 QRectF TChartWindow::ChartArea() const {
@@ -483,7 +481,9 @@ void TChartWindow::Refresh() {
   FollowPressure();
   update();
 }
-void TChartWindow::CopyImage() { QApplication::clipboard()->setImage(grab().toImage()); }
+QImage TChartWindow::ChartPicture() { return grab(ChartArea().toRect()).toImage(); }
+
+void TChartWindow::CopyImage() { QApplication::clipboard()->setImage(ChartPicture()); }
 
 bool TChartWindow::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return TForm::event(event);

@@ -36,10 +36,31 @@ inline QRectF ToQt(const PlaneRect& r) { return {r.left, r.top, r.width, r.heigh
 inline PlanePoint FromQt(const QPointF& p) { return {p.x(), p.y()}; }
 inline PlaneRect FromQt(const QRectF& r) { return {r.left(), r.top(), r.width(), r.height()}; }
 
-// The status line after 导出…: %1 the file's path.
+// The status line after 导出…. In kExportedText, kExportNotCreatedText, kExportIncompleteText and
+// kExportNotDrawnText %1 is the file's path, in kExportNoFolderText the folder's; kExportKeptText
+// follows kExportIncompleteText when a file of that name was there before.
 inline constexpr const char* kExportedText = "已导出到 %1。";
 inline constexpr const char* kExportSuffixText =
     "无法导出：只能导出为 .csv、.png、.svg 或 .pdf 文件。";
+inline constexpr const char* kExportNoFolderText = "无法导出：文件夹 %1 不存在。";
+inline constexpr const char* kExportNotCreatedText =
+    "无法导出：无法创建 %1（文件夹或原有文件不允许写入）。";
+inline constexpr const char* kExportIncompleteText = "无法导出：%1 没能完整写出（磁盘可能已满）。";
+inline constexpr const char* kExportKeptText = "原有文件保持不变。";
+inline constexpr const char* kExportNotDrawnText = "无法导出：无法绘制 %1 的内容。";
+
+// A file chosen in a file dialog, and the file type (one of the dialog's filters, as it was
+// offered) it was chosen under; empty when the user cancelled.
+struct FileChoice {
+  QString path;
+  QString filter;
+};
+
+// The chart window's file dialog, in Chinese whatever the locale: `save` asks for a file to
+// export to (and, once the chosen type's suffix is added, whether to replace one that is there),
+// else for one to import. Qt's own dialog rather than the desktop's, so that its words are ours.
+// The dialog opens in `folder` (empty: the working folder).
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder);
 
 // The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
 // status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
@@ -52,8 +73,9 @@ QString ExportHeading(double pressurePa, const QDate& date);
 // follows the worksheet (every change draws again) and the pressure (Refresh when its owner
 // changed it, and at the latest on the next paint), shows a state's values in a tooltip, rings the
 // states selected in the list, selects a state's row when its point is clicked and offers
-// "复制图像" (the picture to the clipboard) in its context menu. Ctrl+Z and Ctrl+Shift+Z undo and
-// redo the worksheet's changes. The worksheet and the pressure must outlive it.
+// "复制图像" (the chart area's picture to the clipboard) in its context menu. Ctrl+Z and
+// Ctrl+Shift+Z undo and redo the worksheet's changes. The worksheet and the pressure must outlive
+// it.
 class TChartWindow : public TForm {
  public:
   TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent = nullptr);
@@ -74,18 +96,26 @@ class TChartWindow : public TForm {
   ChartMapping Mapping() const;
 
   // Asks the user for a file: `save` for 导出… (a file to write), else for 导入… (one to read),
-  // with the file dialog's `filter`. Returns the path, or an empty string when the user cancels.
-  // The program asks with QFileDialog; tests put their own choice here.
-  std::function<QString(bool save, const QString& filter)> ChooseFile;
+  // offering the file types of `filters` (QFileDialog's form, ";;" between them). Returns the
+  // path as chosen (empty when the user cancels) with the type chosen with it. The program asks
+  // with AskForFile, opened in LastFolder; tests put their own choice here.
+  std::function<FileChoice(bool save, const QString& filters)> ChooseFile;
+  // The folder of the last file chosen for 导出… or 导入… in this window; empty before the first.
+  const QString& LastFolder() const { return lastFolder_; }
   // Writes what the file's suffix asks for (in any letter case): .csv the state list (the
   // worksheet's CSV), .png the chart area as shown, .svg the chart area as a scalable picture of
   // the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
-  // ExportHeading with today's date. The PNG and the SVG replace an existing file only once
-  // written whole. Returns the message for the status line: kExportedText, kCsvExportFailedText
-  // when the file cannot be written, or kExportSuffixText for any other suffix (nothing written).
+  // ExportHeading with today's date. Each is written beside its place first and replaces an
+  // existing file only once written whole, so a failed export leaves the folder as it was.
+  // Returns the message for the status line: kExportedText, kExportNoFolderText,
+  // kExportNotCreatedText, kExportIncompleteText (with kExportKeptText when there was a file),
+  // kExportNotDrawnText when the picture could not be painted, or kExportSuffixText for any other
+  // suffix (nothing written).
   QString ExportTo(const QString& path);
   // 导出… and 导入…: a file from ChooseFile, then ExportTo or the worksheet's CSV import, with
-  // the outcome (the rows skipped, with their line numbers) in the status line.
+  // the outcome (the rows skipped, with their line numbers) in the status line. A name to export
+  // to without one of ExportTo's suffixes takes the suffix of the chosen type: "design" with the
+  // PNG type is written to design.png.
   void Export();
   void Import();
   // The lines as last built.
@@ -113,7 +143,9 @@ class TChartWindow : public TForm {
 
   // Rebuilds the lines when the pressure changed and draws again.
   void Refresh();
-  // Puts the picture of the chart on the clipboard.
+  // The chart area as shown, in device pixels: what 复制图像 copies and a PNG export writes.
+  QImage ChartPicture();
+  // Puts ChartPicture on the clipboard.
   void CopyImage();
 
  protected:
@@ -182,6 +214,7 @@ class TChartWindow : public TForm {
   TStateList* stateList_;
   TProcessPanel* processPanel_;
   QString settingsPath_;
+  QString lastFolder_;
   const double& pressurePa_;
   ChartLines lines_;
   double drawnPressurePa_ = 0;

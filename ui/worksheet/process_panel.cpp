@@ -102,11 +102,25 @@ void RunStep(QLabel* line, Step&& step) {
   try {
     ShowResult(line, step(), false);
   } catch (const std::exception& e) {
-    ShowResult(line, QString::fromUtf8(e.what()), true);
+    ShowResult(line, PanelMessage(e), true);
   } catch (...) {
-    ShowResult(line, QStringLiteral("Unknown exception"), true);
+    ShowResult(line, QString::fromUtf8(kInternalErrorText), true);
   }
 }
+
+// The fields' names, as their labels give them, for the messages about what was typed there.
+const QString kFreshAirFractionName = QStringLiteral("新风比");
+const QString kFreshAirVolumeName = QStringLiteral("新风量");
+const QString kReturnAirVolumeName = QStringLiteral("回风量");
+const QString kEpsilonName = QStringLiteral("热湿比 ε");
+const QString kTargetHumidityName = QStringLiteral("相对湿度 φ");
+const QString kTempDifferenceName = QStringLiteral("送风温差 Δt₀");
+const QString kRoomLoadName = QStringLiteral("室内负荷 Q");
+const QString kAirFlowName = QStringLiteral("风量");
+
+// How a percent field reads what is typed (ReadPercent), for its tooltip.
+const QString kPercentRule =
+    QStringLiteral("1 及以下按小数读（0.2 即 20 %），大于 1 按百分数读（20 即 20 %）");
 
 // The default name of the state on an ε line: L, the coil-leaving state (the machine dew point),
 // at a relative humidity; O, the supply state, at a supply temperature difference.
@@ -115,19 +129,48 @@ const QString kSupplyName = QStringLiteral("O");
 
 }  // namespace
 
-double ReadNumber(const QString& text) {
-  return StoreAsDouble(ParseNumberText(text.toStdString()));
+QString PanelMessage(const std::exception& error) { return RefusalText(error); }
+
+namespace {
+
+// The field's text as a number in extended precision, or the field's own refusal.
+long double ParseField(const QString& text, const QString& name) {
+  const QString typed = text.trimmed();
+  if (typed.isEmpty())
+    throw EConvertError(QString::fromUtf8(kFieldEmptyText).arg(name).toStdString());
+  try {
+    return ParseNumberText(text.toStdString());
+  } catch (const EConvertError&) {
+    throw EConvertError(QString::fromUtf8(kFieldNotANumberText).arg(name, typed).toStdString());
+  }
 }
 
-double ReadPercent(const QString& text) {
-  return StoreAsDouble(ParseNumberText(text.toStdString()) / 100);
+// `value` stored to a double, or the field's refusal beyond the double range.
+double StoreField(long double value, const QString& text, const QString& name) {
+  try {
+    return StoreAsDouble(value);
+  } catch (const EOverflow&) {
+    throw EConvertError(
+        QString::fromUtf8(kFieldOutOfRangeText).arg(name, text.trimmed()).toStdString());
+  }
 }
 
-double ReadHeatMoistureRatio(const QString& text) {
+}  // namespace
+
+double ReadNumber(const QString& text, const QString& name) {
+  return StoreField(ParseField(text, name), text, name);
+}
+
+double ReadPercent(const QString& text, const QString& name) {
+  const long double value = ParseField(text, name);
+  return StoreField(value > 1 ? value / 100 : value, text, name);
+}
+
+double ReadHeatMoistureRatio(const QString& text, const QString& name) {
   const QString trimmed = text.trimmed();
   if (trimmed == u"∞" || trimmed == u"+∞") return std::numeric_limits<double>::infinity();
   if (trimmed == u"-∞" || trimmed == u"−∞") return -std::numeric_limits<double>::infinity();
-  return ReadNumber(text);
+  return ReadNumber(text, name);
 }
 
 TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent)
@@ -173,7 +216,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     auto* page = new QWidget;
     mixA_ = Picker(page, "MixStateA", pickerStates);
     mixB_ = Picker(page, "MixStateB", pickerStates);
-    mixByFraction_ = new QRadioButton(QStringLiteral("按新风比 (%)"), page);
+    mixByFraction_ = new QRadioButton(QStringLiteral("按新风比"), page);
     mixByFraction_->setObjectName("MixByFraction");
     mixByFraction_->setChecked(true);
     mixByVolume_ = new QRadioButton(QStringLiteral("按风量 (m³/h)"), page);
@@ -182,6 +225,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     basis->addButton(mixByFraction_);
     basis->addButton(mixByVolume_);
     mixFraction_ = Field(page, "MixFraction", QStringLiteral("20"));
+    mixFraction_->setToolTip(kFreshAirFractionName + u'：' + kPercentRule);
     mixVolumeA_ = Field(page, "MixVolumeA");
     mixVolumeA_->setPlaceholderText(QStringLiteral("新风"));
     mixVolumeB_ = Field(page, "MixVolumeB");
@@ -223,7 +267,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineEpsilon_ = Field(page, "LineEpsilon");
     lineEpsilon_->setToolTip(
         QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞ 或 −∞"));
-    lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ (%)"), page);
+    lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), page);
     lineToHumidity_->setObjectName("LineToHumidity");
     lineToHumidity_->setChecked(true);
     lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (℃)"), page);
@@ -234,6 +278,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineHumidity_ =
         Field(page, "LineHumidity",
               QString::fromStdString(FormatGeneral(kMachineDewPointRelativeHumidity * 100, 15)));
+    lineHumidity_->setToolTip(QStringLiteral("目标相对湿度 φ：") + kPercentRule);
     lineTempDifference_ = Field(page, "LineTempDifference", QStringLiteral("8"));
     lineName_ = Field(page, "LineName", kDewPointName);
     lineButton_ = new QPushButton(QStringLiteral("作线"), page);
@@ -292,7 +337,10 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     connect(supplyButton_, &QPushButton::clicked, this, [this] { FindSupplyAirFlow(); });
   }
 
+  // A result line speaks of the list as it was when its step ran: any change clears it. A step's
+  // own change comes before its result is written.
   const auto follow = [this] {
+    for (QLabel* result : {mixResult_, lineResult_, supplyResult_}) result->clear();
     FillPickers();
     ShowProcess();
   };
@@ -301,7 +349,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(&worksheet_, &QAbstractItemModel::dataChanged, this, follow);
   connect(&worksheet_, &QAbstractItemModel::modelReset, this, follow);
   connect(&worksheet_, &Worksheet::settingsChanged, this, [this] {
-    airFlowError_.reset();  // the fields show the kept settings again
+    airFlowError_.reset();
+    supplyResult_->clear();  // it told of the air flow set then
     ShowSettings();
     ShowProcess();
   });
@@ -361,14 +410,22 @@ void TProcessPanel::FillPickers() {
 
 void TProcessPanel::ShowSettings() {
   const WorksheetSettings& settings = worksheet_.Settings();
-  airFlow_->setText(settings.airFlow ? ShownNumber(*settings.airFlow) : QString());
-  airFlowUnit_->setCurrentIndex(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
-  roomLoad_->setText(settings.roomLoadKw ? ShownNumber(*settings.roomLoadKw) : QString());
+  // A field is written only when its own setting changed, so a figure typed into the other one,
+  // and not yet used, stays as typed.
+  if (!shownSettings_ || settings.airFlow != shownSettings_->airFlow ||
+      settings.airFlowUnit != shownSettings_->airFlowUnit) {
+    airFlow_->setText(settings.airFlow ? ShownNumber(*settings.airFlow) : QString());
+    airFlowUnit_->setCurrentIndex(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
+  }
+  if (!shownSettings_ || settings.roomLoadKw != shownSettings_->roomLoadKw) {
+    roomLoad_->setText(settings.roomLoadKw ? ShownNumber(*settings.roomLoadKw) : QString());
+  }
+  shownSettings_ = settings;
 }
 
 void TProcessPanel::ShowProcess() {
   const auto& states = worksheet_.States();
-  const std::optional<ProcessRows> rows = ChosenProcess(states, table_.SelectedRows());
+  const std::optional<ProcessRows> rows = ChosenProcess(states, table_.SelectionOrder());
   if (!rows) {
     heading_->setText(
         QString::fromUtf8(worksheet_.Count() == 0 ? kNoStatesText : kProcessHintText));
@@ -392,7 +449,7 @@ void TProcessPanel::ShowProcess() {
                   : QStringLiteral("显热比 SHR：Δh = 0，无定义"));
     figures_->setText(lines.join(u'\n'));
   } catch (const std::exception& e) {
-    figures_->setText(QString::fromUtf8(e.what()));
+    figures_->setText(PanelMessage(e));
     loads_->clear();
     return;
   }
@@ -428,7 +485,7 @@ void TProcessPanel::CommitAirFlow() {
       // The flow as the field shows it, left as it was: the stored flow keeps its every digit
       // (the field shows 15), and leaving the field makes no step.
     } else {
-      const double flow = ReadNumber(text);
+      const double flow = ReadNumber(text, kAirFlowName);
       if (!(flow > 0)) throw EImpossibleState(kAirFlowNotPositiveText);
       settings.airFlow = flow;
     }
@@ -436,7 +493,7 @@ void TProcessPanel::CommitAirFlow() {
                                                              : AirFlowUnit::CubicMetresPerHour;
     worksheet_.SetSettings(settings);
   } catch (const std::exception& e) {
-    airFlowError_ = QString::fromUtf8(e.what());
+    airFlowError_ = PanelMessage(e);
   }
   ShowProcess();
 }
@@ -451,13 +508,13 @@ void TProcessPanel::Mix() {
     MixedOrigin origin{a->id, b->id, MixBasis::DryAirMass, 0, 0};
     MoistAirState mixed;
     if (mixByFraction_->isChecked()) {
-      const double fraction = ReadPercent(mixFraction_->text());
+      const double fraction = ReadPercent(mixFraction_->text(), kFreshAirFractionName);
       mixed = MixByFreshAirFraction(a->state, b->state, fraction, a->pressurePa);
       origin.amountA = fraction;
       origin.amountB = 1 - fraction;
     } else {
-      const double volumeA = ReadNumber(mixVolumeA_->text());
-      const double volumeB = ReadNumber(mixVolumeB_->text());
+      const double volumeA = ReadNumber(mixVolumeA_->text(), kFreshAirVolumeName);
+      const double volumeB = ReadNumber(mixVolumeB_->text(), kReturnAirVolumeName);
       mixed = MixByVolumeFlows(a->state, volumeA, b->state, volumeB, a->pressurePa);
       origin.basis = MixBasis::VolumeFlow;
       origin.amountA = volumeA;
@@ -473,16 +530,16 @@ void TProcessPanel::DrawEpsilonLine() {
   RunStep(lineResult_, [this] {
     const WorksheetState* room = Picked(lineStart_);
     if (room == nullptr) throw EImpossibleState(kNoStatesText);
-    const double epsilon = ReadHeatMoistureRatio(lineEpsilon_->text());
+    const double epsilon = ReadHeatMoistureRatio(lineEpsilon_->text(), kEpsilonName);
     EpsilonLineOrigin origin{room->id, epsilon, EpsilonTarget::RelativeHumidity, 0};
     MoistAirState state;
     if (lineToHumidity_->isChecked()) {
-      origin.targetValue = ReadPercent(lineHumidity_->text());
+      origin.targetValue = ReadPercent(lineHumidity_->text(), kTargetHumidityName);
       state = HeatMoistureLineAtRelativeHumidity(room->state, epsilon, room->pressurePa,
                                                  origin.targetValue);
     } else {
       origin.target = EpsilonTarget::SupplyTempDifference;
-      origin.targetValue = ReadNumber(lineTempDifference_->text());
+      origin.targetValue = ReadNumber(lineTempDifference_->text(), kTempDifferenceName);
       state =
           HeatMoistureLineAtSupplyTemp(room->state, epsilon, origin.targetValue, room->pressurePa);
     }
@@ -502,7 +559,7 @@ void TProcessPanel::FindSupplyAirFlow() {
     const double load =
         kept.roomLoadKw && roomLoad_->text().trimmed() == ShownNumber(*kept.roomLoadKw)
             ? *kept.roomLoadKw
-            : ReadNumber(roomLoad_->text());
+            : ReadNumber(roomLoad_->text(), kRoomLoadName);
     const SupplyAirFlow flow = SupplyAirFlowForLoad(room->state, supply->state, load);
     WorksheetSettings settings = worksheet_.Settings();
     settings.roomLoadKw = load;

@@ -9,7 +9,11 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <optional>
+
+#include "worksheet/recipes.hpp"
+#include "worksheet/state.hpp"
 
 class QButtonGroup;
 class QComboBox;
@@ -99,7 +103,7 @@ class TProcessPanel : public QWidget {
   // state is in the list, else the state its step usually starts from (by name: W, N or O), else
   // a row by place.
   void FillPickers();
-  // Shows the worksheet's air flow and room load in their fields.
+  // Shows the worksheet's air flow and room load in their fields, each when it changed.
   void ShowSettings();
   const WorksheetState* Picked(const QComboBox* picker) const;
 
@@ -136,16 +140,29 @@ class TProcessPanel : public QWidget {
   QPushButton* supplyButton_;
   QLabel* supplyResult_;
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
+  std::optional<WorksheetSettings> shownSettings_;  // as the fields last showed them
 };
 
-// Reads a number typed into a panel field as the main window reads its fields (the program's
-// decimal mark); throws EConvertError for anything else and EOverflow beyond the double range.
-double ReadNumber(const QString& text);
-// A percentage typed into a panel field, as a fraction: the text read as ReadNumber does, divided
-// by 100 in extended precision and rounded to a double once.
-double ReadPercent(const QString& text);
+// A field the panel cannot read: %1 the field's name as its label gives it ("新风比"), %2 the text
+// as typed, without the blanks around it.
+inline constexpr const char* kFieldEmptyText = "请输入%1。";
+inline constexpr const char* kFieldNotANumberText = "%1“%2”不是数字。";
+inline constexpr const char* kFieldOutOfRangeText = "%1“%2”超出了数值范围。";
+// The message the panel shows for an error a step threw: RefusalText (worksheet/recipes.hpp).
+QString PanelMessage(const std::exception& error);
+
+// Reads a number typed into the panel field named `name` as the main window reads its fields
+// (the program's decimal mark). Throws EConvertError with kFieldEmptyText for a field left empty
+// (or blank), kFieldNotANumberText for any other text that is not a number and
+// kFieldOutOfRangeText beyond the double range.
+double ReadNumber(const QString& text, const QString& name);
+// A share typed into a panel field, as a fraction, by the main window's rule for a relative
+// humidity: a value of 1 and below is already a fraction ("0.2"), a value above 1 a percentage
+// ("20"), divided by 100 in extended precision and rounded to a double once. Read, and refused,
+// as ReadNumber does.
+double ReadPercent(const QString& text, const QString& name);
 // As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212) for the infinite heat-moisture
 // ratios of a purely sensible process.
-double ReadHeatMoistureRatio(const QString& text);
+double ReadHeatMoistureRatio(const QString& text, const QString& name);
 
 }  // namespace nimbrel

@@ -33,12 +33,45 @@ TStateTable::TStateTable(Worksheet& worksheet, QWidget* parent)
   verticalHeader()->hide();
   horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   horizontalHeader()->setStretchLastSection(false);
+  // The order of the choice is kept by id, which stays with its state when rows move.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection& deselected) {
+            const auto idOf = [this](int row) {
+              return worksheet_.States()[static_cast<std::size_t>(row)].id;
+            };
+            for (const QModelIndex& index : deselected.indexes()) {
+              if (index.row() >= worksheet_.Count()) continue;
+              std::erase(selectedInOrder_, idOf(index.row()));
+            }
+            QList<int> rows;
+            for (const QModelIndex& index : selected.indexes()) rows.append(index.row());
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            for (const int row : rows) {
+              if (row >= worksheet_.Count()) continue;
+              std::erase(selectedInOrder_, idOf(row));
+              selectedInOrder_.push_back(idOf(row));
+            }
+          });
 }
 
 QList<int> TStateTable::SelectedRows() const {
   QList<int> rows;
   for (const QModelIndex& index : selectionModel()->selectedRows()) rows.append(index.row());
   std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+QList<int> TStateTable::SelectionOrder() const {
+  // The selection itself is the truth; the kept order only sorts it. A row whose choice was not
+  // seen (a removed state's place taken by another) comes last.
+  QList<int> rows = SelectedRows();
+  const auto rank = [this](int row) {
+    const std::uint64_t id = worksheet_.States()[static_cast<std::size_t>(row)].id;
+    return std::find(selectedInOrder_.begin(), selectedInOrder_.end(), id) -
+           selectedInOrder_.begin();
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return rank(a) < rank(b); });
   return rows;
 }
 
@@ -136,8 +169,23 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   layout->addLayout(buttons);
   layout->addWidget(status_);
 
-  connect(clear_, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { worksheet_.Clear(); }); });
+  // 清空 starts a new design: the air flow and the room load go with the states, in one step.
+  connect(clear_, &QPushButton::clicked, this, [this] {
+    Dispatch([this] {
+      if (worksheet_.Count() == 0 && worksheet_.Settings() == WorksheetSettings{}) return;
+      worksheet_.UndoStack().beginMacro(QStringLiteral("清空状态列表"));
+      worksheet_.Clear();
+      worksheet_.SetSettings({});
+      worksheet_.UndoStack().endMacro();
+    });
+  });
+  // A message speaks of the list as it was: any change clears it. The worksheet's own messages
+  // about its file are posted after the change that caused them.
+  const auto clearStatus = [this] { status_->clear(); };
+  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, clearStatus);
+  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, clearStatus);
+  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, clearStatus);
+  connect(&worksheet_, &QAbstractItemModel::modelReset, this, clearStatus);
   connect(&worksheet_, &Worksheet::statusMessagePosted, this, [this] { ShowStatus(); });
   // A message posted while the list was restored at start, before this window existed.
   ShowStatus();

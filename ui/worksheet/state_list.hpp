@@ -34,6 +34,8 @@ class TStateTable : public QTableView {
   QDialog* EditRecipe(int row);
   // The pressure in use (Pa), for 按当前大气压力重新计算全部; unset: the menu leaves it out.
   std::function<double()> CurrentPressure;
+  // The selected rows in the order the user selected them (the rows of one range, ascending).
+  QList<int> SelectionOrder() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -42,9 +44,11 @@ class TStateTable : public QTableView {
 
  private:
   Worksheet& worksheet_;
+  std::vector<std::uint64_t> selectedInOrder_;  // the ids of the selected states, oldest first
 };
 
-// The table with 清空 under it and the status line at the bottom.
+// The table with 清空 (the states, the air flow and the room load, as one undo step) under it and
+// the status line at the bottom, cleared by any change of the list.
 class TStateList : public QWidget {
  public:
   explicit TStateList(Worksheet& worksheet, QWidget* parent = nullptr);
