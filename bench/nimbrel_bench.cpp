@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Timings of the calculation layer. Each BM_Solve/<mode> stands beside BM_Floor/<mode>: the bare
-// cost of the long double logarithms and exponentials that the mode's chain cannot avoid, on the
-// same inputs. A saturation pressure costs one logl and one expl, a dew point one logl.
+// Timings of the calculation and process layers. Each BM_Solve/<mode> stands beside
+// BM_Floor/<mode>: the bare cost of the long double logarithms and exponentials that the mode's
+// chain cannot avoid, on the same inputs. A saturation pressure costs one logl and one expl, a dew
+// point one logl.
 
 #include <benchmark/benchmark.h>
 
@@ -159,6 +160,120 @@ void BM_HeatMoistureLineAtSupplyTemp(benchmark::State& state) {
   }
 }
 
+// The steps of an air-handling unit, each on four start states in turn, from a mild winter mix
+// to the −27 °C design air of a severe climate where the step allows it.
+nimbrel::MoistAirState AirAt(double t, double rh) {
+  return nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, t, rh, 101325.0);
+}
+
+// Heating at constant d to 35 °C: a closed form and one mode-0 solve.
+void BM_StepHeating(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(-27, 0.7), AirAt(-5, 0.8), AirAt(10, 0.6),
+                                           AirAt(18, 0.45)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(starts[i],
+                                                         std::numeric_limits<double>::infinity(),
+                                                         nimbrel::LineEnd::DryBulb, 35, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// Steam at 100 °C to 50 %: the search for the relative humidity on both sides of the start, then
+// one mode-0 solve.
+void BM_StepSteamHumidifier(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(20, 0.2), AirAt(22, 0.3), AirAt(30, 0.1),
+                                           AirAt(16, 0.35)};
+  const double epsilon = nimbrel::SteamEpsilon(100);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(
+        starts[i], epsilon, nimbrel::LineEnd::RelativeHumidity, 0.5, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// A water spray at the start's wet bulb to 90 %.
+void BM_StepWaterSpray(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(32, 0.3), AirAt(25, 0.2), AirAt(35, 0.4),
+                                           AirAt(28, 0.5)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const nimbrel::MoistAirState& s = starts[i];
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(s, nimbrel::WaterEpsilon(s.WetBulbTemp),
+                                                         nimbrel::LineEnd::RelativeHumidity, 0.9,
+                                                         101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// Direct evaporative cooling with a saturation efficiency of 0.8: t = t₁ − 0.8·(t₁ − ts₁), along
+// the water line.
+void BM_StepEvaporativeCooling(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(35, 0.2), AirAt(38, 0.15), AirAt(30, 0.3),
+                                           AirAt(33, 0.25)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const nimbrel::MoistAirState& s = starts[i];
+    const double t = s.DryBulbTemp - 0.8 * (s.DryBulbTemp - s.WetBulbTemp);
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(s, nimbrel::WaterEpsilon(s.WetBulbTemp),
+                                                         nimbrel::LineEnd::DryBulb, t, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// The cooling coil from an ADP and a bypass factor: the ADP's mode-3 solve, the weighting and one
+// mode-0 solve.
+void BM_StepCoolingCoil(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(27.6, 0.57), AirAt(34, 0.6), AirAt(30, 0.5),
+                                           AirAt(26, 0.55)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::CoolingCoil(starts[i], 11, 0.1, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// The cooling coil to a leaving relative humidity of 90 % on the line to an ADP of 11 °C.
+void BM_StepCoilToRelativeHumidity(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(27.6, 0.57), AirAt(34, 0.6), AirAt(30, 0.5),
+                                           AirAt(26, 0.55)};
+  const nimbrel::MoistAirState adp = nimbrel::CoolingCoil(starts[0], 11, 0, 101325.0);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const nimbrel::MoistAirState& s = starts[i];
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(
+        s, nimbrel::HeatMoistureRatio(s, adp), nimbrel::LineEnd::RelativeHumidity, 0.9, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// A coil's ADP and bypass factor from its entering and leaving air: the search for saturation
+// beyond the leaving air and one mode-0 solve.
+void BM_StepCoilApparatusDewPoint(benchmark::State& state) {
+  const nimbrel::MoistAirState entering[] = {AirAt(27.6, 0.57), AirAt(34, 0.6), AirAt(30, 0.5),
+                                             AirAt(26, 0.55)};
+  const nimbrel::MoistAirState leaving[] = {AirAt(14, 0.9), AirAt(16, 0.95), AirAt(17, 0.8),
+                                            AirAt(13, 0.92)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::CoilApparatusDewPoint(entering[i], leaving[i], 101325.0));
+    i = (i + 1) % std::size(entering);
+  }
+}
+
+// Heat recovery with ηs 0.7 and ηl 0.6 from exhaust air at 22 °C / 40 %: one mode-3 solve.
+void BM_StepHeatRecovery(benchmark::State& state) {
+  const nimbrel::MoistAirState outdoor[] = {AirAt(-27, 0.7), AirAt(-10, 0.8), AirAt(0, 0.6),
+                                            AirAt(5, 0.9)};
+  const nimbrel::MoistAirState exhaust = AirAt(22, 0.4);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::RecoverHeat(outdoor[i], exhaust, 0.7, 0.6, 101325.0));
+    i = (i + 1) % std::size(outdoor);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Solve)->DenseRange(0, 7);
@@ -169,5 +284,13 @@ BENCHMARK(BM_FormatFixed);
 BENCHMARK(BM_ComputeReport);
 BENCHMARK(BM_HeatMoistureLine);
 BENCHMARK(BM_HeatMoistureLineAtSupplyTemp);
+BENCHMARK(BM_StepHeating);
+BENCHMARK(BM_StepSteamHumidifier);
+BENCHMARK(BM_StepWaterSpray);
+BENCHMARK(BM_StepEvaporativeCooling);
+BENCHMARK(BM_StepCoolingCoil);
+BENCHMARK(BM_StepCoilToRelativeHumidity);
+BENCHMARK(BM_StepCoilApparatusDewPoint);
+BENCHMARK(BM_StepHeatRecovery);
 
 BENCHMARK_MAIN();

@@ -182,9 +182,12 @@ long double Zeroin(F f, long double a, long double fa, long double b, long doubl
 //   - ends of opposite signs bracket exactly one crossing;
 //   - two ends inside the stretch hold the whole of it between them: no crossing;
 //   - two ends outside it leave the stretch, if any, between them, around the line's most humid
-//     point. A golden-section search for that point brackets the crossing as soon as it meets a
-//     point inside, or ends when its interval has shrunk to 1e-9 of the line's length, by which
-//     time a graze too shallow to be met is below the precision of the relations themselves.
+//     point. Along a line the relative humidity rises to that point and falls beyond it, so when
+//     a first step of 1e-7 of the way from a already falls, the most humid point lies at a or
+//     behind it: no crossing ahead. Otherwise a golden-section search for that point brackets the
+//     crossing as soon as it meets a point inside, or ends when its interval has shrunk to 1e-9 of
+//     the way, by which time a graze too shallow to be met is below the precision of the
+//     relations themselves.
 template <class F>
 std::optional<long double> FirstCrossing(F miss, long double a, long double fa, long double b) {
   if (a == b) return std::nullopt;
@@ -192,6 +195,10 @@ std::optional<long double> FirstCrossing(F miss, long double a, long double fa, 
   if (fb == 0.0L) return b;
   if ((fb > 0.0L) != (fa > 0.0L)) return Zeroin(miss, a, fa, b, fb);
   if (fa > 0.0L) return std::nullopt;
+  const long double probe = a + 1e-7L * (b - a);
+  const long double fProbe = miss(probe);
+  if (fProbe >= 0.0L) return Zeroin(miss, a, fa, probe, fProbe);
+  if (fProbe <= fa) return std::nullopt;
 
   // Golden-section steps: of the two inner points, the one nearer the less humid end is dropped
   // with that end, so the highest point stays inside [lo, hi] (in either order along the line).
