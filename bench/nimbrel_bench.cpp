@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "calc/number_text.hpp"
 #include "calc/solver.hpp"
 #include "process/process.hpp"
+#include "process/systems.hpp"
 
 namespace {
 
@@ -274,6 +276,66 @@ void BM_StepHeatRecovery(benchmark::State& state) {
   }
 }
 
+// The system designs, each on four rooms in turn (26, 24, 27 and 25 °C), 20 % fresh air of
+// 34 °C / 60 % in summer and 30 % of −27 °C / 70 % in winter; range(0) is the pressure in Pa.
+nimbrel::SummerDesignInput SummerInput(std::size_t i, double p, std::optional<double> dt) {
+  const double rooms[][2] = {{26, 0.55}, {24, 0.5}, {27, 0.5}, {25, 0.5}};
+  const auto at = [p](double t, double rh) {
+    return nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, t, rh, p);
+  };
+  return {at(34, 0.6), at(rooms[i][0], rooms[i][1]), {25, 0.0025}, 0.2, dt, 0.9};
+}
+
+void BM_DesignPrimaryReturnSummer(benchmark::State& state) {
+  const double p = static_cast<double>(state.range(0));
+  const bool reheat = state.range(1) != 0;
+  nimbrel::SummerDesignInput in[4];
+  for (std::size_t k = 0; k < 4; ++k) {
+    in[k] = SummerInput(k, p, reheat ? std::optional<double>(8) : std::nullopt);
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::PrimaryReturnSummer(in[i], p));
+    i = (i + 1) % 4;
+  }
+}
+
+void BM_DesignSecondaryReturnSummer(benchmark::State& state) {
+  const double p = static_cast<double>(state.range(0));
+  nimbrel::SummerDesignInput in[4];
+  for (std::size_t k = 0; k < 4; ++k) in[k] = SummerInput(k, p, 8);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::SecondaryReturnSummer(in[i], p));
+    i = (i + 1) % 4;
+  }
+}
+
+// range(1): 0 for the water spray, 1 for steam.
+void BM_DesignPrimaryReturnWinter(benchmark::State& state) {
+  const double p = static_cast<double>(state.range(0));
+  const auto at = [p](double t, double rh) {
+    return nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, t, rh, p);
+  };
+  const double rooms[][2] = {{20, 0.45}, {18, 0.5}, {22, 0.4}, {21, 0.45}};
+  nimbrel::WinterDesignInput in[4];
+  for (std::size_t k = 0; k < 4; ++k) {
+    in[k] = {at(-27, 0.7),
+             at(rooms[k][0], rooms[k][1]),
+             {-15, 0.001},
+             2,
+             0.3,
+             state.range(1) == 0 ? nimbrel::Humidifier::WaterSpray : nimbrel::Humidifier::Steam,
+             0.9,
+             100};
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::PrimaryReturnWinter(in[i], p));
+    i = (i + 1) % 4;
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Solve)->DenseRange(0, 7);
@@ -292,5 +354,9 @@ BENCHMARK(BM_StepCoolingCoil);
 BENCHMARK(BM_StepCoilToRelativeHumidity);
 BENCHMARK(BM_StepCoilApparatusDewPoint);
 BENCHMARK(BM_StepHeatRecovery);
+// At standard pressure and at 2000 m (79 495 Pa), where every solve searches for its wet bulb.
+BENCHMARK(BM_DesignPrimaryReturnSummer)->ArgsProduct({{101325, 79495}, {0, 1}});
+BENCHMARK(BM_DesignSecondaryReturnSummer)->Arg(101325)->Arg(79495);
+BENCHMARK(BM_DesignPrimaryReturnWinter)->ArgsProduct({{101325, 79495}, {0, 1}});
 
 BENCHMARK_MAIN();

@@ -25,14 +25,7 @@ MoistAirState StateAt(double h, double d, double p) {
   return SolveKnownCondition(EnthalpyHumidityRatio, h, d, p);
 }
 
-// The relative humidity that SolveKnownCondition gives for h and d, by the same calls in the same
-// order, without the rest of the chain (the wet bulb above all, which a search has no use for).
-double RelativeHumidityAt(double h, double d, double p) {
-  const double t = DryBulbFromEnthalpy(h, d);
-  const double pv = VapourPressureFromRatio(p, d);
-  const double ps = SaturationPressure(t);
-  return Quotient(pv, ps);
-}
+using internal::RelativeHumidityAt;
 
 void RequirePositivePressure(double p) {
   if (!(p > 0.0)) throw EImpossibleState(kPressureNotPositiveText);
@@ -240,14 +233,31 @@ bool MeetsRelativeHumidity(double h, double d, double target, double p) {
 
 }  // namespace
 
+namespace internal {
+
+// Without the rest of the chain: the wet bulb above all, which a search has no use for.
+double RelativeHumidityAt(double h, double d, double p) {
+  const double t = DryBulbFromEnthalpy(h, d);
+  const double pv = VapourPressureFromRatio(p, d);
+  const double ps = SaturationPressure(t);
+  return Quotient(pv, ps);
+}
+
+EnthalpyAndRatio MixedEnthalpyAndRatio(const MoistAirState& a, double massA, const MoistAirState& b,
+                                       double massB) {
+  const long double mA = massA;
+  const long double mB = massB;
+  return {StoreDouble((mA * a.Enthalpy + mB * b.Enthalpy) / (mA + mB)),
+          StoreDouble((mA * a.HumidityRatio + mB * b.HumidityRatio) / (mA + mB))};
+}
+
+}  // namespace internal
+
 MoistAirState MixStreams(const MoistAirState& a, double massA, const MoistAirState& b, double massB,
                          double p) {
   if (!(massA > 0.0) || !(massB > 0.0)) throw EImpossibleState(kMixMassNotPositiveText);
-  const long double mA = massA;
-  const long double mB = massB;
-  const double h = StoreDouble((mA * a.Enthalpy + mB * b.Enthalpy) / (mA + mB));
-  const double d = StoreDouble((mA * a.HumidityRatio + mB * b.HumidityRatio) / (mA + mB));
-  return StateAt(h, d, p);
+  const internal::EnthalpyAndRatio mixed = internal::MixedEnthalpyAndRatio(a, massA, b, massB);
+  return StateAt(mixed.Enthalpy, mixed.HumidityRatio, p);
 }
 
 MoistAirState MixByFreshAirFraction(const MoistAirState& fresh, const MoistAirState& ret,

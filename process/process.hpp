@@ -311,4 +311,25 @@ CoilPoint CoilApparatusDewPoint(const MoistAirState& entering, const MoistAirSta
 MoistAirState RecoverHeat(const MoistAirState& outdoor, const MoistAirState& exhaust,
                           double sensibleEffectiveness, double latentEffectiveness, double p);
 
+// ---------------------------------------------------------------------------------------------
+// Internal: shared by the layer's own files (the system designs of systems.hpp), no contract
+// outside it.
+namespace internal {
+
+// The relative humidity that SolveKnownCondition gives for enthalpy h (kJ/kg) and humidity ratio
+// d (g/kg) at p (Pa), by the same calls in the same order, without the rest of the chain.
+double RelativeHumidityAt(double h, double d, double p);
+
+// The enthalpy and humidity ratio of MixStreams(a, massA, b, massB, p), by the same arithmetic,
+// without the checks or the solve: masses of 0 are allowed (a mass of 0 gives the other stream's
+// h and d back).
+struct EnthalpyAndRatio {
+  double Enthalpy = 0;       // kJ per kg dry air
+  double HumidityRatio = 0;  // g per kg dry air
+};
+EnthalpyAndRatio MixedEnthalpyAndRatio(const MoistAirState& a, double massA, const MoistAirState& b,
+                                       double massB);
+
+}  // namespace internal
+
 }  // namespace nimbrel
