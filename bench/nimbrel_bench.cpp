@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Timings of the calculation layer. Each BM_Solve/<mode> stands beside BM_Floor/<mode>: the bare
-// cost of the long double logarithms and exponentials that the mode's chain cannot avoid, on the
-// same inputs. A saturation pressure costs one logl and one expl, a dew point one logl.
+// Timings of the calculation and process layers. Each BM_Solve/<mode> stands beside
+// BM_Floor/<mode>: the bare cost of the long double logarithms and exponentials that the mode's
+// chain cannot avoid, on the same inputs. A saturation pressure costs one logl and one expl, a dew
+// point one logl.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "calc/number_text.hpp"
 #include "calc/solver.hpp"
 #include "process/process.hpp"
+#include "process/systems.hpp"
 
 namespace {
 
@@ -159,6 +162,180 @@ void BM_HeatMoistureLineAtSupplyTemp(benchmark::State& state) {
   }
 }
 
+// The steps of an air-handling unit, each on four start states in turn, from a mild winter mix
+// to the −27 °C design air of a severe climate where the step allows it.
+nimbrel::MoistAirState AirAt(double t, double rh) {
+  return nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, t, rh, 101325.0);
+}
+
+// Heating at constant d to 35 °C: a closed form and one mode-0 solve.
+void BM_StepHeating(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(-27, 0.7), AirAt(-5, 0.8), AirAt(10, 0.6),
+                                           AirAt(18, 0.45)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(starts[i],
+                                                         std::numeric_limits<double>::infinity(),
+                                                         nimbrel::LineEnd::DryBulb, 35, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// Steam at 100 °C to 50 %: the search for the relative humidity on both sides of the start, then
+// one mode-0 solve.
+void BM_StepSteamHumidifier(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(20, 0.2), AirAt(22, 0.3), AirAt(30, 0.1),
+                                           AirAt(16, 0.35)};
+  const double epsilon = nimbrel::SteamEpsilon(100);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(
+        starts[i], epsilon, nimbrel::LineEnd::RelativeHumidity, 0.5, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// A water spray at the start's wet bulb to 90 %.
+void BM_StepWaterSpray(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(32, 0.3), AirAt(25, 0.2), AirAt(35, 0.4),
+                                           AirAt(28, 0.5)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const nimbrel::MoistAirState& s = starts[i];
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(s, nimbrel::WaterEpsilon(s.WetBulbTemp),
+                                                         nimbrel::LineEnd::RelativeHumidity, 0.9,
+                                                         101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// Direct evaporative cooling with a saturation efficiency of 0.8: t = t₁ − 0.8·(t₁ − ts₁), along
+// the water line.
+void BM_StepEvaporativeCooling(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(35, 0.2), AirAt(38, 0.15), AirAt(30, 0.3),
+                                           AirAt(33, 0.25)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const nimbrel::MoistAirState& s = starts[i];
+    const double t = s.DryBulbTemp - 0.8 * (s.DryBulbTemp - s.WetBulbTemp);
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(s, nimbrel::WaterEpsilon(s.WetBulbTemp),
+                                                         nimbrel::LineEnd::DryBulb, t, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// The cooling coil from an ADP and a bypass factor: the ADP's mode-3 solve, the weighting and one
+// mode-0 solve.
+void BM_StepCoolingCoil(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(27.6, 0.57), AirAt(34, 0.6), AirAt(30, 0.5),
+                                           AirAt(26, 0.55)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::CoolingCoil(starts[i], 11, 0.1, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// The cooling coil to a leaving relative humidity of 90 % on the line to an ADP of 11 °C.
+void BM_StepCoilToRelativeHumidity(benchmark::State& state) {
+  const nimbrel::MoistAirState starts[] = {AirAt(27.6, 0.57), AirAt(34, 0.6), AirAt(30, 0.5),
+                                           AirAt(26, 0.55)};
+  const nimbrel::MoistAirState adp = nimbrel::CoolingCoil(starts[0], 11, 0, 101325.0);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const nimbrel::MoistAirState& s = starts[i];
+    benchmark::DoNotOptimize(nimbrel::HeatMoistureLineTo(
+        s, nimbrel::HeatMoistureRatio(s, adp), nimbrel::LineEnd::RelativeHumidity, 0.9, 101325.0));
+    i = (i + 1) % std::size(starts);
+  }
+}
+
+// A coil's ADP and bypass factor from its entering and leaving air: the search for saturation
+// beyond the leaving air and one mode-0 solve.
+void BM_StepCoilApparatusDewPoint(benchmark::State& state) {
+  const nimbrel::MoistAirState entering[] = {AirAt(27.6, 0.57), AirAt(34, 0.6), AirAt(30, 0.5),
+                                             AirAt(26, 0.55)};
+  const nimbrel::MoistAirState leaving[] = {AirAt(14, 0.9), AirAt(16, 0.95), AirAt(17, 0.8),
+                                            AirAt(13, 0.92)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::CoilApparatusDewPoint(entering[i], leaving[i], 101325.0));
+    i = (i + 1) % std::size(entering);
+  }
+}
+
+// Heat recovery with ηs 0.7 and ηl 0.6 from exhaust air at 22 °C / 40 %: one mode-3 solve.
+void BM_StepHeatRecovery(benchmark::State& state) {
+  const nimbrel::MoistAirState outdoor[] = {AirAt(-27, 0.7), AirAt(-10, 0.8), AirAt(0, 0.6),
+                                            AirAt(5, 0.9)};
+  const nimbrel::MoistAirState exhaust = AirAt(22, 0.4);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::RecoverHeat(outdoor[i], exhaust, 0.7, 0.6, 101325.0));
+    i = (i + 1) % std::size(outdoor);
+  }
+}
+
+// The system designs, each on four rooms in turn (26, 24, 27 and 25 °C), 20 % fresh air of
+// 34 °C / 60 % in summer and 30 % of −27 °C / 70 % in winter; range(0) is the pressure in Pa.
+nimbrel::SummerDesignInput SummerInput(std::size_t i, double p, std::optional<double> dt) {
+  const double rooms[][2] = {{26, 0.55}, {24, 0.5}, {27, 0.5}, {25, 0.5}};
+  const auto at = [p](double t, double rh) {
+    return nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, t, rh, p);
+  };
+  return {at(34, 0.6), at(rooms[i][0], rooms[i][1]), {25, 0.0025}, 0.2, dt, 0.9};
+}
+
+void BM_DesignPrimaryReturnSummer(benchmark::State& state) {
+  const double p = static_cast<double>(state.range(0));
+  const bool reheat = state.range(1) != 0;
+  nimbrel::SummerDesignInput in[4];
+  for (std::size_t k = 0; k < 4; ++k) {
+    in[k] = SummerInput(k, p, reheat ? std::optional<double>(8) : std::nullopt);
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::PrimaryReturnSummer(in[i], p));
+    i = (i + 1) % 4;
+  }
+}
+
+void BM_DesignSecondaryReturnSummer(benchmark::State& state) {
+  const double p = static_cast<double>(state.range(0));
+  nimbrel::SummerDesignInput in[4];
+  for (std::size_t k = 0; k < 4; ++k) in[k] = SummerInput(k, p, 8);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::SecondaryReturnSummer(in[i], p));
+    i = (i + 1) % 4;
+  }
+}
+
+// range(1): 0 for the water spray, 1 for steam.
+void BM_DesignPrimaryReturnWinter(benchmark::State& state) {
+  const double p = static_cast<double>(state.range(0));
+  const auto at = [p](double t, double rh) {
+    return nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, t, rh, p);
+  };
+  const double rooms[][2] = {{20, 0.45}, {18, 0.5}, {22, 0.4}, {21, 0.45}};
+  nimbrel::WinterDesignInput in[4];
+  for (std::size_t k = 0; k < 4; ++k) {
+    in[k] = {at(-27, 0.7),
+             at(rooms[k][0], rooms[k][1]),
+             {-15, 0.001},
+             2,
+             0.3,
+             state.range(1) == 0 ? nimbrel::Humidifier::WaterSpray : nimbrel::Humidifier::Steam,
+             0.9,
+             100};
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::PrimaryReturnWinter(in[i], p));
+    i = (i + 1) % 4;
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Solve)->DenseRange(0, 7);
@@ -169,5 +346,17 @@ BENCHMARK(BM_FormatFixed);
 BENCHMARK(BM_ComputeReport);
 BENCHMARK(BM_HeatMoistureLine);
 BENCHMARK(BM_HeatMoistureLineAtSupplyTemp);
+BENCHMARK(BM_StepHeating);
+BENCHMARK(BM_StepSteamHumidifier);
+BENCHMARK(BM_StepWaterSpray);
+BENCHMARK(BM_StepEvaporativeCooling);
+BENCHMARK(BM_StepCoolingCoil);
+BENCHMARK(BM_StepCoilToRelativeHumidity);
+BENCHMARK(BM_StepCoilApparatusDewPoint);
+BENCHMARK(BM_StepHeatRecovery);
+// At standard pressure and at 2000 m (79 495 Pa), where every solve searches for its wet bulb.
+BENCHMARK(BM_DesignPrimaryReturnSummer)->ArgsProduct({{101325, 79495}, {0, 1}});
+BENCHMARK(BM_DesignSecondaryReturnSummer)->Arg(101325)->Arg(79495);
+BENCHMARK(BM_DesignPrimaryReturnWinter)->ArgsProduct({{101325, 79495}, {0, 1}});
 
 BENCHMARK_MAIN();

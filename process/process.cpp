@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "calc/fp_fault.hpp"
@@ -23,22 +25,28 @@ MoistAirState StateAt(double h, double d, double p) {
   return SolveKnownCondition(EnthalpyHumidityRatio, h, d, p);
 }
 
-// The relative humidity that SolveKnownCondition gives for h and d, by the same calls in the same
-// order, without the rest of the chain (the wet bulb above all, which a search has no use for).
-double RelativeHumidityAt(double h, double d, double p) {
-  const double t = DryBulbFromEnthalpy(h, d);
-  const double pv = VapourPressureFromRatio(p, d);
-  const double ps = SaturationPressure(t);
-  return Quotient(pv, ps);
-}
+using internal::RelativeHumidityAt;
 
 void RequirePositivePressure(double p) {
   if (!(p > 0.0)) throw EImpossibleState(kPressureNotPositiveText);
 }
 
-// An ε line through the room state, walked from it by a parameter s along the unit direction
-// (ud, uh) in (g/kg, kJ/kg) that points to the supply side: −(1, ε/1000) normalised, the side where
-// the room gains moisture, and (0, ∓1) for ε = ±∞.
+// The largest humidity ratio (g/kg) in the range of existing air at total pressure p (Pa): that of
+// air saturated at the range's top temperature, d = 621.98·pv / (p − pv), the inverse of the
+// vapour-pressure relation that reads air from (h, d). Where water boils below that temperature
+// the vapour pressure is held to 99 % of p instead, since any amount of vapour can then exist.
+double MaxHumidityRatio(double p) {
+  const long double pv =
+      std::min(static_cast<long double>(SaturationPressure(kExistingAirMaxDryBulb)), 0.99L * p);
+  return StoreDouble(621.98L * pv / (p - pv));
+}
+
+bool InDryBulbRange(double t) { return t >= kExistingAirMinDryBulb && t <= kExistingAirMaxDryBulb; }
+
+// An ε line through a state, walked from it by a parameter s along the unit direction (ud, uh) in
+// (g/kg, kJ/kg). For positive s it points to the supply side of a room at that state:
+// −(1, ε/1000) normalised, the side where the room gains moisture, and (0, ∓1) for ε = ±∞;
+// negative s walks the other way.
 class EpsilonLine {
  public:
   EpsilonLine(const MoistAirState& room, double epsilon)
@@ -71,19 +79,20 @@ class EpsilonLine {
     return StoreDouble(epsilon_ * (d - static_cast<long double>(dN_)) / 1000.0L + hN_);
   }
 
-  // The range of s in which the line lies inside the chart's frame, clipped to [lo, hi] as given.
-  // The frame is convex on the chart: the two humidity-ratio edges are straight, and so is every
-  // isotherm, h = 1.01·t + (2.5 + 0.00184·t)·d. So the line meets it in one interval, found by
-  // clipping against each of the four edges in turn. False when the line misses the frame.
-  bool ClipToFrame(long double& lo, long double& hi) const {
-    const long double cold = 2.5L + 0.00184L * kChartMinDryBulb;  // slope of the −20 °C isotherm
-    const long double hot = 2.5L + 0.00184L * kChartMaxDryBulb;   // slope of the 50 °C isotherm
+  // The range of s in which the line lies inside the range of existing air (the dry bulb from
+  // kExistingAirMinDryBulb to kExistingAirMaxDryBulb, the humidity ratio from 0 to
+  // maxHumidityRatio), clipped to [lo, hi] as given. That range is convex on the chart: the two
+  // humidity-ratio edges are straight, and so is every isotherm, h = 1.01·t + (2.5 + 0.00184·t)·d.
+  // So the line meets it in one interval, found by clipping against each of the four edges in
+  // turn. False when the line misses the range.
+  bool ClipToRange(long double& lo, long double& hi, double maxHumidityRatio) const {
+    const long double cold = 2.5L + 0.00184L * kExistingAirMinDryBulb;  // the coldest isotherm
+    const long double hot = 2.5L + 0.00184L * kExistingAirMaxDryBulb;   // the hottest isotherm
     // Each edge as a·d + b·h <= c.
-    const long double edges[4][3] = {
-        {-1.0L, 0.0L, -static_cast<long double>(kChartMinHumidityRatio)},
-        {1.0L, 0.0L, static_cast<long double>(kChartMaxHumidityRatio)},
-        {cold, -1.0L, -1.01L * kChartMinDryBulb},
-        {-hot, 1.0L, 1.01L * kChartMaxDryBulb}};
+    const long double edges[4][3] = {{-1.0L, 0.0L, 0.0L},
+                                     {1.0L, 0.0L, static_cast<long double>(maxHumidityRatio)},
+                                     {cold, -1.0L, -1.01L * kExistingAirMinDryBulb},
+                                     {-hot, 1.0L, 1.01L * kExistingAirMaxDryBulb}};
     for (const auto& e : edges) {
       const long double q = e[0] * ud_ + e[1] * uh_;
       const long double r = e[2] - e[0] * dN_ - e[1] * hN_;
@@ -157,19 +166,98 @@ long double Zeroin(F f, long double a, long double fa, long double b, long doubl
   return b;
 }
 
-// Steps of the scan for the first crossing of the target curve along the line.
-constexpr int kScanSteps = 64;
+// The first point from a toward b where `miss` reaches 0, given fa = miss(a), not 0; none when
+// there is none. `miss` is a relative humidity less its target along a straight line on the chart,
+// and the air at or above a relative humidity is a convex region of the chart (the curve of each
+// relative humidity bends away from it at every temperature of the range; only where the
+// saturation pressure changes from the ice to the water form at 0 °C does it step, by 1e-4 of
+// its value). So the points where miss >= 0 form one stretch of the line, and:
+//   - ends of opposite signs bracket exactly one crossing;
+//   - two ends inside the stretch hold the whole of it between them: no crossing;
+//   - two ends outside it leave the stretch, if any, between them, around the line's most humid
+//     point. Along a line the relative humidity rises to that point and falls beyond it, so when
+//     a first step of 1e-7 of the way from a already falls, the most humid point lies at a or
+//     behind it: no crossing ahead. Otherwise a golden-section search for that point brackets the
+//     crossing as soon as it meets a point inside, or ends when its interval has shrunk to 1e-9 of
+//     the way, by which time a graze too shallow to be met is below the precision of the
+//     relations themselves.
+template <class F>
+std::optional<long double> FirstCrossing(F miss, long double a, long double fa, long double b) {
+  if (a == b) return std::nullopt;
+  const long double fb = miss(b);
+  if (fb == 0.0L) return b;
+  if ((fb > 0.0L) != (fa > 0.0L)) return Zeroin(miss, a, fa, b, fb);
+  if (fa > 0.0L) return std::nullopt;
+  const long double probe = a + 1e-7L * (b - a);
+  const long double fProbe = miss(probe);
+  if (fProbe >= 0.0L) return Zeroin(miss, a, fa, probe, fProbe);
+  if (fProbe <= fa) return std::nullopt;
+
+  // Golden-section steps: of the two inner points, the one nearer the less humid end is dropped
+  // with that end, so the highest point stays inside [lo, hi] (in either order along the line).
+  constexpr long double kGoldenRatio = 0.61803398874989484820L;  // (√5 − 1) / 2
+  const long double width = 1e-9L * std::fabs(b - a);
+  long double lo = a, hi = b;
+  long double x1 = hi - kGoldenRatio * (hi - lo);
+  long double f1 = miss(x1);
+  if (f1 >= 0.0L) return Zeroin(miss, a, fa, x1, f1);
+  long double x2 = lo + kGoldenRatio * (hi - lo);
+  long double f2 = miss(x2);
+  if (f2 >= 0.0L) return Zeroin(miss, a, fa, x2, f2);
+  while (std::fabs(hi - lo) > width) {
+    if (f1 < f2) {
+      lo = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = lo + kGoldenRatio * (hi - lo);
+      f2 = miss(x2);
+      if (f2 >= 0.0L) return Zeroin(miss, a, fa, x2, f2);
+    } else {
+      hi = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = hi - kGoldenRatio * (hi - lo);
+      f1 = miss(x1);
+      if (f1 >= 0.0L) return Zeroin(miss, a, fa, x1, f1);
+    }
+  }
+  return std::nullopt;
+}
+
+// A relative humidity within 1e-9 of its target, as every state on a line must meet it. Checked
+// after a search, so that a crossing of the step at 0 °C, where the line jumps over the target
+// without meeting it, is refused rather than given with the wrong humidity.
+bool MeetsRelativeHumidity(double h, double d, double target, double p) {
+  return std::fabs(static_cast<long double>(RelativeHumidityAt(h, d, p)) - target) <= 1e-9L;
+}
 
 }  // namespace
+
+namespace internal {
+
+// Without the rest of the chain: the wet bulb above all, which a search has no use for.
+double RelativeHumidityAt(double h, double d, double p) {
+  const double t = DryBulbFromEnthalpy(h, d);
+  const double pv = VapourPressureFromRatio(p, d);
+  const double ps = SaturationPressure(t);
+  return Quotient(pv, ps);
+}
+
+EnthalpyAndRatio MixedEnthalpyAndRatio(const MoistAirState& a, double massA, const MoistAirState& b,
+                                       double massB) {
+  const long double mA = massA;
+  const long double mB = massB;
+  return {StoreDouble((mA * a.Enthalpy + mB * b.Enthalpy) / (mA + mB)),
+          StoreDouble((mA * a.HumidityRatio + mB * b.HumidityRatio) / (mA + mB))};
+}
+
+}  // namespace internal
 
 MoistAirState MixStreams(const MoistAirState& a, double massA, const MoistAirState& b, double massB,
                          double p) {
   if (!(massA > 0.0) || !(massB > 0.0)) throw EImpossibleState(kMixMassNotPositiveText);
-  const long double mA = massA;
-  const long double mB = massB;
-  const double h = StoreDouble((mA * a.Enthalpy + mB * b.Enthalpy) / (mA + mB));
-  const double d = StoreDouble((mA * a.HumidityRatio + mB * b.HumidityRatio) / (mA + mB));
-  return StateAt(h, d, p);
+  const internal::EnthalpyAndRatio mixed = internal::MixedEnthalpyAndRatio(a, massA, b, massB);
+  return StateAt(mixed.Enthalpy, mixed.HumidityRatio, p);
 }
 
 MoistAirState MixByFreshAirFraction(const MoistAirState& fresh, const MoistAirState& ret,
@@ -222,45 +310,32 @@ MoistAirState HeatMoistureLineAtRelativeHumidity(const MoistAirState& room, doub
   const EpsilonLine line(room, epsilon);
   long double lo = 0.0L;
   long double hi = std::numeric_limits<long double>::infinity();
-  if (!line.ClipToFrame(lo, hi)) throw EImpossibleState(kLineMissesRelativeHumidityText);
+  if (!line.ClipToRange(lo, hi, MaxHumidityRatio(p))) {
+    throw EImpossibleState(kLineMissesRelativeHumidityText);
+  }
 
   const auto miss = [&](long double s) {
     const auto [d, h] = line.At(s);
     return static_cast<long double>(RelativeHumidityAt(h, d, p)) - targetRelativeHumidity;
   };
 
-  long double previous = lo;
-  long double missPrevious = miss(lo);
+  const long double missStart = miss(lo);
   // The room's own relative humidity may have come from t and φ, through the 0.622 of the
   // humidity-ratio relation; the (h, d) chain uses the vapour-pressure relation's 0.62198 and
   // reads some 3e-5 higher. A room at the target by either reading has no state to offer.
-  if (lo == 0.0L && (std::fabs(missPrevious) <= 1e-9L ||
+  if (lo == 0.0L && (std::fabs(missStart) <= 1e-9L ||
                      std::fabs(room.RelativeHumidity - targetRelativeHumidity) <= 1e-9)) {
     throw EImpossibleState(kTargetIsStartText);
   }
-  long double found = -1.0L;
-  if (missPrevious == 0.0L) {
-    found = lo;
-  } else {
-    // Scan for the first step across the curve, then close in on it: the region of air at or
-    // above a relative humidity is convex on the chart, so a line can cross its edge twice, and
-    // the state wanted is the nearer crossing.
-    for (int i = 1; i <= kScanSteps && found < 0.0L; ++i) {
-      const long double s = i == kScanSteps ? hi : lo + (hi - lo) * i / kScanSteps;
-      const long double missHere = miss(s);
-      if (missHere == 0.0L) {
-        found = s;
-      } else if ((missHere > 0.0L) != (missPrevious > 0.0L)) {
-        found = Zeroin(miss, previous, missPrevious, s, missHere);
-      }
-      previous = s;
-      missPrevious = missHere;
-    }
-  }
-  if (found < 0.0L) throw EImpossibleState(kLineMissesRelativeHumidityText);
+  const std::optional<long double> found =
+      missStart == 0.0L ? std::optional<long double>(lo) : FirstCrossing(miss, lo, missStart, hi);
+  if (!found) throw EImpossibleState(kLineMissesRelativeHumidityText);
 
-  const auto [d, h] = line.At(found);
+  const auto [d, h] = line.At(*found);
   if (d == room.HumidityRatio && h == room.Enthalpy) throw EImpossibleState(kTargetIsStartText);
+  if (!MeetsRelativeHumidity(h, d, targetRelativeHumidity, p)) {
+    throw EImpossibleState(kLineMissesRelativeHumidityText);
+  }
   return StateAt(h, d, p);
 }
 
@@ -271,9 +346,7 @@ MoistAirState HeatMoistureLineAtSupplyTemp(const MoistAirState& room, double eps
   RequirePositivePressure(p);
 
   const double t = StoreDouble(static_cast<long double>(room.DryBulbTemp) - supplyTempDifference);
-  if (!(t >= kChartMinDryBulb && t <= kChartMaxDryBulb)) {
-    throw EImpossibleState(kLineMissesSupplyTempText);
-  }
+  if (!InDryBulbRange(t)) throw EImpossibleState(kLineMissesSupplyTempText);
   // The isotherm t on the chart: h = 1.01·t + (2500 + 1.84·t)·d/1000, the enthalpy relation with d
   // in g/kg. Where the ε line crosses it follows from equating the two straight lines.
   const long double T = t;
@@ -293,14 +366,14 @@ MoistAirState HeatMoistureLineAtSupplyTemp(const MoistAirState& room, double eps
                     denominator);
     h = line.OnLine(d);
   }
-  if (!(d >= kChartMinHumidityRatio && d <= kChartMaxHumidityRatio)) {
-    throw EImpossibleState(kLineMissesSupplyTempText);
-  }
+  if (!(d >= 0.0)) throw EImpossibleState(kLineMissesSupplyTempText);
   if (d == room.HumidityRatio && h == room.Enthalpy) throw EImpossibleState(kTargetIsStartText);
   // Refused here with the cause the user can act on, before the solver would refuse the state.
   if (RelativeHumidityAt(h, d, p) > 1.0 + 1e-9) {
     throw EImpossibleState(kSupplyTempBeyondSaturationText);
   }
+  // Only where water boils below the range's top can air this humid exist unsaturated.
+  if (d > MaxHumidityRatio(p)) throw EImpossibleState(kLineMissesSupplyTempText);
   return StateAt(h, d, p);
 }
 
@@ -359,6 +432,213 @@ ProcessLoads LoadsForVolumeFlow(const MoistAirState& from, const MoistAirState& 
   if (!(volumeM3PerH > 0.0)) throw EImpossibleState(kAirFlowNotPositiveText);
   return LoadsForMassFlow(
       from, to, StoreDouble(volumeM3PerH / (3600.0L * static_cast<long double>(from.SpecVolume))));
+}
+
+MoistAirState HeatMoistureLineTo(const MoistAirState& from, double epsilon, LineEnd end,
+                                 double value, double p) {
+  if (std::isnan(epsilon) || std::isnan(value)) throw EInvalidOp();
+  RequirePositivePressure(p);
+  const double maxHumidityRatio = MaxHumidityRatio(p);
+  const EpsilonLine line(from, epsilon);
+  const double dFrom = from.HumidityRatio;
+  const double hFrom = from.Enthalpy;
+  double d = 0.0;
+  double h = 0.0;
+  switch (end) {
+    case LineEnd::RelativeHumidity: {
+      if (!(value > 0.0 && value <= 1.0)) throw EImpossibleState(kTargetRelativeHumidityText);
+      const auto miss = [&](long double s) {
+        const auto [dAt, hAt] = line.At(s);
+        return static_cast<long double>(RelativeHumidityAt(hAt, dAt, p)) - value;
+      };
+      // As for the room of an ε line: a state at the target by either reading of its humidity.
+      const long double missFrom =
+          static_cast<long double>(RelativeHumidityAt(hFrom, dFrom, p)) - value;
+      if (std::fabs(missFrom) <= 1e-9L || std::fabs(from.RelativeHumidity - value) <= 1e-9) {
+        throw EImpossibleState(kTargetIsStartText);
+      }
+      long double lo = -std::numeric_limits<long double>::infinity();
+      long double hi = std::numeric_limits<long double>::infinity();
+      if (!line.ClipToRange(lo, hi, maxHumidityRatio)) {
+        throw EImpossibleState(kLineEndUnreachableText);
+      }
+      // From `from` both ways, or from the nearer end of the range when `from` lies outside it.
+      const long double start = std::clamp(0.0L, lo, hi);
+      const long double missStart = start == 0.0L ? missFrom : miss(start);
+      std::optional<long double> found;
+      if (missStart == 0.0L) {
+        found = start;
+      } else {
+        const std::optional<long double> ahead = FirstCrossing(miss, start, missStart, hi);
+        const std::optional<long double> behind = FirstCrossing(miss, start, missStart, lo);
+        found = ahead;
+        if (behind && (!ahead || std::fabs(*behind) < std::fabs(*ahead))) found = behind;
+      }
+      if (!found) throw EImpossibleState(kLineEndUnreachableText);
+      std::tie(d, h) = line.At(*found);
+      if (!MeetsRelativeHumidity(h, d, value, p)) throw EImpossibleState(kLineEndUnreachableText);
+      break;
+    }
+
+    case LineEnd::DryBulb: {
+      if (std::fabs(static_cast<long double>(from.DryBulbTemp) - value) <= 1e-9L ||
+          std::fabs(static_cast<long double>(DryBulbFromEnthalpy(hFrom, dFrom)) - value) <= 1e-9L) {
+        throw EImpossibleState(kTargetIsStartText);
+      }
+      if (!InDryBulbRange(value)) throw EImpossibleState(kLineEndUnreachableText);
+      // The isotherm: h = 1.01·t + (2500 + 1.84·t)·d/1000; the crossing as for a supply state.
+      const long double t = value;
+      const long double isothermSlope = 2500.0L + 1.84L * t;  // kJ/kg per kg/kg
+      if (line.Vertical()) {
+        d = dFrom;
+        h = StoreDouble(1.01L * t + isothermSlope * d / 1000.0L);
+      } else {
+        const long double denominator = isothermSlope - epsilon;
+        // A line along another isotherm never reaches this one.
+        if (denominator == 0.0L) throw EImpossibleState(kLineEndUnreachableText);
+        d = StoreDouble(
+            (1000.0L * (hFrom - 1.01L * t) - static_cast<long double>(epsilon) * dFrom) /
+            denominator);
+        h = line.OnLine(d);
+      }
+      break;
+    }
+
+    case LineEnd::HumidityRatio:
+      if (std::fabs(static_cast<long double>(dFrom) - value) <= 1e-9L) {
+        throw EImpossibleState(kTargetIsStartText);
+      }
+      if (line.Vertical()) throw EImpossibleState(kLineEndUnreachableText);
+      d = value;
+      h = line.OnLine(d);
+      break;
+
+    case LineEnd::Enthalpy:
+      if (std::fabs(static_cast<long double>(hFrom) - value) <= 1e-9L) {
+        throw EImpossibleState(kTargetIsStartText);
+      }
+      if (line.Vertical()) {
+        d = dFrom;
+        h = value;
+      } else {
+        if (epsilon == 0.0) throw EImpossibleState(kLineEndUnreachableText);
+        d = StoreDouble(dFrom + (value - static_cast<long double>(hFrom)) * 1000.0L / epsilon);
+        h = line.OnLine(d);
+      }
+      break;
+  }
+
+  if (d == dFrom && h == hFrom) throw EImpossibleState(kTargetIsStartText);
+  if (!(d >= 0.0) || !InDryBulbRange(DryBulbFromEnthalpy(h, d))) {
+    throw EImpossibleState(kLineEndUnreachableText);
+  }
+  // Refused with its cause before the solver would refuse the state for its relative humidity.
+  if (RelativeHumidityAt(h, d, p) > 1.0 + 1e-9) {
+    throw EImpossibleState(kLineEndBeyondSaturationText);
+  }
+  if (d > maxHumidityRatio) throw EImpossibleState(kLineEndUnreachableText);
+  return StateAt(h, d, p);
+}
+
+double SteamEpsilon(double steamTempC) {
+  // The enthalpy of water vapour at t, per kg, in the enthalpy relation's own terms: the latent
+  // heat at 0 °C and the vapour's specific heat.
+  return StoreDouble(2500.0L + 1.84L * steamTempC);
+}
+
+double WaterEpsilon(double waterTempC) {
+  // The enthalpy of liquid water at t, per kg, from 0 °C.
+  return StoreDouble(4.19L * waterTempC);
+}
+
+MoistAirState CoolingCoil(const MoistAirState& entering, double apparatusDewPointC,
+                          double bypassFactor, double p) {
+  if (!(bypassFactor >= 0.0 && bypassFactor < 1.0)) throw EImpossibleState(kBypassFactorText);
+  RequirePositivePressure(p);
+  // The apparatus dew point as air saturated at tA when read from (h, d): the vapour pressure is
+  // the saturation pressure, through the vapour-pressure relation's 0.62198. No air is saturated
+  // at a temperature where water boils; a coil that cold has no dew point to reach.
+  const long double ps = SaturationPressure(apparatusDewPointC);
+  if (!(ps < p)) throw EImpossibleState(kCoilDryText);
+  const double dA = StoreDouble(621.98L * ps / (p - ps));
+  // The surface takes water out of the air only below the air's dew point.
+  if (!(dA < entering.HumidityRatio)) throw EImpossibleState(kCoilDryText);
+  const MoistAirState adp = SolveKnownCondition(DryBulbHumidityRatio, apparatusDewPointC, dA, p);
+
+  // The bypassed part of the air leaves as it came; the rest leaves at the ADP.
+  const long double bypassed = bypassFactor;
+  const long double contacted = 1.0L - bypassed;
+  const double h = StoreDouble(bypassed * entering.Enthalpy + contacted * adp.Enthalpy);
+  const double d = StoreDouble(bypassed * entering.HumidityRatio + contacted * adp.HumidityRatio);
+  // The saturation curve bends toward the entering air, so the straight line from it to the ADP
+  // can pass through fog near a humid entering state.
+  if (RelativeHumidityAt(h, d, p) > 1.0 + 1e-9) {
+    throw EImpossibleState(kCoilLeavingBeyondSaturationText);
+  }
+  return StateAt(h, d, p);
+}
+
+CoilPoint CoilApparatusDewPoint(const MoistAirState& entering, const MoistAirState& leaving,
+                                double p) {
+  RequirePositivePressure(p);
+  if (!(leaving.HumidityRatio < entering.HumidityRatio)) {
+    throw EImpossibleState(kCoilLeavingNotDrierText);
+  }
+  const long double missLeaving =
+      static_cast<long double>(RelativeHumidityAt(leaving.Enthalpy, leaving.HumidityRatio, p)) -
+      1.0L;
+  if (missLeaving > 1e-9L) throw EImpossibleState(kCoilLeavingSaturatedText);
+  CoilPoint point;
+  if (missLeaving >= -1e-9L) {
+    point.ApparatusDewPoint = StateAt(leaving.Enthalpy, leaving.HumidityRatio, p);
+    return point;
+  }
+
+  // The line from the entering air through the leaving air, walked on beyond the leaving air:
+  // toward lower d, the supply side of an ε line through the leaving state.
+  const EpsilonLine line(leaving, HeatMoistureRatio(entering, leaving));
+  long double lo = 0.0L;
+  long double hi = std::numeric_limits<long double>::infinity();
+  if (!line.ClipToRange(lo, hi, MaxHumidityRatio(p))) {
+    throw EImpossibleState(kCoilLineMissesSaturationText);
+  }
+  const auto miss = [&](long double s) {
+    const auto [d, h] = line.At(s);
+    return static_cast<long double>(RelativeHumidityAt(h, d, p)) - 1.0L;
+  };
+  const long double missStart = lo == 0.0L ? missLeaving : miss(lo);
+  const std::optional<long double> found =
+      missStart == 0.0L ? std::optional<long double>(lo) : FirstCrossing(miss, lo, missStart, hi);
+  if (!found) throw EImpossibleState(kCoilLineMissesSaturationText);
+  const auto [d, h] = line.At(*found);
+  // A line of constant h runs away from saturation, so h_entering − h_ADP is never 0 here.
+  if (!MeetsRelativeHumidity(h, d, 1.0, p) || h == entering.Enthalpy) {
+    throw EImpossibleState(kCoilLineMissesSaturationText);
+  }
+  point.ApparatusDewPoint = StateAt(h, d, p);
+  point.BypassFactor = StoreDouble((static_cast<long double>(leaving.Enthalpy) - h) /
+                                   (static_cast<long double>(entering.Enthalpy) - h));
+  return point;
+}
+
+MoistAirState RecoverHeat(const MoistAirState& outdoor, const MoistAirState& exhaust,
+                          double sensibleEffectiveness, double latentEffectiveness, double p) {
+  if (!(sensibleEffectiveness >= 0.0 && sensibleEffectiveness <= 1.0) ||
+      !(latentEffectiveness >= 0.0 && latentEffectiveness <= 1.0)) {
+    throw EImpossibleState(kEffectivenessText);
+  }
+  RequirePositivePressure(p);
+  const double t = StoreDouble(
+      outdoor.DryBulbTemp + sensibleEffectiveness * (static_cast<long double>(exhaust.DryBulbTemp) -
+                                                     outdoor.DryBulbTemp));
+  const double d =
+      StoreDouble(outdoor.HumidityRatio +
+                  latentEffectiveness *
+                      (static_cast<long double>(exhaust.HumidityRatio) - outdoor.HumidityRatio));
+  // The relative humidity as the solver reads it from (t, d), by the same calls.
+  const double phi = Quotient(VapourPressureFromRatio(p, d), SaturationPressure(t));
+  if (phi > 1.0 + 1e-9) throw EImpossibleState(kRecoveredAirBeyondSaturationText);
+  return SolveKnownCondition(DryBulbHumidityRatio, t, d, p);
 }
 
 }  // namespace nimbrel

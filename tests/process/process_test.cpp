@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -13,120 +12,10 @@
 
 #include "calc/errors.hpp"
 #include "calc/solver.hpp"
+#include "tests/process/process_test_support.hpp"
 
 namespace nimbrel {
 namespace {
-
-constexpr double kStandardPa = 101325;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-bool SameBits(const MoistAirState& a, const MoistAirState& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-MoistAirState ByTempAndRh(double t, double phi, double p = kStandardPa) {
-  return SolveKnownCondition(DryBulbRelHumidity, t, phi, p);
-}
-
-// ---------------------------------------------------------------------------------------------
-// An independent calculation of the same physics, written out here from the ASHRAE relations
-// with the program's constants: Hyland–Wexler saturation pressure, W = 0.622·φ·ps/(p − φ·ps),
-// h = 1.01·t + (2500 + 1.84·t)·W, pv = p·W/(0.62198 + W), v = 287.055·T·(1 + 1.6078·W)/p. It
-// works in long double throughout, never rounds to a double in between, and finds states on a
-// line by plain bisection rather than by the library's closed forms and Brent steps.
-namespace independent {
-
-using Real = long double;
-
-Real SaturationPressure(Real t) {
-  const Real T = t + 273.15L;
-  if (t >= 0) {
-    return std::exp(-5.8002206e3L / T + 1.3914993L +
-                    T * (-4.8640239e-2L + T * (4.1764768e-5L + T * -1.4452093e-8L)) +
-                    6.5459673L * std::log(T));
-  }
-  return std::exp(
-      -5.6745359e3L / T + 6.3925247L +
-      T * (-9.677843e-3L + T * (6.2215701e-7L + T * (2.0747825e-9L + T * -9.484024e-13L))) +
-      4.1635019L * std::log(T));
-}
-
-struct Air {
-  Real t;    // °C
-  Real d;    // g/kg
-  Real h;    // kJ/kg
-  Real phi;  // fraction
-  Real v;    // m³/kg
-};
-
-Real Volume(Real t, Real w, Real p) { return 287.055L * (t + 273.15L) * (1 + 1.6078L * w) / p; }
-
-Air FromTempAndRh(Real t, Real phi, Real p = kStandardPa) {
-  const Real ps = SaturationPressure(t);
-  const Real w = 0.622L * phi * ps / (p - phi * ps);
-  return {t, 1000 * w, 1.01L * t + (2500 + 1.84L * t) * w, phi, Volume(t, w, p)};
-}
-
-Air FromEnthalpyAndRatio(Real h, Real d, Real p = kStandardPa) {
-  const Real w = d / 1000;
-  const Real t = (h - 2500 * w) / (1.01L + 1.84L * w);
-  const Real pv = p * w / (0.62198L + w);
-  return {t, d, h, pv / SaturationPressure(t), Volume(t, w, p)};
-}
-
-// The root of f between a and b (f changing sign there) by bisection to the last bit.
-Real Bisect(const std::function<Real(Real)>& f, Real a, Real b) {
-  Real fa = f(a);
-  for (int i = 0; i < 200; ++i) {
-    const Real m = (a + b) / 2;
-    const Real fm = f(m);
-    if ((fm > 0) == (fa > 0)) {
-      a = m;
-      fa = fm;
-    } else {
-      b = m;
-    }
-  }
-  return (a + b) / 2;
-}
-
-// The point of the line h = h_N + ε·(d − d_N)/1000 at humidity ratio d.
-Air OnLine(const Air& n, Real epsilon, Real d) {
-  return FromEnthalpyAndRatio(n.h + epsilon * (d - n.d) / 1000, d);
-}
-
-// The first state at relative humidity phi walking down in d from N along a finite ε line, in
-// steps of 0.01 g/kg, then bisected.
-Air LineAtRh(const Air& n, Real epsilon, Real phi) {
-  const auto miss = [&](Real d) { return OnLine(n, epsilon, d).phi - phi; };
-  Real d = n.d;
-  while ((miss(d - 0.01L) > 0) == (miss(n.d) > 0)) d -= 0.01L;
-  return OnLine(n, epsilon, Bisect(miss, d - 0.01L, d));
-}
-
-// The state at dry bulb t on a finite ε line, bisected over the chart's humidity ratios (the
-// dry bulb changes monotonically along a straight line there).
-Air LineAtTemp(const Air& n, Real epsilon, Real t) {
-  return OnLine(n, epsilon, Bisect([&](Real d) { return OnLine(n, epsilon, d).t - t; }, 0, 40));
-}
-
-}  // namespace independent
-
-// One figure of the library against its independent value, to a relative 1e-10 (the two differ
-// by the rounding of each stored double along the library's chain, some 1e-15).
-void ExpectAgrees(const char* what, long double expected, double actual) {
-  SCOPED_TRACE(what);
-  EXPECT_NEAR(actual, static_cast<double>(expected),
-              1e-10 * std::fmax(1.0, std::fabs(static_cast<double>(expected))));
-}
-
-void ExpectSameAir(const independent::Air& expected, const MoistAirState& actual) {
-  ExpectAgrees("dry bulb", expected.t, actual.DryBulbTemp);
-  ExpectAgrees("humidity ratio", expected.d, actual.HumidityRatio);
-  ExpectAgrees("enthalpy", expected.h, actual.Enthalpy);
-  ExpectAgrees("relative humidity", expected.phi, actual.RelativeHumidity);
-  ExpectAgrees("specific volume", expected.v, actual.SpecVolume);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Worked designs.
@@ -435,6 +324,12 @@ TEST(HeatMoistureLine, ReproducesEpsilonAndTarget) {
       {"sensible cooling, +∞, 6 K below", ByTempAndRh(26, 0.55), kInf, true, 6, kStandardPa},
       {"sensible heating, −∞, 15 K above", ByTempAndRh(20, 0.45), -kInf, true, -15, kStandardPa},
       {"constant enthalpy, 5 K below", ByTempAndRh(26, 0.55), 0, true, 5, kStandardPa},
+      // Winter design air of a severe climate, below the chart's −20 °C: heated at constant d to
+      // 20 °C, and cooled at constant d until it saturates near −29.6 °C.
+      {"−27 °C heated at constant d, 47 K up", ByTempAndRh(-27, 0.7), -kInf, true, -47,
+       kStandardPa},
+      {"−27 °C cooled at constant d to saturation", ByTempAndRh(-27, 0.7), kInf, false, 1,
+       kStandardPa},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -479,15 +374,15 @@ TEST(HeatMoistureLine, TakesTheCrossingNearerTheRoom) {
 
 // Many rooms, slopes and targets against a brute-force walk: the walk steps along the supply side
 // of the line, 0.02 at a time (in g/kg and kJ/kg along the line), with the independent relations,
-// until it leaves the chart's frame. Where the library finds a state, it must be the walk's first
-// crossing to within a step; where it finds none, the walk must find none either, except a graze
-// that overshoots the target by less than 0.002 (the library's scan is coarser by design).
+// until it leaves the range of existing air (−50 °C to 90 °C, d from 0 to saturation at 90 °C).
+// Where the library finds a state, it must be the walk's first crossing to within a step, or a
+// graze that the walk stepped over; where it finds none, the walk must find none either.
 TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
   namespace ind = independent;
   std::mt19937_64 rng(20261216);
-  std::uniform_real_distribution<double> temp(-10, 45), rh(0.05, 0.95), slope(-30000, 30000),
+  std::uniform_real_distribution<double> temp(-45, 60), rh(0.05, 0.95), slope(-30000, 30000),
       target(0.2, 1.0), pick(0, 1);
-  int found = 0, missed = 0;
+  int found = 0, missed = 0, beyondOldFrame = 0;
   for (int k = 0; k < 300; ++k) {
     const double p = pick(rng) < 0.8 ? kStandardPa : 80000;
     const double t = temp(rng), phi = rh(rng);
@@ -495,7 +390,6 @@ TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
     const double epsilon = u < 0.05 ? kInf : u < 0.1 ? -kInf : u < 0.15 ? 0 : slope(rng);
     const double goal = pick(rng) < 0.5 ? 0.9 : target(rng);
     const MoistAirState n = ByTempAndRh(t, phi, p);
-    if (n.HumidityRatio > kChartMaxHumidityRatio) continue;
     SCOPED_TRACE(testing::Message() << "t " << t << ", φ " << phi << ", ε " << epsilon
                                     << ", target " << goal << ", p " << p);
 
@@ -510,13 +404,15 @@ TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
       ud = -1 / norm;
       uh = -(epsilon / 1000.0L) / norm;
     }
+    const ind::Real ps90 = ind::SaturationPressure(90);
+    const ind::Real maxD = 621.98L * ps90 / (p - ps90);
     const ind::Air start = ind::FromEnthalpyAndRatio(n.Enthalpy, n.HumidityRatio, p);
     const bool startAbove = start.phi > goal;
     std::vector<long double> overshoot;  // φ − target beyond the target's side, per step
     for (int i = 1;; ++i) {
       const ind::Air a =
           ind::FromEnthalpyAndRatio(n.Enthalpy + i * step * uh, n.HumidityRatio + i * step * ud, p);
-      if (a.d < 0 || a.d > 40 || a.t < -20 || a.t > 50) break;
+      if (a.d < 0 || a.d > maxD || a.t < -50 || a.t > 90) break;
       overshoot.push_back(startAbove ? goal - a.phi : a.phi - goal);
     }
     const auto firstCrossing = [&]() -> long double {
@@ -531,23 +427,22 @@ TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
     try {
       const MoistAirState s = HeatMoistureLineAtRelativeHumidity(n, epsilon, p, goal);
       ++found;
+      if (s.DryBulbTemp < -20 || s.DryBulbTemp > 50) ++beyondOldFrame;
       EXPECT_NEAR(s.RelativeHumidity, goal, 1e-9);
       const long double along =
           std::hypot(static_cast<long double>(s.HumidityRatio) - n.HumidityRatio,
                      static_cast<long double>(s.Enthalpy) - n.Enthalpy);
       if (firstCrossing < 0) {
-        // Only a crossing within the last step before the frame's edge escapes the walk.
-        EXPECT_GE(along, (overshoot.size() - 1) * step);
-      } else if (along > firstCrossing + step) {
-        // The library passed over an earlier excursion: only a graze may go unseen.
-        long double skipped = -1;
-        for (std::size_t i = 0; (i + 1) * step < along - step; ++i) {
-          skipped = std::fmax(skipped, overshoot[i]);
-        }
-        EXPECT_LT(skipped, 0.002L)
-            << "an earlier crossing at " << static_cast<double>(firstCrossing);
+        // A crossing the walk missed: within its last step before the range's edge, or a graze
+        // between two of its steps.
+        EXPECT_TRUE(along >= (overshoot.size() - 1) * step || largestOvershoot > -0.002L)
+            << "along " << static_cast<double>(along);
       } else {
-        EXPECT_GT(along, firstCrossing - 2 * step);
+        EXPECT_LE(along, firstCrossing + 1e-9L);
+        // Earlier than the walk's first crossing only by a graze the walk stepped over.
+        if (along < firstCrossing - 2 * step) {
+          EXPECT_GT(largestOvershoot, -0.002L) << "along " << static_cast<double>(along);
+        }
       }
     } catch (const EImpossibleState& e) {
       if (e.Message() == kTargetIsStartText) {
@@ -556,25 +451,18 @@ TEST(HeatMoistureLine, AgreesWithABruteForceWalk) {
       }
       ++missed;
       EXPECT_EQ(e.Message(), kLineMissesRelativeHumidityText);
-      EXPECT_LT(largestOvershoot, 0.002L);
+      EXPECT_LT(largestOvershoot, 0.0L);
     }
   }
-  // Both outcomes are well represented, or the sweep proves little.
+  // Both outcomes are well represented, and some states lie beyond the chart, or the sweep
+  // proves little.
   EXPECT_GT(found, 60);
   EXPECT_GT(missed, 60);
+  EXPECT_GT(beyondOldFrame, 10);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Errors, each with its message word for word.
-
-void ExpectRefused(const std::function<void()>& call, const char* message) {
-  try {
-    call();
-    ADD_FAILURE() << "no error; expected: " << message;
-  } catch (const EImpossibleState& e) {
-    EXPECT_EQ(e.Message(), message);
-  }
-}
 
 TEST(ProcessErrors, EachCauseHasItsMessage) {
   const MoistAirState w = ByTempAndRh(34, 0.6), n = ByTempAndRh(26, 0.55);
@@ -611,13 +499,18 @@ TEST(ProcessErrors, EachCauseHasItsMessage) {
        kTargetIsStartText},
       {"pressure 0", [&] { HeatMoistureLineAtRelativeHumidity(n, 10000, 0); },
        kPressureNotPositiveText},
-      {"supply below the chart", [&] { HeatMoistureLineAtSupplyTemp(n, 10000, 50, kStandardPa); },
+      // 26 °C less 80 K: −54 °C, below the range of existing air.
+      {"supply below −50 °C", [&] { HeatMoistureLineAtSupplyTemp(n, 10000, 80, kStandardPa); },
        kLineMissesSupplyTempText},
+      // The chart stops at −20 °C; the line goes on, and at −24 °C it is deep in fog.
+      {"supply below the chart's frame, beyond saturation",
+       [&] { HeatMoistureLineAtSupplyTemp(n, 10000, 50, kStandardPa); },
+       kSupplyTempBeyondSaturationText},
       // 26 °C and an ε of 2500 + 1.84·t for t = 16 °C: the line runs along that isotherm.
       {"line along the isotherm",
        [&] { HeatMoistureLineAtSupplyTemp(n, 2500 + 1.84 * 16, 10, kStandardPa); },
        kLineMissesSupplyTempText},
-      {"crossing off the chart's humidity range",
+      {"crossing at a negative humidity ratio",
        [&] { HeatMoistureLineAtSupplyTemp(n, 1000, -20, kStandardPa); }, kLineMissesSupplyTempText},
       {"supply beyond saturation", [&] { HeatMoistureLineAtSupplyTemp(n, 10000, 15, kStandardPa); },
        kSupplyTempBeyondSaturationText},

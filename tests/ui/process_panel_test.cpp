@@ -440,7 +440,7 @@ class ProcessPanelTest : public QObject {
                                           << "LineHumidity"
                                           << "101" << kTargetRelativeHumidityText;
     // ε = −100 through the room (26 °C, 55 %) runs toward drier air at almost constant enthalpy,
-    // away from saturation, and leaves the frame at d = 0 without reaching 90 %.
+    // away from saturation, and reaches d = 0 without reaching 90 %.
     QTest::newRow("line leaves the chart") << "热湿比线"
                                            << "LineEpsilon"
                                            << "-100" << kLineMissesRelativeHumidityText;
