@@ -54,6 +54,8 @@ class WorksheetStore {
   // Whether changes are written: false in memory only, without the lock, for a newer version's
   // file, and after an unreadable file could not be moved aside.
   bool Saving() const { return !path_.isEmpty() && !blocked_; }
+  // Whether another running copy holds the file's lock.
+  bool LockedByAnother() const { return lockedByAnother_; }
 
   // Reads the file, as the header says; an absent file is an empty worksheet with nothing said.
   WorksheetContents Restore();
