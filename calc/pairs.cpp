@@ -572,8 +572,9 @@ MoistAirState SolveFromPair(Quantity a, double valueA, Quantity b, double valueB
     throw EImpossibleState(kPairDewPointHumidityRatioText);
   }
   if (given.Are(Q::Enthalpy, Q::WetBulb)) throw EImpossibleState(kPairEnthalpyWetBulbText);
-  // The negation also refuses a NaN, as the solver does.
-  if (!(p > 0)) throw EImpossibleState(kPressureNotPositiveText);
+  // A NaN is refused as the solver refuses it, but tested first: comparing it would raise the
+  // invalid-operation flag, and a refusal leaves the flags as they were.
+  if (std::isnan(p) || !(p > 0)) throw EImpossibleState(kPressureNotPositiveText);
   if (!std::isfinite(valueA) || !std::isfinite(valueB) || !std::isfinite(p)) {
     throw EImpossibleState(kPairNotFiniteText);
   }
