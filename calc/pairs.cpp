@@ -16,18 +16,25 @@ namespace {
 
 constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 
-// How closely a search meets its target before it stops: a thousandth of what the state must
-// meet, so that the last rounding of the chain's own fields cannot take it out. For the wet bulb
-// a hundredth: away from 101325 Pa each reading of it is a search of its own, as costly as the
-// rest of a solve, and a last one would only move it from 1e-8 °C to 1e-13 °C.
-constexpr long double kEnough = 1e-12L;
+// How closely a search meets its target before it stops. Each miss is the field of the state
+// the chain then returns, to the bit (or that field relative to the value), so a tenth of what
+// the state must meet leaves room enough.
+constexpr long double kEnough = 1e-10L;
+// The volume hardly moves with the humidity: met to 1e-10 m³/kg, it could leave the dry bulb
+// 3e-8 K off, and saturated air past the 1 + 1e-9 the solver allows. Its searches cost no
+// saturation pressure or a linear one, so they go further.
+constexpr long double kVolumeEnough = 1e-12L;
+// For the wet bulb a hundredth: away from 101325 Pa each reading of it is a search of its own, as
+// costly as the rest of a solve. With a dew point, which fixes the humidity, an error in the wet
+// bulb moves the dry bulb along the line of that humidity, and at saturation across it: there
+// 1e-8 °C could leave φ 6e-9 above 1, so the search goes to 1e-10 °C.
 constexpr long double kWetBulbEnough = 1e-8L;
+constexpr long double kWetBulbWithDewPointEnough = 1e-10L;
 
 constexpr double kLowestWetBulb = -100.0;  // °C
 
-// kg/kg to g/kg and back, stored as the solver stores them.
+// kg/kg to g/kg, stored as the solver stores it.
 double GramsPerKg(long double kgPerKg) { return StoreDouble(1000.0L * kgPerKg); }
-double KgPerKg(double gramsPerKg) { return StoreDouble(gramsPerKg / 1000.0L); }
 
 // ---------------------------------------------------------------------------------------------
 // The search.
@@ -109,9 +116,8 @@ double Zeroin(const Miss& miss, double a, long double fa, double b, long double 
 // where the chain has no air, which only happens toward range.hi) is 0. The search starts at x0,
 // whose miss f0 the caller has, and walks toward the root, the first step by Newton's rule with
 // the estimated slope (> 0, per unit of the parameter), later steps by the secant through the
-// last two points, stretched a little so that they tend to pass the root; once the sign changes,
-// Zeroin finishes in the bracket. When an end is reached with the sign unchanged, the root lies
-// beyond it and the end's refusal is thrown.
+// last two points; once the sign changes, Zeroin finishes in the bracket. When an end is reached
+// with the sign unchanged, the root lies beyond it and the end's refusal is thrown.
 template <class Miss>
 double FindRoot(const Miss& miss, const SearchRange& range, double x0, long double f0,
                 long double slope, long double enough = kEnough) {
@@ -131,13 +137,15 @@ double FindRoot(const Miss& miss, const SearchRange& range, double x0, long doub
     const long double fb = miss(xb);
     if (std::fabs(fb) <= enough) return xb;
     if ((fb > 0) != down) return Zeroin(miss, xa, fa, xb, fb, enough);
-    // Still short of the root: aim a tenth past the secant's estimate, so that a good estimate
-    // brackets the root tightly; a secant that points back (a curve that flattens) doubles the
-    // step instead.
+    // Still short of the root. Where the last step cut the miss tenfold or more, the secant is
+    // close and is taken as it is (it may end on either side); where it did not, the walk aims
+    // half as far again, to pass the root and bracket it. A secant that points back (a curve
+    // that flattens) doubles the step instead.
     long double next = 2.0L * step;
     if (std::isfinite(fa) && std::isfinite(fb) && fa != fb) {
       const long double secant = -fb * (static_cast<long double>(xb) - xa) / (fb - fa);
-      if (secant * toward > 0) next = 1.1L * secant;
+      const long double stretch = std::fabs(fb) <= 0.1L * std::fabs(fa) ? 1.0L : 1.5L;
+      if (secant * toward > 0) next = stretch * secant;
     } else if (!std::isfinite(fb)) {
       next = (static_cast<long double>(end) - xb) / 2;
     }
@@ -188,34 +196,39 @@ class Given {
   double valueA_, valueB_;
 };
 
-// Mode 3 at a fixed dry bulb t, the humidity ratio d (g/kg) searched. The enthalpy and the volume
-// are linear in d, so the first guess, the d that the relation gives when solved for it, is the
-// root but for rounding.
-MoistAirState AlongRatioAtDryBulb(double t, Quantity target, double value, double p) {
+// Mode 1 at a fixed dry bulb t, the relative humidity φ searched from 0 to 1. The humidity
+// ratio w = 0.622·φ·ps/(p − φ·ps) rises with φ, and the enthalpy and the volume with it; ps(t) is
+// the same all along, so each step costs no saturation pressure. φ stays a fraction, at most 1:
+// mode 1 would read anything above as a percentage.
+MoistAirState AlongRelativeHumidityAtDryBulb(double t, Quantity target, double value, double p) {
   if (!(t >= kPairLowestDryBulb && t <= kPairHighestDryBulb)) {
     throw EImpossibleState(kPairNoSolutionText);
   }
-  const long double tW = t;
-  long double slope, guess;
-  if (target == Quantity::Enthalpy) {
-    // h = 1.01·t + (2500 + 1.84·t)·d/1000.
-    slope = (2500.0L + 1.84L * tW) / 1000.0L;
-    guess = (value - 1.01L * tW) / slope;
-  } else {
-    // v = 287.055·(t + 273.15)·(1 + 1.6078·d/1000)/p.
-    const long double dry = 287.055L * (tW + 273.15L) / p;
-    slope = dry * 1.6078L / 1000.0L;
-    guess = (value / dry - 1.0L) * 1000.0L / 1.6078L;
-  }
-  const auto miss = [&](double d) -> long double {
-    if (target == Quantity::Enthalpy) return EnthalpyFromRatio(t, KgPerKg(d)) - value;
-    return SpecificVolume(p, t, d) - static_cast<long double>(value);
+  const double ps = SaturationPressure(t);
+  // Where φ·ps reaches p no air has that φ: +∞, above every value.
+  const auto miss = [&](double phi) -> long double {
+    const std::optional<double> w = HumidityRatioWhereAirExists(ps, phi, p);
+    if (!w) return kInfinity;
+    if (target == Quantity::Enthalpy) return EnthalpyFromRatio(t, *w) - value;
+    return SpecificVolume(p, t, GramsPerKg(*w)) - static_cast<long double>(value);
   };
-  const double d0 = std::max(StoreDouble(guess), 0.0);
-  const SearchRange range{0.0, std::numeric_limits<double>::infinity(), kNegativeHumidityRatioText,
-                          kPairNoSolutionText};
-  const double d = FindRoot(miss, range, d0, miss(d0), slope);
-  return SolveKnownCondition(DryBulbHumidityRatio, t, d, p);
+  // The humidity ratio (kg/kg) that the value asks for, from h = 1.01·t + (2500 + 1.84·t)·w or
+  // v = 287.055·(t + 273.15)·(1 + 1.6078·w)/p, and the φ of that w; then dvalue/dφ there.
+  const long double tW = t;
+  const long double perRatio =
+      target == Quantity::Enthalpy ? 2500.0L + 1.84L * tW : 287.055L * (tW + 273.15L) * 1.6078L / p;
+  const long double atDry =
+      target == Quantity::Enthalpy ? 1.01L * tW : 287.055L * (tW + 273.15L) / p;
+  const long double w = std::max((value - atDry) / perRatio, 0.0L);
+  const long double phi = w * p / (ps * (0.622L + w));
+  const long double room = p - phi * ps;
+  const long double slope = perRatio * 0.622L * ps * p / (room * room);
+  const SearchRange range{0.0, 1.0, kNegativeHumidityRatioText,
+                          kRelativeHumidityAboveSaturationText};
+  const double phi0 = static_cast<double>(std::clamp(phi, 0.0L, 1.0L));
+  const double found = FindRoot(miss, range, phi0, miss(phi0), std::isfinite(slope) ? slope : 1.0L,
+                                target == Quantity::SpecVolume ? kVolumeEnough : kEnough);
+  return SolveKnownCondition(DryBulbRelHumidity, t, found, p);
 }
 
 // The growth of ln ps per kelvin at t (°C), as Clausius–Clapeyron gives it, L/(Rv·T²) =
@@ -262,7 +275,7 @@ MoistAirState AlongDryBulbAtRatio(double d, Quantity target, double value, doubl
   };
   t0 = static_cast<double>(std::clamp<long double>(value / perKelvin - 273.15L, kPairLowestDryBulb,
                                                    kPairHighestDryBulb));
-  const double t = FindRoot(miss, range, t0, miss(t0), perKelvin);
+  const double t = FindRoot(miss, range, t0, miss(t0), perKelvin, kVolumeEnough);
   return SolveKnownCondition(DryBulbHumidityRatio, t, d, p);
 }
 
@@ -303,7 +316,8 @@ MoistAirState AlongDryBulbAtDewPoint(double td, Quantity target, double value, d
   }
   const double t0 =
       static_cast<double>(std::clamp<long double>(guess, kPairLowestDryBulb, kPairHighestDryBulb));
-  const double t = FindRoot(miss, range, t0, miss(t0), slope);
+  const double t = FindRoot(miss, range, t0, miss(t0), slope,
+                            target == Quantity::SpecVolume ? kVolumeEnough : kEnough);
   return SolveKnownCondition(DryBulbDewPoint, t, td, p);
 }
 
@@ -365,24 +379,29 @@ MoistAirState AlongRatioAtEnthalpy(double h, Quantity target, double value, doub
       const double f = std::log(guess / anchorD) + k * (guess - anchorD) - lnAnchored;
       guess = std::max(guess - f / (1.0 / guess + k), 0.5 * guess);
     }
+    // The miss is ln(φ/φ_target), straight enough in d for the secant steps to close in fast;
+    // met to kEnough, it meets φ to that much of itself.
     const auto miss = [&](double dd) -> long double {
       const double t = DryBulbFromEnthalpy(h, dd);
       const double phi = Quotient(VapourPressureFromRatio(p, dd), SaturationPressure(t));
-      return phi / static_cast<long double>(value) - 1.0L;
+      return std::log1p(static_cast<double>(phi / static_cast<long double>(value) - 1.0L));
     };
     // A φ so small that the guess underflows starts from the dry end.
     const double d0 =
         guess > 0 && std::isfinite(guess) ? std::clamp(guess, range.lo, range.hi) : range.lo;
-    // The miss is relative, so the stopping rule is too: a thousandth of the tolerance for
-    // φ <= 1.
-    d = FindRoot(miss, range, d0, miss(d0), 1.0 / std::max(d0, 1e-6) + k);
+    // d ln φ/dd at d0: the vapour pressure's share, d·p/(621.98 + d), and the saturation
+    // pressure's fall with the dry bulb.
+    const double t0 = (h - 2.5 * d0) / (1.01 + 0.00184 * d0);
+    const double slope = 621.98 / (std::max(d0, 1e-9) * (621.98 + d0)) +
+                         2.5 * 5417.0 / ((t0 + 273.15) * (t0 + 273.15));
+    d = FindRoot(miss, range, d0, miss(d0), slope);
   } else {
     const auto miss = [&](double dd) -> long double {
       const double t = DryBulbFromEnthalpy(h, dd);
       return static_cast<long double>(value) - SpecificVolume(p, t, dd);
     };
     const double d0 = range.lo;
-    d = FindRoot(miss, range, d0, miss(d0), 287.055L * 2.0L / p);
+    d = FindRoot(miss, range, d0, miss(d0), 287.055L * 2.0L / p, kVolumeEnough);
   }
   return SolveKnownCondition(EnthalpyHumidityRatio, h, d, p);
 }
@@ -437,9 +456,10 @@ std::optional<double> SolveTableLine(long double c, long double s, double hRef) 
   return static_cast<double>(table[lo] + (c - at(lo)) / rise);
 }
 
-// The enthalpy (kJ/kg) of air whose wet bulb at p is tw (°C): see the top of pairs.hpp. Unless
-// `confirm` is set, the last step's wet bulb is left for the state's own to confirm.
-double EnthalpyOfWetBulb(double tw, double p, bool confirm) {
+// The enthalpy (kJ/kg) of air whose wet bulb at p is tw (°C), to `enough` (°C): see the top of
+// pairs.hpp. Unless `confirm` is set, the last step's wet bulb is left for the state's own to
+// confirm.
+double EnthalpyOfWetBulb(double tw, double p, long double enough, bool confirm) {
   // The wet bulb of air is at most its dry bulb; the relations hold no saturated air below
   // −100 °C, where the wet-bulb search of psychro ends.
   if (!(tw >= kLowestWetBulb && tw <= kPairHighestDryBulb)) {
@@ -482,40 +502,41 @@ double EnthalpyOfWetBulb(double tw, double p, bool confirm) {
     shiftSlope = 1.0L / SaturatedSlope(tw, psAtWetBulb, p) -
                  1.0L / SaturatedSlope(standardT, psStandard, kStandardPressure);
   }
-  for (int step = 0; step < 4 && !(std::fabs(f) <= kWetBulbEnough); ++step) {
+  for (int step = 0; step < 4 && !(std::fabs(f) <= enough); ++step) {
     const long double shift = f + tw - WetBulbFromEnthalpy(h);
     const std::optional<double> next = SolveTableLine(tw - shift, shiftSlope, h);
     if (!next || *next == h) break;
-    // Once the shift's slope is a secant and the miss is down to 1e-4 °C, the step leaves a miss
-    // of about its square, near 1e-9 °C. The solver reads the wet bulb of the state again, and
-    // SolveFromPair checks it against kWetBulbEnough; so this reading is skipped, and made only
-    // on the search that follows if that check fails.
-    if (!confirm && step > 0 && std::fabs(f) <= 1e-4L) return *next;
+    // Once the shift's slope is a secant, the step leaves a miss of about the square of the last
+    // (1e-4 °C leaves some 1e-9 °C). When that square is within the aim, this reading is
+    // skipped: the solver reads the wet bulb of the state again, SolveFromPair checks it, and
+    // only if that check fails does it search again, reading every step.
+    if (!confirm && step > 0 && f * f <= enough) return *next;
     const long double fNext = miss(*next);
     shiftSlope =
         (fNext + tw - WetBulbFromEnthalpy(*next) - shift) / (static_cast<long double>(*next) - h);
     h = *next;
     f = fNext;
   }
-  if (std::fabs(f) <= kWetBulbEnough) return h;
+  if (std::fabs(f) <= enough) return h;
   // Where that fails (a shift that is not smooth at the table's ends), a plain search; it also
   // finds the wet bulbs that no enthalpy has, above the table's top.
   const long double slope = 1.0L / (WetBulbEnthalpyTable[41] - WetBulbEnthalpyTable[40]);
-  return FindRoot(miss, range, h, f, slope, kWetBulbEnough);
+  return FindRoot(miss, range, h, f, slope, enough);
 }
 
 // The searched pairs. `given` holds neither an exact pair nor a dependent one.
-MoistAirState SearchPair(const Given& given, double p, bool confirmWetBulb) {
+MoistAirState SearchPair(const Given& given, double p, long double wetBulbEnough,
+                         bool confirmWetBulb) {
   using Q = Quantity;
   if (given.Has(Q::DryBulb)) {
     const Q other = given.Has(Q::Enthalpy) ? Q::Enthalpy : Q::SpecVolume;
-    return AlongRatioAtDryBulb(given.Of(Q::DryBulb), other, given.Of(other), p);
+    return AlongRelativeHumidityAtDryBulb(given.Of(Q::DryBulb), other, given.Of(other), p);
   }
   if (given.Has(Q::DewPoint)) {
     const double td = given.Of(Q::DewPoint);
     if (!(SaturationPressure(td) < p)) throw EImpossibleState(kVapourPressureAtTotalText);
     if (given.Has(Q::WetBulb)) {
-      const double h = EnthalpyOfWetBulb(given.Of(Q::WetBulb), p, confirmWetBulb);
+      const double h = EnthalpyOfWetBulb(given.Of(Q::WetBulb), p, wetBulbEnough, confirmWetBulb);
       return AlongDryBulbAtDewPoint(td, Q::Enthalpy, h, p);
     }
     const Q other = given.Has(Q::RelativeHumidity) ? Q::RelativeHumidity
@@ -524,7 +545,7 @@ MoistAirState SearchPair(const Given& given, double p, bool confirmWetBulb) {
     return AlongDryBulbAtDewPoint(td, other, given.Of(other), p);
   }
   if (given.Has(Q::WetBulb)) {
-    const double h = EnthalpyOfWetBulb(given.Of(Q::WetBulb), p, confirmWetBulb);
+    const double h = EnthalpyOfWetBulb(given.Of(Q::WetBulb), p, wetBulbEnough, confirmWetBulb);
     if (given.Has(Q::HumidityRatio)) {
       const double d = given.Of(Q::HumidityRatio);
       const double t = DryBulbFromEnthalpy(h, d);
@@ -596,14 +617,16 @@ MoistAirState SolveFromPair(Quantity a, double valueA, Quantity b, double valueB
     const double tolerance = q == Q::WetBulb ? kPairWetBulbTolerance : kPairTolerance;
     return std::fabs(static_cast<long double>(FieldOf(s, q)) - given.Of(q)) <= tolerance;
   };
-  MoistAirState s = SearchPair(given, p, false);
+  const long double wetBulbEnough =
+      given.Has(Q::DewPoint) ? kWetBulbWithDewPointEnough : kWetBulbEnough;
+  MoistAirState s = SearchPair(given, p, wetBulbEnough, false);
   // The wet-bulb search leaves its last reading to the state's own; where that shows it short
   // of the search's aim (a kink in the pressure's shift, where the saturation temperature at
   // 101325 Pa crosses 0 °C and the saturation pressure changes form), it searches again,
   // reading every step.
   if (given.Has(Q::WetBulb) && !(std::fabs(static_cast<long double>(s.WetBulbTemp) -
-                                           given.Of(Q::WetBulb)) <= kWetBulbEnough)) {
-    s = SearchPair(given, p, true);
+                                           given.Of(Q::WetBulb)) <= wetBulbEnough)) {
+    s = SearchPair(given, p, wetBulbEnough, true);
   }
   // A root in a step of the chain (the change of the saturation pressure's form at 0 °C) is
   // where the search closes in, but the state there misses the value by the step.

@@ -21,9 +21,9 @@
 //   DryBulb + DewPoint                mode 5 (DryBulbDewPoint).
 //
 // Searched (chain: given input kept; parameter searched; why the root is unique):
-//   DryBulb + Enthalpy                mode 3 at t; d: h = 1.01·t + (2500 + 1.84·t)·d/1000 rises
-//                                     with d, since 2500 + 1.84·t > 0.
-//   DryBulb + SpecVolume              mode 3 at t; d: v rises linearly with d.
+//   DryBulb + Enthalpy                mode 1 at t; φ from 0 to 1: the humidity ratio
+//   DryBulb + SpecVolume              w = 0.622·φ·ps/(p − φ·ps) rises with φ, and
+//                                     h = 1.01·t + (2500 + 1.84·t)·w and v ∝ 1 + 1.6078·w with it.
 //   HumidityRatio + SpecVolume        mode 3 at d; t: v rises linearly with t.
 //   RelativeHumidity + HumidityRatio  mode 3 at d; t: d fixes the vapour pressure, so φ = pv/ps(t)
 //                                     falls as ps rises with t.
@@ -56,6 +56,13 @@
 //
 // The two dependent pairs are refused: DewPoint + HumidityRatio (both are the vapour pressure)
 // and Enthalpy + WetBulb (the wet bulb is read from the enthalpy alone).
+//
+// Saturated air through modes 0 and 3: those modes take the vapour pressure of a humidity ratio
+// with 621.98 (VapourPressureFromRatio), while modes 1 and 5 make the humidity ratio of a vapour
+// pressure with 0.622 (HumidityRatioFromRH). The humidity ratio of saturated air from modes 1 and
+// 5 is therefore 100.003 % to modes 0 and 3, which refuse it; so do the pairs that run on them
+// (a given humidity ratio, and Enthalpy + SpecVolume, WetBulb + SpecVolume) for air within that
+// much of saturation.
 
 #include "calc/solver.hpp"
 

@@ -69,8 +69,8 @@ const PairCase kPairs[] = {
     {"t + tw", Q::DryBulb, Q::WetBulb, DryBulbWetBulb, kT, kTw},
     {"t + d", Q::DryBulb, Q::HumidityRatio, DryBulbHumidityRatio, kT, kD},
     {"t + td", Q::DryBulb, Q::DewPoint, DryBulbDewPoint, kT, kTd},
-    {"t + h", Q::DryBulb, Q::Enthalpy, DryBulbHumidityRatio, kT, kD},
-    {"t + v", Q::DryBulb, Q::SpecVolume, DryBulbHumidityRatio, kT, kD},
+    {"t + h", Q::DryBulb, Q::Enthalpy, DryBulbRelHumidity, kT, kPhi},
+    {"t + v", Q::DryBulb, Q::SpecVolume, DryBulbRelHumidity, kT, kPhi},
     {"d + v", Q::HumidityRatio, Q::SpecVolume, DryBulbHumidityRatio, kT, kD},
     {"phi + d", Q::RelativeHumidity, Q::HumidityRatio, DryBulbHumidityRatio, kT, kD},
     {"td + phi", Q::DewPoint, Q::RelativeHumidity, DryBulbDewPoint, kT, kTd},
@@ -182,6 +182,7 @@ TEST(SolveFromPair, FindsTheAirItsChainMadeAgain) {
       {"mode 1, 23 °C at 60 %", DryBulbRelHumidity, 23, 0.6},
       {"mode 1, -18 °C at 80 %", DryBulbRelHumidity, -18, 0.8},
       {"mode 1, 33 °C at 50 %", DryBulbRelHumidity, 33, 0.5},
+      {"mode 1, saturated at 12 °C", DryBulbRelHumidity, 12, 1},
       {"mode 2, 25 °C and 18 °C", DryBulbWetBulb, 25, 18},
       {"mode 3, 24 °C and 8.7 g/kg", DryBulbHumidityRatio, 24, 8.7},
       {"mode 3, -18 °C and 0.5 g/kg", DryBulbHumidityRatio, -18, 0.5},
@@ -190,6 +191,7 @@ TEST(SolveFromPair, FindsTheAirItsChainMadeAgain) {
       {"mode 5, 33 °C, dew point 26 °C", DryBulbDewPoint, 33, 26},
       {"mode 5, -18 °C, dew point -25 °C", DryBulbDewPoint, -18, -25},
       {"mode 5, near saturation, 15 °C and 14.5 °C", DryBulbDewPoint, 15, 14.5},
+      {"mode 5, saturated at 30 °C", DryBulbDewPoint, 30, 30},
   };
   for (const double p : kPressures) {
     SCOPED_TRACE(PressureName(p));
