@@ -13,14 +13,19 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,6 +37,7 @@
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
@@ -331,6 +337,102 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(links.front().to, std::size_t{0});
   }
 
+  // Where `widget` sits in the window, and how large it is.
+  QRect PlaceOf(QWidget* widget) const {
+    return {widget->mapTo(chart_.get(), QPoint()), widget->size()};
+  }
+
+  // A status message three lines long, and a process chosen or not, move nothing: the status line
+  // keeps its height, shows as much as fits ending in "…", and gives the whole message in its
+  // tooltip; the buttons above it and the air flow's field stay where they were.
+  void theLayoutStaysPutWhateverTheMessages() {
+    AddRoomAndOutdoor();
+    ShowTab("过程");
+    QApplication::processEvents();
+    QWidget* fixed[] = {chart_->StateList().ClearButton(), chart_->StateList().ExportButton(),
+                        chart_->StateList().ImportButton(), Panel().AirFlowEdit(),
+                        Panel().AirFlowUnit()};
+    std::vector<QRect> before;
+    for (QWidget* w : fixed) before.push_back(PlaceOf(w));
+    QLabel* status = chart_->StateList().StatusLine();
+    const QRect statusBefore = PlaceOf(status);
+
+    // An import that skips many rows says so at length.
+    QTemporaryDir exports;
+    QVERIFY(exports.isValid());
+    const QString csv = exports.filePath("design.csv");
+    QCOMPARE(chart_->ExportTo(csv), "已导出到 " + QDir::toNativeSeparators(csv) + "。");
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::Append));
+    for (int i = 0; i < 12; ++i) file.write("9,x,1,2\r\n");
+    file.close();
+    chart_->ChooseFile = [csv](bool, const QString&) { return FileChoice{csv, {}}; };
+    Click(chart_->StateList().ImportButton());
+    QString skipped;
+    for (int line = 4; line <= 15; ++line) {
+      skipped += QStringLiteral("%1第 %2 行的列数与标题行不同").arg(line > 4 ? "；" : "").arg(line);
+    }
+    const QString message = "已导入 2 个状态，跳过 12 行：" + skipped + "。";
+    QCOMPARE(status->text(), message);
+    QApplication::processEvents();
+    QCOMPARE(PlaceOf(status), statusBefore);
+    auto* line = dynamic_cast<TMessageLine*>(status);
+    QVERIFY(line != nullptr);
+    QVERIFY(line->Elided());
+    const QStringList shown = line->ShownLines();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown[1].endsWith(u'…'), qPrintable(shown[1]));
+    QVERIFY(message.startsWith(shown[0]));
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), status->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(status, &tip);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), message);
+    QToolTip::hideText();
+
+    // Two rows chosen: the process's heading and figures fill the tab below the air flow.
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 2 N"));
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < std::size(fixed); ++i) {
+      QVERIFY2(PlaceOf(fixed[i]) == before[i], fixed[i]->objectName().toUtf8().constData());
+    }
+  }
+
+  // The chart and the list, and the list and the panel, are divided by splitters the user drags;
+  // the chart takes the place it is given.
+  void theSplittersDivideTheWindow() {
+    AddRoomAndOutdoor();
+    auto* sides = chart_->findChild<QSplitter*>("ChartSplitter");
+    auto* list = chart_->findChild<QSplitter*>("ListSplitter");
+    QVERIFY(sides != nullptr && list != nullptr);
+    QCOMPARE(chart_->ChartArea(), QRectF(0, 0, 720, 600));
+    const QRectF plot = ToQt(chart_->Mapping().PlotRect());
+    const int listWidth = chart_->StateList().width();
+    const int panelHeight = Panel().height();
+
+    // A drag on a splitter's handle: press, two moves with the button held, release, each sent
+    // to the handle (which moves under the pointer) at the screen point the pointer is at.
+    const auto drag = [](QSplitterHandle* handle, QPoint by) {
+      const QPoint from = handle->mapToGlobal(handle->rect().center());
+      QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(from));
+      for (const QPoint to : {from + by / 2, from + by}) {
+        QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(to), to, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+      }
+      QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(from + by));
+    };
+    drag(sides->handle(1), QPoint(-100, 0));
+    QCOMPARE(chart_->ChartArea(), QRectF(0, 0, 620, 600));
+    QCOMPARE(chart_->StateList().width(), listWidth + 100);
+    QVERIFY(ToQt(chart_->Mapping().PlotRect()).width() < plot.width());
+    QCOMPARE(ChartPixels(*chart_).size(), QSize(620, 600) * chart_->devicePixelRatio());
+
+    drag(list->handle(1), QPoint(0, -50));
+    QCOMPARE(Panel().height(), panelHeight + 50);
+  }
+
   // A room load typed but not yet used stays in its field while the worksheet's air flow changes,
   // and when that change is taken back.
   void aTypedRoomLoadSurvivesAChangeOfTheAirFlow() {
@@ -513,6 +615,7 @@ class ProcessPanelTest : public QObject {
     QVERIFY(l.Enthalpy < n.Enthalpy);  // a cooling load: the supply side lies below the room
 
     // The supply state 8 K below the room, by the other target; the default name follows it.
+    QCOMPARE(Panel().LineToSupplyTemp()->text(), QString("按送风温差 Δt₀ (K)"));
     Click(Panel().LineToSupplyTemp());
     QCOMPARE(Panel().LineName()->text(), QString("O"));
     Type(Panel().LineTempDifference(), "8");

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -359,13 +360,23 @@ class StateListTest : public QObject {
     F().KeepStatesIn(folder.path(), settings);
     TChartWindow& chart = OpenChartWithF2();
     chart.resize(900, 610);
+    auto* sides = chart.findChild<QSplitter*>("ChartSplitter");
+    auto* list = chart.findChild<QSplitter*>("ListSplitter");
+    QVERIFY(sides != nullptr && list != nullptr);
+    sides->setSizes({500, 395});
+    list->setSizes({410, 200});
     QApplication::processEvents();
+    const QList<int> sidesSizes = sides->sizes();
+    const QList<int> listSizes = list->sizes();
     chart.close();
     QVERIFY(QFile::exists(settings));
 
     F().KeepStatesIn(folder.path(), settings);
     TChartWindow& again = OpenChartWithF2();
     QCOMPARE(again.size(), QSize(900, 610));
+    QCOMPARE(again.findChild<QSplitter*>("ChartSplitter")->sizes(), sidesSizes);
+    QCOMPARE(again.findChild<QSplitter*>("ListSplitter")->sizes(), listSizes);
+    QCOMPARE(again.ChartArea().width(), sidesSizes[0]);
   }
 };
 

@@ -22,6 +22,7 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
@@ -37,11 +38,19 @@ QString Fixed(double value, int decimals) {
 // A kept setting as its field shows it: 15 significant digits, the program's decimal mark.
 QString ShownNumber(double value) { return QString::fromStdString(FormatGeneral(value, 15)); }
 
-QLabel* ResultLine(QWidget* parent, const char* name) {
+// Lines of figures, as many as they take: only empty space lies below them.
+QLabel* FigureLines(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+// A message of any length in a line of fixed height, so nothing below it moves.
+QLabel* ResultLine(QWidget* parent, const char* name) {
+  auto* label = new TMessageLine(2, parent);
+  label->setObjectName(name);
   return label;
 }
 
@@ -200,8 +209,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   {
     auto* page = new QWidget;
     heading_ = ResultLine(page, "ProcessHeading");
-    figures_ = ResultLine(page, "ProcessFigures");
-    loads_ = ResultLine(page, "ProcessLoads");
+    figures_ = FigureLines(page, "ProcessFigures");
+    loads_ = FigureLines(page, "ProcessLoads");
     loads_->setToolTip(QString::fromUtf8(kLoadsTipText));
     airFlow_ = Field(page, "AirFlowEdit");
     airFlow_->setToolTip(QString::fromUtf8(kLoadsTipText));
@@ -212,10 +221,11 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     flow->addWidget(new QLabel(QStringLiteral("风量"), page));
     flow->addWidget(airFlow_, 1);
     flow->addWidget(airFlowUnit_);
+    // The field first: the figures below it come and go with the choice in the list.
     auto* v = new QVBoxLayout(page);
+    v->addLayout(flow);
     v->addWidget(heading_);
     v->addWidget(figures_);
-    v->addLayout(flow);
     v->addWidget(loads_);
     v->addStretch(1);
     page->setToolTip(QString::fromUtf8(kLoadsTipText));
@@ -282,7 +292,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), page);
     lineToHumidity_->setObjectName("LineToHumidity");
     lineToHumidity_->setChecked(true);
-    lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (℃)"), page);
+    lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (K)"), page);
     lineToSupplyTemp_->setObjectName("LineToSupplyTemp");
     auto* target = new QButtonGroup(page);
     target->addButton(lineToHumidity_);
