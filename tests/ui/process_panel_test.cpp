@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
@@ -337,11 +338,13 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(links.front().to, std::size_t{0});
   }
 
+ private:
   // Where `widget` sits in the window, and how large it is.
   QRect PlaceOf(QWidget* widget) const {
     return {widget->mapTo(chart_.get(), QPoint()), widget->size()};
   }
 
+ private slots:
   // A status message three lines long, and a process chosen or not, move nothing: the status line
   // keeps its height, shows as much as fits ending in "…", and gives the whole message in its
   // tooltip; the buttons above it and the air flow's field stay where they were.
@@ -431,6 +434,107 @@ class ProcessPanelTest : public QObject {
 
     drag(list->handle(1), QPoint(0, -50));
     QCOMPARE(Panel().height(), panelHeight + 50);
+  }
+
+ private:
+  // The design's W, N and the supply state O.
+  void AddDesignStates() {
+    AddRoomAndOutdoor();
+    worksheet_->AddComputed(AirAt(14, 0.95), kPa);
+    worksheet_->Rename(2, "O");
+  }
+
+  // The first line of the loads: the mass flow they are worked out for.
+  QString FlowLine() { return Panel().Loads()->text().section(u'\n', 0, 0); }
+
+ private slots:
+  // An air flow typed in m³/h is converted once, at the state shown beside the field (the supply
+  // state O by default), into the one mass flow every process uses. Switching the unit shows the
+  // same flow in the other unit; picking another state converts the figure shown at that state.
+  void theAirFlowIsOneMassFlowConvertedAtTheStateBesideIt() {
+    AddDesignStates();
+    ShowTab("过程");
+    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("m³/h"));
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3 O"));
+    Type(Panel().AirFlowEdit(), "5000");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    const double g = *worksheet_->Settings().airFlow;
+    const double atO = 5000 / (3600 * Row(2).state.SpecVolume);
+    QVERIFY2(std::fabs(g - atO) < 1e-15 * atO, qPrintable(QString::number(g, 'g', 17)));
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    const QString flowLine = QStringLiteral("G = %1 kg/s").arg(QString::number(g, 'f', 4));
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(FlowLine(), flowLine);
+    ClickRow(1);
+    ClickRow(2, Qt::ControlModifier);
+    QCOMPARE(FlowLine(), flowLine);
+
+    // kg/s and back: the figure converted, the flow with every bit, one step each.
+    const int steps = worksheet_->UndoStack().count();
+    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Down);
+    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("kg/s"));
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString::fromStdString(FormatGeneral(g, 15)));
+    QCOMPARE(*worksheet_->Settings().airFlow, g);
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Up);
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QCOMPARE(*worksheet_->Settings().airFlow, g);
+
+    // 5000 m³/h at the room state N instead: N, warmer, has the larger specific volume, so the
+    // same volume is less air.
+    QTest::keyClick(Panel().AirFlowState(), Qt::Key_Up);
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("2 N"));
+    const double atN = 5000 / (3600 * Row(1).state.SpecVolume);
+    QVERIFY(std::fabs(*worksheet_->Settings().airFlow - atN) < 1e-15 * atN);
+    QVERIFY(atN < g);
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QCOMPARE(Restored(), Describe(*worksheet_));
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(*worksheet_->Settings().airFlow, g);
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3 O"));
+
+    // With a flow in kg/s, switching to m³/h shows it at the state beside the field.
+    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Down);
+    Type(Panel().AirFlowEdit(), "2");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
+    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Up);
+    QCOMPARE(Panel().AirFlowEdit()->text(),
+             QString::fromStdString(FormatGeneral(2 * 3600 * Row(2).state.SpecVolume, 15)));
+    QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
+  }
+
+  // A volume flow saved by an older version, which converted it at each process's own first
+  // state, is kept as a volume and not used until the user confirms the state to convert it at.
+  void anAirFlowFromAnOlderFileWaitsForItsState() {
+    AddDesignStates();
+    WorksheetSettings older;
+    older.unconvertedM3PerH = 5000;
+    worksheet_->SetSettings(older);
+    chart_.reset();
+    worksheet_ = std::make_unique<Worksheet>(folder_->path());
+    QVERIFY(worksheet_->Settings() == older);
+    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
+    chart_->resize(1150, 600);
+    chart_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
+
+    ShowTab("过程");
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("m³/h"));
+    ClickRow(1);
+    ClickRow(2, Qt::ControlModifier);
+    QCOMPARE(Panel().Loads()->text(),
+             QString("风量 5000 m³/h 取自旧版本的文件，尚未换算为质量流量：请选好按哪个状态的比容"
+                     "换算，再在风量框中按回车。"));
+    QTest::mouseClick(Panel().AirFlowEdit(), Qt::LeftButton);
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    const double atO = 5000 / (3600 * Row(2).state.SpecVolume);
+    QVERIFY(std::fabs(*worksheet_->Settings().airFlow - atO) < 1e-15 * atO);
+    QVERIFY(!worksheet_->Settings().unconvertedM3PerH.has_value());
+    QCOMPARE(FlowLine(), QStringLiteral("G = %1 kg/s").arg(QString::number(atO, 'f', 4)));
+    QCOMPARE(Restored(), Describe(*worksheet_));
   }
 
   // A room load typed but not yet used stays in its field while the worksheet's air flow changes,
@@ -736,8 +840,8 @@ class ProcessPanelTest : public QObject {
   }
 
   // 过程: two rows chosen in the list give their process, figures and loads for the typed air
-  // flow (m³/h at the first state's specific volume), each figure worked out here; the chosen
-  // pair is drawn and written with its ε. A flow that is not positive is refused and not kept.
+  // flow, each figure worked out here; the chosen pair is drawn and written with its ε. A flow
+  // that is not positive is refused and not kept.
   void theProcessTabDescribesTheChosenPair() {
     AddRoomAndOutdoor();
     worksheet_->AddComputed(AirAt(14, 0.95), kPa);
@@ -760,10 +864,13 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(links.front().to, std::size_t{2});
     QCOMPARE(links.front().label, HeatMoistureRatioLabel(HeatMoistureRatio(w, c)));
 
+    // 3600 m³/h at the specific volume of the state beside the field: with no state named O,
+    // the last one.
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3"));
     Type(Panel().AirFlowEdit(), "3600");
     QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
-    QVERIFY(worksheet_->Settings().airFlow == 3600.0);
-    const double g = 3600 / (3600 * w.SpecVolume);
+    const double g = 3600 / (3600 * c.SpecVolume);
+    QVERIFY(std::fabs(*worksheet_->Settings().airFlow - g) < 1e-15 * g);
     const double total = g * (w.Enthalpy - c.Enthalpy);
     const double sensible =
         g * (1.01 + 1.84 * w.HumidityRatio / 1000) * (w.DryBulbTemp - c.DryBulbTemp);
