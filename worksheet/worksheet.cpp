@@ -119,8 +119,8 @@ std::unique_ptr<WorksheetStore> Worksheet::WriteInto(const QString& path,
   }
   // The new file's own store, taking its lock: another copy's file is never written over.
   QStringList said;
-  auto store = std::make_unique<WorksheetStore>(
-      path, [&said](const QString& text) { said.append(text); });
+  auto store =
+      std::make_unique<WorksheetStore>(path, [&said](const QString& text) { said.append(text); });
   if (store->LockedByAnother()) {
     message = QString::fromUtf8(kDesignLockedText).arg(native);
     return nullptr;
