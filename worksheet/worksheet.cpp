@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUndoCommand>
 #include <algorithm>
@@ -125,10 +124,7 @@ std::unique_ptr<WorksheetStore> Worksheet::WriteInto(const QString& path,
     message = QString::fromUtf8(kDesignLockedText).arg(native);
     return nullptr;
   }
-  const QByteArray bytes = WorksheetFileBytes(contents);
-  QSaveFile file(path);
-  if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())) {
-    file.cancelWriting();
+  if (!WriteFileWhole(path, WorksheetFileBytes(contents))) {
     message = QString::fromUtf8(kDesignNotWrittenText).arg(native);
     return nullptr;
   }
@@ -430,12 +426,7 @@ QString Worksheet::CopyText(const QList<int>& rows) const {
 }
 
 QString Worksheet::ExportCsv(const QString& path) const {
-  QSaveFile file(path);
-  const QByteArray bytes = WorksheetCsvBytes(contents_.states);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-    return {};
-  }
-  file.cancelWriting();
+  if (WriteFileWhole(path, WorksheetCsvBytes(contents_.states))) return {};
   return QString::fromUtf8(kCsvExportFailedText).arg(Native(path));
 }
 
