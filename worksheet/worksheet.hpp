@@ -46,6 +46,8 @@ inline constexpr const char* kSettingsNotFiniteText = "风量和负荷必须是�
 inline constexpr const char* kDesignLockedText =
     "另一个正在运行的 Nimbrel 正在使用 %1，不能存为该文件。";
 inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计文件没有保存。";
+inline constexpr const char* kDesignIsCurrentText =
+    "%1 就是现在打开的文件，每次更改都已保存在里面。";
 // Exporting: %1 the path.
 inline constexpr const char* kCsvExportFailedText = "无法导出：无法写入 %1。";
 inline constexpr const char* kCsvUnreadableText = "无法导入：无法打开 %1。";
@@ -81,7 +83,7 @@ class Worksheet : public QAbstractTableModel {
   //   - SaveAs writes the document whole to `path` and then keeps it there. Returns an empty
   //     string, or the message why not, the document staying where it was:
   //     kDesignLockedText when another copy holds `path`, kDesignNotWrittenText when it cannot
-  //     be written.
+  //     be written, kDesignIsCurrentText when it is the document's own file.
   //   - NewFile does the same with an empty document (no states, no settings).
   void OpenFile(const QString& path);
   QString SaveAs(const QString& path);

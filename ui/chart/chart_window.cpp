@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -386,7 +387,7 @@ bool SameMarkers(const std::vector<ChartMarker>& a, const std::vector<ChartMarke
 TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent)
     : TForm(parent), worksheet_(worksheet), pressurePa_(pressurePa) {
   setObjectName("ChartWindow");
-  SetCaption("焓湿图");
+  SetCaption(TitleText().toStdString());
   SetFont(TFont{"MS Sans Serif", 11, clWindowText});
   SetIcon(":/nimbrel/nimbrel.ico");
   SetBorderStyle(TBorderStyle::Sizeable);
@@ -442,6 +443,11 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   ChooseFile = [this](bool save, const QString& filters) {
     return AskForFile(this, save, filters, lastFolder_);
   };
+  ChooseDesignFile = [this](bool save, const QString& filters, const QString& title) {
+    return AskForFile(this, save, filters, lastFolder_, title);
+  };
+  connect(stateList_->FileButton()->menu(), &QMenu::aboutToShow, this, [this] { FillFileMenu(); });
+  connect(&worksheet_, &Worksheet::documentChanged, this, [this] { ShowTitle(); });
 
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
   connect(undo, &QShortcut::activated, this,
