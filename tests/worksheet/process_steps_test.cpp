@@ -15,6 +15,7 @@
 #include "process/process.hpp"
 #include "psychro/psychro.hpp"
 #include "worksheet/file_format.hpp"
+#include "worksheet/links.hpp"
 #include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
 #include "worksheet_test_support.hpp"
@@ -47,6 +48,7 @@ double Slope(const MoistAirState& a, const MoistAirState& b) {
 // process layer gives for it, and its defining relations checked on that state.
 struct StepCase {
   const char* name;
+  const char* label;         // the text its line on the chart carries
   ProcessStepOrigin recipe;  // from and exhaust are filled in by the test
   using Library = MoistAirState(const MoistAirState& start, const MoistAirState& exhaust,
                                 const ProcessStepOrigin& recipe);
@@ -60,6 +62,7 @@ std::vector<StepCase> StepCases() {
   using K = ProcessStepKind;
   return {
       {"heating at constant d to 30 °C",
+       "加热",
        {K::Sensible, 0, 0, StepEnd::DryBulb, 30, 0, 0},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin&) {
          return HeatMoistureLineTo(s, kInf, LineEnd::DryBulb, 30, kPa);
@@ -69,6 +72,7 @@ std::vector<StepCase> StepCases() {
          return m.HumidityRatio == s.HumidityRatio && Near(m.DryBulbTemp, 30, 1e-9);
        }},
       {"cooling at constant d by −3 K",
+       "冷却",
        {K::Sensible, 0, 0, StepEnd::DryBulbChange, -3, 0, 0},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin&) {
          return HeatMoistureLineTo(s, kInf, LineEnd::DryBulb, s.DryBulbTemp - 3, kPa);
@@ -78,6 +82,7 @@ std::vector<StepCase> StepCases() {
          return m.HumidityRatio == s.HumidityRatio && Near(m.DryBulbTemp, s.DryBulbTemp - 3, 1e-9);
        }},
       {"a coil with ADP 11 °C and BF 0.1",
+       "冷却除湿",
        {K::CoolingCoil, 0, 0, StepEnd::None, 0, 11, 0.1},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin&) {
          return CoolingCoil(s, 11, 0.1, kPa);
@@ -89,6 +94,7 @@ std::vector<StepCase> StepCases() {
                 Near(m.HumidityRatio, 0.1 * s.HumidityRatio + 0.9 * a.HumidityRatio, 1e-9);
        }},
       {"a coil to 90 % on the line to ADP 11 °C",
+       "冷却除湿",
        {K::CoilToHumidity, 0, 0, StepEnd::RelativeHumidity, 0.9, 11, 0},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin&) {
          const MoistAirState adp = CoolingCoil(s, 11, 0, kPa);
@@ -102,6 +108,7 @@ std::vector<StepCase> StepCases() {
                 m.HumidityRatio < s.HumidityRatio;
        }},
       {"steam at 100 °C to 50 %",
+       "蒸汽加湿",
        {K::Steam, 0, 0, StepEnd::RelativeHumidity, 0.5, 100, 0},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin&) {
          return HeatMoistureLineTo(s, SteamEpsilon(100), LineEnd::RelativeHumidity, 0.5, kPa);
@@ -112,6 +119,7 @@ std::vector<StepCase> StepCases() {
                 Near(Slope(s, m), 2500 + 1.84 * 100, 1e-9 * 2684);
        }},
       {"steam at 110 °C to 9 g/kg",
+       "蒸汽加湿",
        {K::Steam, 0, 0, StepEnd::HumidityRatio, 9, 110, 0},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin&) {
          return HeatMoistureLineTo(s, SteamEpsilon(110), LineEnd::HumidityRatio, 9, kPa);
@@ -122,6 +130,7 @@ std::vector<StepCase> StepCases() {
        }},
       // The water at the start's wet bulb, as the panel offers it (first is set to it below).
       {"a water spray at the start's wet bulb to 90 %",
+       "喷水加湿",
        {K::WaterSpray, 0, 0, StepEnd::RelativeHumidity, 0.9, 0, 0},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin& r) {
          return HeatMoistureLineTo(s, WaterEpsilon(r.first), LineEnd::RelativeHumidity, 0.9, kPa);
@@ -132,6 +141,7 @@ std::vector<StepCase> StepCases() {
          return Near(m.RelativeHumidity, 0.9, 1e-9) && Near(Slope(s, m), epsilon, 1e-9 * epsilon);
        }},
       {"a wetted pad at 15 °C to 7 g/kg",
+       "喷水加湿",
        {K::WaterSpray, 0, 0, StepEnd::HumidityRatio, 7, 15, 0},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin&) {
          return HeatMoistureLineTo(s, WaterEpsilon(15), LineEnd::HumidityRatio, 7, kPa);
@@ -141,6 +151,7 @@ std::vector<StepCase> StepCases() {
          return m.HumidityRatio == 7 && Near(Slope(s, m), 4.19 * 15, 1e-9 * 62.85);
        }},
       {"direct evaporative cooling with η = 0.8",
+       "蒸发冷却",
        {K::Evaporative, 0, 0, StepEnd::None, 0, 0.8, 0},
        [](const MoistAirState& s, const MoistAirState&, const ProcessStepOrigin&) {
          // t − η·(t − ts) in the extended format, rounded once.
@@ -156,6 +167,7 @@ std::vector<StepCase> StepCases() {
                 Near(Slope(s, m), epsilon, 1e-9 * epsilon);
        }},
       {"a plate exchanger with ηs = 0.6",
+       "热回收",
        {K::HeatRecovery, 0, 0, StepEnd::None, 0, 0.6, 0},
        [](const MoistAirState& s, const MoistAirState& x, const ProcessStepOrigin&) {
          return RecoverHeat(s, x, 0.6, 0, kPa);
@@ -166,6 +178,7 @@ std::vector<StepCase> StepCases() {
                 m.HumidityRatio == s.HumidityRatio;
        }},
       {"an enthalpy wheel with ηs = 0.75 and ηl = 0.65",
+       "热回收",
        {K::HeatRecovery, 0, 0, StepEnd::None, 0, 0.75, 0.65},
        [](const MoistAirState& s, const MoistAirState& x, const ProcessStepOrigin&) {
          return RecoverHeat(s, x, 0.75, 0.65, kPa);
@@ -268,6 +281,34 @@ class ProcessStepsTest : public QObject {
         QFAIL(qPrintable(QString::fromUtf8(c.name) + ": " + QString::fromUtf8(e.what())));
       }
     }
+  }
+
+  // Each step's state is drawn from its start, written with the step's name; heat recovery's also
+  // from the exhaust air, dashed. Alone in the list's selection it is the step the panel shows.
+  // A state that cannot be computed is drawn nowhere.
+  void EachStepIsDrawnFromItsStartWithItsName() {
+    for (const StepCase& c : StepCases()) {
+      Worksheet w{QString()};
+      const OneStep step(w, c);
+      std::vector<ChartLink> expected{{0, 2, ChartLinkKind::Process, c.label}};
+      if (c.recipe.kind == ProcessStepKind::HeatRecovery) {
+        expected.push_back({1, 2, ChartLinkKind::MixParent, {}});
+      }
+      QVERIFY2(WorksheetLinks(w.States(), {}) == expected, c.name);
+      QVERIFY2(ChosenProcess(w.States(), {2}) == (ProcessRows{0, 2}), c.name);
+      // Chosen together, the pair's line carries its ε and the step's line none.
+      const std::vector<ChartLink> chosen = WorksheetLinks(w.States(), {0, 2});
+      QVERIFY2(chosen.size() == expected.size() + 1 && chosen[0].kind == ChartLinkKind::Chosen &&
+                   chosen[1].kind == ChartLinkKind::Process && chosen[1].label.empty(),
+               c.name);
+    }
+    // The start made impossible: its step is refused too, and neither is drawn.
+    Worksheet w{QString()};
+    const OneStep step(w, StepCases()[0]);
+    w.EditRecipe(0, ComputedOrigin{DryBulbHumidityRatio, 20, 50});
+    QVERIFY(!w.States()[2].refusal.isEmpty());
+    QVERIFY(WorksheetLinks(w.States(), {}).empty());
+    QVERIFY(!ChosenProcess(w.States(), {2}).has_value());
   }
 
   // An edit of the start computes the step again from the new start, as one undo step; undo puts
