@@ -23,6 +23,7 @@
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/steps_tab.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
@@ -89,25 +90,6 @@ QComboBox* Picker(QWidget* parent, const char* name, QAbstractItemModel* states)
   return picker;
 }
 
-// A result line shows what was done in the text colour and a refusal in red.
-void ShowResult(QLabel* line, const QString& text, bool refused) {
-  line->setStyleSheet(refused ? "color: #c00000;" : "");
-  line->setText(text);
-}
-
-// Runs one step of the panel: its outcome, or the reason it failed, goes into `line`. The reason
-// is the error's own message: the line sits beside the fields it is about, so no box is opened.
-template <typename Step>
-void RunStep(QLabel* line, Step&& step) {
-  try {
-    ShowResult(line, step(), false);
-  } catch (const std::exception& e) {
-    ShowResult(line, PanelMessage(e), true);
-  } catch (...) {
-    ShowResult(line, QString::fromUtf8(kInternalErrorText), true);
-  }
-}
-
 // The fields' names, as their labels give them, for the messages about what was typed there.
 const QString kFreshAirFractionName = QStringLiteral("新风比");
 const QString kFreshAirVolumeName = QStringLiteral("新风量");
@@ -130,6 +112,11 @@ const QString kSupplyName = QStringLiteral("O");
 }  // namespace
 
 QString PanelMessage(const std::exception& error) { return RefusalText(error); }
+
+void ShowResult(QLabel* line, const QString& text, bool refused) {
+  line->setStyleSheet(refused ? "color: #c00000;" : "");
+  line->setText(text);
+}
 
 namespace {
 
@@ -336,11 +323,16 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     tabs_->addTab(page, QStringLiteral("送风量"));
     connect(supplyButton_, &QPushButton::clicked, this, [this] { FindSupplyAirFlow(); });
   }
+  // 处理过程: heating, cooling, the coil, humidifiers, evaporative cooling and heat recovery.
+  steps_ = new TStepsTab(worksheet_, pickerStates);
+  tabs_->addTab(steps_, QStringLiteral("处理过程"));
 
   // A result line speaks of the list as it was when its step ran: any change clears it. A step's
   // own change comes before its result is written.
   const auto follow = [this] {
-    for (QLabel* result : {mixResult_, lineResult_, supplyResult_}) result->clear();
+    for (QLabel* result : {mixResult_, lineResult_, supplyResult_, steps_->Result()}) {
+      result->clear();
+    }
     FillPickers();
     ShowProcess();
   };
@@ -357,7 +349,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowProcess(); });
   // A picker the user set keeps its state; the others follow the list (see FillPickers).
-  for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_}) {
+  for (QComboBox* picker :
+       {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_, steps_->Start(), steps_->Exhaust()}) {
     connect(picker, &QComboBox::activated, this, [picker](int index) {
       picker->setProperty("chosen", true);
       picker->setProperty("chosenId", picker->itemData(index));
@@ -377,9 +370,9 @@ const WorksheetState* TProcessPanel::Picked(const QComboBox* picker) const {
 void TProcessPanel::FillPickers() {
   const auto& states = worksheet_.States();
   const int count = worksheet_.Count();
-  // The row of the last state named `name`, or `fallback` (clamped to the list).
+  // The row of the last state named `name` (none: by place), or `fallback` (clamped to the list).
   const auto rowNamed = [&](const QString& name, int fallback) {
-    for (int row = count; row-- > 0;) {
+    for (int row = count; row-- > 0 && !name.isEmpty();) {
       if (states[static_cast<std::size_t>(row)].name == name) return row;
     }
     return std::clamp(fallback, 0, std::max(0, count - 1));
@@ -394,6 +387,9 @@ void TProcessPanel::FillPickers() {
       {lineStart_, "N", count - 1},
       {supplyRoom_, "N", 0},
       {supplyState_, "O", count - 1},
+      // A step goes on from the newest state; heat recovery takes heat from the room's air.
+      {steps_->Start(), "", count - 1},
+      {steps_->Exhaust(), "N", 1},
   };
   for (const auto& p : pickers) {
     if (p.picker->property("chosen").toBool()) {
