@@ -31,6 +31,9 @@ namespace nimbrel {
 std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
                                       const QList<int>& selectedRows);
 
+// The smallest change of humidity ratio the state list shows, which writes d with two decimals.
+inline constexpr double kShownRatioChange = 0.005;  // g per kg dry air
+
 // The two rows of the process the panel describes, from `from` to `to`.
 struct ProcessRows {
   int from = 0;

@@ -28,6 +28,7 @@
 
 #include "faults/errors.hpp"
 #include "process/process.hpp"
+#include "psychro/psychro.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/process_panel.hpp"
@@ -269,6 +270,24 @@ class StepsTabTest : public QObject {
     for (const auto& [field, text] : typed) Type(Child<QLineEdit>(field), QString::fromUtf8(text));
   }
 
+  void ShowTab(const QString& title) {
+    QTabBar* bar = Panel().Tabs()->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+      if (bar->tabText(i) == title) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QCOMPARE(Panel().Tabs()->currentIndex(), i);
+        return;
+      }
+    }
+    QFAIL(qPrintable("no tab " + title));
+  }
+
+  void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+    TStateTable& table = *chart_->StateList().Table();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers,
+                      table.visualRect(worksheet_->index(row, 2)).center());
+  }
+
   const WorksheetState& At(int row) const {
     return worksheet_->States()[static_cast<std::size_t>(row)];
   }
@@ -503,6 +522,56 @@ class StepsTabTest : public QObject {
     const auto& recipe = std::get<ProcessStepOrigin>(At(4).origin);
     QVERIFY(recipe.end == StepEnd::DryBulbChange && recipe.endValue == 15);
     QCOMPARE(Restored(), Describe(*worksheet_));
+  }
+
+  // 过程 on a pair that dehumidifies: the coil's ADP and BF (the ADP worked out here as air
+  // saturated at tA, d = 621.98·ps/(p − ps), and BF = (h₂ − h_A)/(h₁ − h_A)) and, at the air
+  // flow, the condensate G·(d₁ − d₂) in kg/h. A pair that does not dehumidify shows neither, and a
+  // pair whose line misses saturation says so.
+  void theProcessTabGivesACoilsDewPointBypassAndCondensate() {
+    Prepare(StepChoice::Coil, W, nullptr, {});
+    Click(Tab().AddButton());
+    QCOMPARE(worksheet_->Count(), 5);
+    ShowTab(QStringLiteral("过程"));
+    Type(Panel().AirFlowEdit(), "3600");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    ClickRow(W);
+    ClickRow(4, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 5 L"));
+
+    const MoistAirState w = At(W).state;
+    const MoistAirState l = At(4).state;
+    const double ps = SaturationPressure(11);
+    const MoistAirState adp =
+        SolveKnownCondition(DryBulbHumidityRatio, 11, 621.98 * ps / (kPa - ps), kPa);
+    const double bypass = (l.Enthalpy - adp.Enthalpy) / (w.Enthalpy - adp.Enthalpy);
+    const QString coil =
+        QStringLiteral("机器露点 tA = %1 ℃，旁通系数 BF = %2")
+            .arg(QString::number(adp.DryBulbTemp, 'f', 2), QString::number(bypass, 'f', 3));
+    QCOMPARE(coil, QString("机器露点 tA = 11.00 ℃，旁通系数 BF = 0.100"));
+    QVERIFY2(Panel().Figures()->text().split('\n').contains(coil),
+             qPrintable(Panel().Figures()->text()));
+    const double g = 3600 / (3600 * w.SpecVolume);
+    const QString water =
+        QStringLiteral("凝结水量 = %1 kg/h")
+            .arg(QString::number(g * (w.HumidityRatio - l.HumidityRatio) * 3.6, 'f', 2));
+    QVERIFY2(Panel().Loads()->text().split('\n').contains(water),
+             qPrintable(Panel().Loads()->text()));
+
+    // Winter air heated: no coil.
+    worksheet_->AddComputed(AirAt(20, 0.1), kPa);
+    ClickRow(X);
+    ClickRow(5, Qt::ControlModifier);
+    QVERIFY(!Panel().Figures()->text().contains("机器露点"));
+    QVERIFY(!Panel().Loads()->text().contains("凝结水量"));
+    // Outdoor air dried and heated, as a desiccant wheel does: its line runs away from saturation.
+    worksheet_->AddComputed(SolveKnownCondition(DryBulbHumidityRatio, 45, 12, kPa), kPa);
+    ClickRow(W);
+    ClickRow(6, Qt::ControlModifier);
+    QVERIFY2(Panel().Figures()->text().split('\n').contains(
+                 QStringLiteral("机器露点：") + QString::fromUtf8(kCoilLineMissesSaturationText)),
+             qPrintable(Panel().Figures()->text()));
+    QVERIFY(Panel().Loads()->text().contains("凝结水量"));
   }
 
   // A heat recovery's two efficiencies, shares as the panel reads them, edited in the dialog.

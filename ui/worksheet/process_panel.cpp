@@ -433,6 +433,8 @@ void TProcessPanel::ShowProcess() {
   const WorksheetState& to = states[static_cast<std::size_t>(rows->to)];
   heading_->setText(QStringLiteral("过程 %1 → %2")
                         .arg(StateCaption(from, rows->from), StateCaption(to, rows->to)));
+  // A pair whose d falls by what the list shows dehumidifies: a coil's, with its ADP and BF.
+  const bool dehumidifies = from.state.HumidityRatio - to.state.HumidityRatio >= kShownRatioChange;
   try {
     const ProcessFigures f = DescribeProcess(from.state, to.state);
     QStringList lines;
@@ -443,6 +445,16 @@ void TProcessPanel::ShowProcess() {
           << (f.SensibleHeatRatio
                   ? QStringLiteral("显热比 SHR = %1").arg(Fixed(*f.SensibleHeatRatio, 3))
                   : QStringLiteral("显热比 SHR：Δh = 0，无定义"));
+    if (dehumidifies) {
+      try {
+        const CoilPoint coil = CoilApparatusDewPoint(from.state, to.state, from.pressurePa);
+        lines << QStringLiteral("机器露点 tA = %1 ℃，旁通系数 BF = %2")
+                     .arg(Fixed(coil.ApparatusDewPoint.DryBulbTemp, 2),
+                          Fixed(coil.BypassFactor, 3));
+      } catch (const std::exception& e) {
+        lines << QStringLiteral("机器露点：") + PanelMessage(e);
+      }
+    }
     figures_->setText(lines.join(u'\n'));
   } catch (const std::exception& e) {
     figures_->setText(PanelMessage(e));
@@ -462,11 +474,18 @@ void TProcessPanel::ShowProcess() {
     const ProcessLoads l = settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond
                                ? LoadsForMassFlow(from.state, to.state, *settings.airFlow)
                                : LoadsForVolumeFlow(from.state, to.state, *settings.airFlow);
-    return QStringList{QStringLiteral("G = %1 kg/s").arg(Fixed(l.MassFlowKgPerS, 4)),
-                       QStringLiteral("总负荷 = %1 kW").arg(Fixed(l.TotalKw, 2)),
-                       QStringLiteral("显热负荷 = %1 kW").arg(Fixed(l.SensibleKw, 2)),
-                       QStringLiteral("潜热负荷 = %1 kW").arg(Fixed(l.LatentKw, 2))}
-        .join(u'\n');
+    QStringList lines{QStringLiteral("G = %1 kg/s").arg(Fixed(l.MassFlowKgPerS, 4)),
+                      QStringLiteral("总负荷 = %1 kW").arg(Fixed(l.TotalKw, 2)),
+                      QStringLiteral("显热负荷 = %1 kW").arg(Fixed(l.SensibleKw, 2)),
+                      QStringLiteral("潜热负荷 = %1 kW").arg(Fixed(l.LatentKw, 2))};
+    if (dehumidifies) {
+      // The water the coil takes out of the air: G·(d₁ − d₂), kg/s, 3600 s an hour, d in g/kg.
+      const long double water =
+          static_cast<long double>(l.MassFlowKgPerS) *
+          (static_cast<long double>(from.state.HumidityRatio) - to.state.HumidityRatio) * 3.6L;
+      lines << QStringLiteral("凝结水量 = %1 kg/h").arg(Fixed(static_cast<double>(water), 2));
+    }
+    return lines.join(u'\n');
   });
 }
 
