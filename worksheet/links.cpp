@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "worksheet/links.hpp"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -24,7 +26,13 @@ std::string EpsilonLabel(Epsilon&& epsilon) {
 // ε of the process from `from` to `to` as the chart writes it, or nothing when it has none (both
 // states share h and d) or cannot be worked out.
 std::string EpsilonLabel(const MoistAirState& from, const MoistAirState& to) {
-  return EpsilonLabel([&] { return HeatMoistureRatio(from, to); });
+  return EpsilonLabel([&] { return ShownHeatMoistureRatio(from, to); });
+}
+
+// Whether the process from `from` to `to` changes h but d by less than the list shows.
+bool BarelyHumidified(const MoistAirState& from, const MoistAirState& to) {
+  return std::fabs(to.HumidityRatio - from.HumidityRatio) < kShownRatioChange &&
+         to.Enthalpy != from.Enthalpy;
 }
 
 // The name a process step's line is written with, from `start` to the state it made.
@@ -94,6 +102,26 @@ std::optional<ProcessRows> ChosenRows(const std::vector<WorksheetState>& states,
 }
 
 }  // namespace
+
+double ShownHeatMoistureRatio(const MoistAirState& from, const MoistAirState& to) {
+  const double epsilon = HeatMoistureRatio(from, to);
+  if (!BarelyHumidified(from, to)) return epsilon;
+  return to.Enthalpy > from.Enthalpy ? std::numeric_limits<double>::infinity()
+                                     : -std::numeric_limits<double>::infinity();
+}
+
+QString ExactHeatMoistureRatioTip(const MoistAirState& from, const MoistAirState& to) {
+  if (!BarelyHumidified(from, to) || from.HumidityRatio == to.HumidityRatio) return {};
+  try {
+    return QStringLiteral(
+               "由两个状态的数值算得 %1 kJ/kg；含湿量之差小于列表显示的 0.005 g/kg，"
+               "按显热过程记为 %2。")
+        .arg(QString::fromStdString(HeatMoistureRatioLabel(HeatMoistureRatio(from, to))),
+             QString::fromStdString(HeatMoistureRatioLabel(ShownHeatMoistureRatio(from, to))));
+  } catch (const std::exception&) {
+    return {};  // an ε beyond the double range: no figure to give
+  }
+}
 
 std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
                                       const QList<int>& selectedRows) {

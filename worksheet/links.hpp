@@ -4,6 +4,7 @@
 // that the chart window's process panel describes for the rows chosen in the state list.
 
 #include <QList>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,8 @@ namespace nimbrel {
 // Lines come only from recipes: a computed state, made from values typed, is joined to nothing.
 // A link to a state that has been removed, and any link of a state that cannot be computed now
 // (WorksheetState::refusal), is left out. A link's text is its heat-moisture ratio
-// as HeatMoistureRatioLabel writes it ("ε = 12500"), taken from its first state to its second;
+// as HeatMoistureRatioLabel writes it ("ε = 12500"), taken from its first state to its second
+// (for the chosen pair, as ShownHeatMoistureRatio takes it);
 // a line that repeats the chosen pair, and a pair with no ε (the same h and d), has none. The
 // links of states further down the list come first within each kind, so that where the chart has
 // no room for every text the newest steps keep theirs.
@@ -33,6 +35,20 @@ std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
 
 // The smallest change of humidity ratio the state list shows, which writes d with two decimals.
 inline constexpr double kShownRatioChange = 0.005;  // g per kg dry air
+
+// ε of the process from `from` to `to` (kJ/kg) as the chart and the panel write it: that of
+// HeatMoistureRatio, except that a process whose humidity ratio changes by less than
+// kShownRatioChange while its enthalpy changes is taken as sensible, +∞ or −∞ with the sign of
+// the enthalpy change. A state heated from another by typing its shown d back (4.71) differs from
+// it in d by a rounding, and would otherwise be written with an ε of tens of millions. Throws as
+// HeatMoistureRatio does.
+double ShownHeatMoistureRatio(const MoistAirState& from, const MoistAirState& to);
+
+// For a process that ShownHeatMoistureRatio takes as sensible although its ε is finite, the
+// sentence that gives the exact figure (for a tooltip): "由两个状态的数值算得 ε = −31123897
+// kJ/kg；含湿量之差小于列表显示的 0.005 g/kg，按显热过程记为 ε = −∞。". Empty for any other
+// process, and for two states that make no process.
+QString ExactHeatMoistureRatioTip(const MoistAirState& from, const MoistAirState& to);
 
 // The two rows of the process the panel describes, from `from` to `to`.
 struct ProcessRows {

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -572,6 +573,94 @@ class StepsTabTest : public QObject {
                  QStringLiteral("机器露点：") + QString::fromUtf8(kCoilLineMissesSaturationText)),
              qPrintable(Panel().Figures()->text()));
     QVERIFY(Panel().Loads()->text().contains("凝结水量"));
+  }
+
+  // ε where d barely changes: a state heated in the main window from the mix's d as the list
+  // shows it (two decimals) differs from the mix by that rounding in d. The panel and the chart
+  // write ε = +∞ (−∞ the other way) and take the process as sensible; the tooltips give the
+  // exact figure.
+  void aBarelyChangedDIsWrittenAsInfinity() {
+    const MoistAirState c = MixByFreshAirFraction(At(W).state, At(N).state, 0.3, kPa);
+    worksheet_->AddDerived(c, kPa, MixedOrigin{At(W).id, At(N).id, MixBasis::DryAirMass, 0.3, 0.7},
+                           "C");
+    const double shownD = QString::number(c.HumidityRatio, 'f', 2).toDouble();
+    const MoistAirState h = SolveKnownCondition(DryBulbHumidityRatio, 45, shownD, kPa);
+    worksheet_->AddComputed(h, kPa, ComputedOrigin{DryBulbHumidityRatio, 45, shownD});
+    const double dd = h.HumidityRatio - c.HumidityRatio;
+    QVERIFY(dd != 0 && std::fabs(dd) < 0.005);
+    const double exact = (h.Enthalpy - c.Enthalpy) / dd * 1000;
+    QVERIFY(std::fabs(exact) > 1e5);
+
+    ShowTab(QStringLiteral("过程"));
+    ClickRow(4);
+    ClickRow(5, Qt::ControlModifier);
+    const QStringList figures = Panel().Figures()->text().split('\n');
+    QVERIFY2(figures.contains("ε = +∞ kJ/kg"), qPrintable(figures.join(" / ")));
+    QVERIFY(figures.contains("显热比 SHR = 1.000"));
+    QVERIFY(!Panel().Figures()->text().contains("机器露点"));
+    const QString tip = QStringLiteral(
+                            "由两个状态的数值算得 %1 kJ/kg；含湿量之差小于列表显示的 0.005 g/kg，"
+                            "按显热过程记为 ε = +∞。")
+                            .arg(QString::fromStdString(HeatMoistureRatioLabel(exact)));
+    QCOMPARE(Panel().Figures()->toolTip(), tip);
+
+    // The chart writes the chosen pair's line the same way, and its text's tooltip the figure.
+    const std::vector<ChartLink> links = chart_->Links();
+    QVERIFY(!links.empty() && links.front().kind == ChartLinkKind::Chosen);
+    QCOMPARE(links.front().label, std::string("ε = +∞"));
+    const std::vector<ChartLabel>& labels = chart_->Labels().labels;
+    const auto text = std::find_if(labels.begin(), labels.end(), [](const ChartLabel& l) {
+      return l.kind == ChartLabelKind::Link && l.source == 0;
+    });
+    QVERIFY(text != labels.end());
+    QCOMPARE(QString::fromStdString(chart_->TipAt(ToQt(text->box).center())), tip);
+
+    // Cooled the other way, at constant d as far as the list shows: −∞.
+    ClickRow(5);
+    ClickRow(4, Qt::ControlModifier);
+    QVERIFY(Panel().Figures()->text().split('\n').contains("ε = −∞ kJ/kg"));
+    QVERIFY(Panel().Figures()->toolTip().endsWith("按显热过程记为 ε = −∞。"));
+    QCOMPARE(chart_->Links().front().label, std::string("ε = −∞"));
+    // A pair whose d changes by what the list shows keeps its ε, and no tooltip.
+    ClickRow(W);
+    ClickRow(4, Qt::ControlModifier);
+    QCOMPARE(Panel().Figures()->toolTip(), QString());
+    QCOMPARE(chart_->Links().front().label,
+             HeatMoistureRatioLabel(HeatMoistureRatio(At(W).state, c)));
+  }
+
+  // The ε field takes inf, in any letter case and with either sign, besides ∞ (typed here: the
+  // key events carry Latin-1 only); so does the recipe dialog.
+  void theEpsilonFieldsTakeInf_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("epsilon");
+    QTest::newRow("inf") << "inf" << kInf;
+    QTest::newRow("+inf") << "+inf" << kInf;
+    QTest::newRow("-Inf") << "-Inf" << -kInf;
+    QTest::newRow("INF") << " INF " << kInf;
+  }
+  void theEpsilonFieldsTakeInf() {
+    QFETCH(QString, typed);
+    QFETCH(double, epsilon);
+    ShowTab(QStringLiteral("热湿比线"));
+    Choose(Panel().LineStart(), N);
+    Type(Panel().LineEpsilon(), typed);
+    Click(Panel().LineToSupplyTemp());
+    Type(Panel().LineTempDifference(), "8");
+    Click(Panel().LineButton());
+    QCOMPARE(worksheet_->Count(), 5);
+    QCOMPARE(std::get<EpsilonLineOrigin>(At(4).origin).epsilon, epsilon);
+    QCOMPARE(At(4).state.HumidityRatio, At(N).state.HumidityRatio);
+
+    TRecipeEditor editor(*worksheet_, 4);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* first = editor.findChild<QLineEdit*>("RecipeFirst");
+    QCOMPARE(first->text(), QString(epsilon > 0 ? "∞" : "−∞"));
+    Type(first, epsilon > 0 ? "-inf" : "Inf");
+    QTest::mouseClick(editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    QCOMPARE(std::get<EpsilonLineOrigin>(At(4).origin).epsilon, -epsilon);
   }
 
   // A heat recovery's two efficiencies, shares as the panel reads them, edited in the dialog.

@@ -311,6 +311,55 @@ class ProcessStepsTest : public QObject {
     QVERIFY(!ChosenProcess(w.States(), {2}).has_value());
   }
 
+  // ε as the chart and the panel write it: a d that changes by less than the list shows
+  // (0.005 g/kg) while h changes is a sensible process, ±∞ by the sign of Δh, and the tooltip
+  // gives the exact figure; from 0.005 g/kg on, ε is the states' own.
+  void ABarelyChangedDIsASensibleProcess() {
+    struct Case {
+      const char* name;
+      double dd;  // g/kg
+      double dh;  // kJ/kg
+      double shown;
+      bool tip;
+    };
+    const Case cases[] = {
+        {"d unchanged, heated", 0, 10, kInf, false},
+        {"d up by 0.004, heated", 0.004, 10, kInf, true},
+        {"d down by 0.004, cooled", -0.004, -10, -kInf, true},
+        {"d up by 0.0049, cooled", 0.0049, -3, -kInf, true},
+        {"d up by 0.0051: its own ε", 0.0051, 10, 10 / 0.0051 * 1000, false},
+        {"d down by 0.01: its own ε", -0.01, 10, 10 / -0.01 * 1000, false},
+        {"h unchanged: ε = 0", 0.004, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+      MoistAirState from;
+      from.HumidityRatio = 8;
+      from.Enthalpy = 40;
+      MoistAirState to = from;
+      to.HumidityRatio = 8 + c.dd;
+      to.Enthalpy = 40 + c.dh;
+      const double exact =
+          (to.Enthalpy - from.Enthalpy) / (to.HumidityRatio - from.HumidityRatio) * 1000;
+      const double shown = ShownHeatMoistureRatio(from, to);
+      QVERIFY2(
+          std::isinf(c.shown) ? shown == c.shown : Near(shown, c.shown, 1e-6 * std::fabs(c.shown)),
+          c.name);
+      const QString tip = ExactHeatMoistureRatioTip(from, to);
+      QVERIFY2(tip.isEmpty() != c.tip, c.name);
+      if (c.tip) {
+        QCOMPARE(tip, QStringLiteral("由两个状态的数值算得 %1 kJ/kg；含湿量之差小于列表显示的 "
+                                     "0.005 g/kg，按显热过程记为 %2。")
+                          .arg(QString::fromStdString(HeatMoistureRatioLabel(exact)),
+                               QString::fromUtf8(c.shown > 0 ? "ε = +∞" : "ε = −∞")));
+      }
+    }
+    MoistAirState same;
+    same.HumidityRatio = 8;
+    same.Enthalpy = 40;
+    QVERIFY_THROWS_EXCEPTION(EImpossibleState, ShownHeatMoistureRatio(same, same));
+    QCOMPARE(ExactHeatMoistureRatioTip(same, same), QString());
+  }
+
   // An edit of the start computes the step again from the new start, as one undo step; undo puts
   // every bit back. For heat recovery an edit of the exhaust air moves it too.
   void EditingTheStartMovesTheStepAndUndoMovesItBack() {

@@ -154,9 +154,15 @@ double ReadPercent(const QString& text, const QString& name) {
 }
 
 double ReadHeatMoistureRatio(const QString& text, const QString& name) {
-  const QString trimmed = text.trimmed();
-  if (trimmed == u"∞" || trimmed == u"+∞") return std::numeric_limits<double>::infinity();
-  if (trimmed == u"-∞" || trimmed == u"−∞") return -std::numeric_limits<double>::infinity();
+  const QString trimmed = text.trimmed().toLower();
+  for (const QString& infinity : {QStringLiteral("∞"), QStringLiteral("inf")}) {
+    if (trimmed == infinity || trimmed == u'+' + infinity) {
+      return std::numeric_limits<double>::infinity();
+    }
+    if (trimmed == u'-' + infinity || trimmed == u'−' + infinity) {
+      return -std::numeric_limits<double>::infinity();
+    }
+  }
   return ReadNumber(text, name);
 }
 
@@ -253,7 +259,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineStart_ = Picker(page, "LineStart", pickerStates);
     lineEpsilon_ = Field(page, "LineEpsilon");
     lineEpsilon_->setToolTip(
-        QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞ 或 −∞"));
+        QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞、−∞（或 inf、-inf）"));
     lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), page);
     lineToHumidity_->setObjectName("LineToHumidity");
     lineToHumidity_->setChecked(true);
@@ -435,15 +441,18 @@ void TProcessPanel::ShowProcess() {
                         .arg(StateCaption(from, rows->from), StateCaption(to, rows->to)));
   // A pair whose d falls by what the list shows dehumidifies: a coil's, with its ADP and BF.
   const bool dehumidifies = from.state.HumidityRatio - to.state.HumidityRatio >= kShownRatioChange;
+  figures_->setToolTip(ExactHeatMoistureRatioTip(from.state, to.state));
   try {
     const ProcessFigures f = DescribeProcess(from.state, to.state);
+    const double epsilon = ShownHeatMoistureRatio(from.state, to.state);
+    // A d that changes by less than the list shows makes a sensible process: SHR 1, as for ε ±∞.
+    const std::optional<double> shr = std::isinf(epsilon) ? 1.0 : f.SensibleHeatRatio;
     QStringList lines;
     lines << QStringLiteral("Δt = %1 ℃").arg(Fixed(f.DeltaT, 2))
           << QStringLiteral("Δd = %1 g/kg").arg(Fixed(f.DeltaD, 2))
           << QStringLiteral("Δh = %1 kJ/kg").arg(Fixed(f.DeltaH, 2))
-          << QString::fromStdString(HeatMoistureRatioLabel(f.HeatMoistureRatio)) + " kJ/kg"
-          << (f.SensibleHeatRatio
-                  ? QStringLiteral("显热比 SHR = %1").arg(Fixed(*f.SensibleHeatRatio, 3))
+          << QString::fromStdString(HeatMoistureRatioLabel(epsilon)) + " kJ/kg"
+          << (shr ? QStringLiteral("显热比 SHR = %1").arg(Fixed(*shr, 3))
                   : QStringLiteral("显热比 SHR：Δh = 0，无定义"));
     if (dehumidifies) {
       try {

@@ -181,8 +181,8 @@ double ReadNumber(const QString& text, const QString& name);
 // ("20"), divided by 100 in extended precision and rounded to a double once. Read, and refused,
 // as ReadNumber does.
 double ReadPercent(const QString& text, const QString& name);
-// As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212) for the infinite heat-moisture
-// ratios of a purely sensible process.
+// As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212), or "inf" in their place in any
+// letter case, for the infinite heat-moisture ratios of a purely sensible process.
 double ReadHeatMoistureRatio(const QString& text, const QString& name);
 
 }  // namespace nimbrel

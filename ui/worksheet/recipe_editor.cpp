@@ -84,10 +84,11 @@ QString StepLabel(const char* text, bool share) {
 double FieldNumber(const QLineEdit* edit, const QLabel* label, bool infinityAllowed = false) {
   const QString text = edit->text().trimmed();
   if (infinityAllowed) {
-    if (text == u"∞" || text == u"+∞" || text == u"inf" || text == u"+inf") {
+    const QString word = text.toLower();
+    if (word == u"∞" || word == u"+∞" || word == u"inf" || word == u"+inf") {
       return std::numeric_limits<double>::infinity();
     }
-    if (text == u"-∞" || text == u"−∞" || text == u"-inf") {
+    if (word == u"-∞" || word == u"−∞" || word == u"-inf" || word == u"−inf") {
       return -std::numeric_limits<double>::infinity();
     }
   }
