@@ -552,7 +552,9 @@ class StepsTabTest : public QObject {
     QCOMPARE(coil, QString("机器露点 tA = 11.00 ℃，旁通系数 BF = 0.100"));
     QVERIFY2(Panel().Figures()->text().split('\n').contains(coil),
              qPrintable(Panel().Figures()->text()));
-    const double g = 3600 / (3600 * w.SpecVolume);
+    // The flow typed in m³/h is kept as a mass flow, converted at the state beside the field.
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("5 L"));
+    const double g = 3600 / (3600 * l.SpecVolume);
     const QString water =
         QStringLiteral("凝结水量 = %1 kg/h")
             .arg(QString::number(g * (w.HumidityRatio - l.HumidityRatio) * 3.6, 'f', 2));

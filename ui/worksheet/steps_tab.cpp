@@ -18,6 +18,7 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/process_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/recipes.hpp"
@@ -196,10 +197,9 @@ TStepsTab::TStepsTab(Worksheet& worksheet, QAbstractItemModel* states, QWidget* 
   name_ = Field(this, "StepName", QString());
   add_ = new QPushButton(QStringLiteral("添加"), this);
   add_->setObjectName("StepButton");
-  result_ = new QLabel(this);
+  // A message of any length in a line of fixed height, as the panel's other tabs have.
+  result_ = new TMessageLine(2, this);
   result_->setObjectName("StepResult");
-  result_->setWordWrap(true);
-  result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* top = new QHBoxLayout;
   top->addWidget(kind_, 1);
