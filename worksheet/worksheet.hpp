@@ -115,11 +115,12 @@ class Worksheet : public QAbstractTableModel {
   int AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                  const QString& name);
   // Gives the state in `row` the recipe `origin`, of the same kind as its own (a computed state
-  // new values or another mode, a mix other amounts, an ε line another ε or target; the parents
-  // stay), and computes it and every state built on it again, as one step. A recipe that gives
-  // no state marks it, and the states built on it, as refused (WorksheetState::refusal). Returns
-  // the edited state's refusal, empty when it was computed. Throws std::invalid_argument for a
-  // row that does not exist or an origin of another kind or other parents: a caller's mistake.
+  // new values or another mode, a mix other amounts, an ε line another ε or target, a process
+  // step another end or other values; the parents stay), and computes it and every state built on
+  // it again, as one step. A recipe that gives no state marks it, and the states built on it, as
+  // refused (WorksheetState::refusal). Returns the edited state's refusal, empty when it was
+  // computed. Throws std::invalid_argument for a row that does not exist or an origin of another
+  // kind or other parents: a caller's mistake.
   QString EditRecipe(int row, const StateOrigin& origin);
   // Moves every state to the pressure pressurePa (Pa, finite and above 0; a design taken to
   // another altitude) and computes each again from its recipe, as one step; no step when

@@ -42,6 +42,13 @@ inline QString Describe(const Worksheet& w) {
                  .arg(Hex(line->epsilon))
                  .arg(line->target == EpsilonTarget::RelativeHumidity ? 1 : 2)
                  .arg(Hex(line->targetValue));
+    } else if (const auto* step = std::get_if<ProcessStepOrigin>(&s.origin)) {
+      out += QStringLiteral(" | step %1 %2 %3 %4 %5 %6 %7")
+                 .arg(static_cast<int>(step->kind))
+                 .arg(step->from)
+                 .arg(step->exhaust)
+                 .arg(static_cast<int>(step->end))
+                 .arg(Hex(step->endValue), Hex(step->first), Hex(step->second));
     } else {
       const auto& computed = std::get<ComputedOrigin>(s.origin);
       out += QStringLiteral(" | computed %1 %2 %3")

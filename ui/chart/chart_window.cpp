@@ -508,8 +508,19 @@ std::vector<ChartMarker> TChartWindow::Markers() const {
 std::string TChartWindow::TipAt(const QPointF& point) const {
   const std::vector<ChartMarker> markers = Markers();
   const std::optional<std::size_t> nearest = NearestMarker(markers, FromQt(point), kTipRadius);
-  if (!nearest) return {};
-  return StateTip(markers[*nearest], worksheet_.States()[*nearest].state);
+  if (nearest) return StateTip(markers[*nearest], worksheet_.States()[*nearest].state);
+  // The chosen pair's ε written as ±∞ for a d that barely changed: its exact figure.
+  for (const ChartLabel& label : Labels().labels) {
+    if (label.kind != ChartLabelKind::Link || !ToQt(label.box).contains(point)) continue;
+    const ChartLink& link = labels_.links[label.source];
+    const auto& states = worksheet_.States();
+    if (link.kind == ChartLinkKind::Chosen && link.from < states.size() &&
+        link.to < states.size()) {
+      return ExactHeatMoistureRatioTip(states[link.from].state, states[link.to].state)
+          .toStdString();
+    }
+  }
+  return {};
 }
 
 void TChartWindow::FollowPressure() {

@@ -154,8 +154,9 @@ class TChartWindow : public TForm {
   std::vector<ChartMarker> Markers() const;
   // The lines drawn between them (worksheet/links.hpp), for the rows selected in the list.
   std::vector<ChartLink> Links() const;
-  // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels,
-  // or an empty text.
+  // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels;
+  // else, over the chosen pair's ε written as ±∞ for a d that barely changed, its exact figure
+  // (ExactHeatMoistureRatioTip); else an empty text.
   std::string TipAt(const QPointF& point) const;
   // The labels as the window paints them at its present size, pressure and states: the chart's
   // label layout measured in the window's fonts, kept clear of the newest state's value box. Worked
