@@ -9,6 +9,7 @@
 #include "faults/fp_fault.hpp"
 #include "process/process.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/designs.hpp"
 
 namespace nimbrel {
 
@@ -17,6 +18,9 @@ std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin) {
     return {mixed->parentA, mixed->parentB};
   }
   if (const auto* line = std::get_if<EpsilonLineOrigin>(&origin)) return {line->from};
+  if (const auto* design = std::get_if<DesignOrigin>(&origin)) {
+    return {design->outdoor, design->room};
+  }
   return {};
 }
 
@@ -43,6 +47,16 @@ MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
     // A mix by fresh-air fraction x keeps x and 1 − x (rounded, as MixByFreshAirFraction rounds
     // it) as its two amounts, so this is the very call that made it.
     return MixStreams(a.state, mixed->amountA, b.state, mixed->amountB, pressurePa);
+  }
+  if (const auto* design = std::get_if<DesignOrigin>(&origin)) {
+    // The whole design, run from W and N at this state's pressure, gives this state's point.
+    const WorksheetState& outdoor = *parents.at(0);
+    const WorksheetState& room = *parents.at(1);
+    if (outdoor.pressurePa != room.pressurePa || outdoor.pressurePa != pressurePa) {
+      throw EImpossibleState(kMixPressureMismatchText);
+    }
+    return DesignPointState(RunDesign(*design, outdoor.state, room.state, pressurePa),
+                            design->role);
   }
   const auto& line = std::get<EpsilonLineOrigin>(origin);
   const WorksheetState& from = *parents.at(0);

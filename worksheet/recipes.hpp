@@ -31,13 +31,15 @@ inline constexpr const char* kOverflowText = "无法计算：结果超出了数�
 inline constexpr const char* kInternalErrorText = "无法计算：程序内部出错。";
 
 // The ids of the states a recipe is made from: none for a computed state, two for a mix (the
-// same id twice when both streams are one state), one for a state on an ε line.
+// same id twice when both streams are one state), one for a state on an ε line, the outdoor and
+// the room state for a state of a system design.
 std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin);
 
 // The state `origin` gives at pressurePa (Pa) from `parents`, the states of RecipeParents in that
 // order. Throws what the solver or the process layer throws: EImpossibleState with its Chinese
 // message, EInvalidOp, EZeroDivide or EOverflow; EImpossibleState (kEnthalpyOnlyRecipeText) for
-// the enthalpy-only mode and (kMixPressureMismatchText) for parents at different pressures.
+// the enthalpy-only mode and (kMixPressureMismatchText) for parents at different pressures. A
+// state of a system design runs the whole design (worksheet/designs.hpp) and takes its point.
 MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
                              const std::vector<const WorksheetState*>& parents);
 

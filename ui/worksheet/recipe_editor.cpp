@@ -17,7 +17,9 @@
 
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
+#include "ui/worksheet/design_inputs.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/designs.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -112,6 +114,12 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
       first_->setText(RecipeNumberText(mixed->amountA));
       second_->setText(RecipeNumberText(mixed->amountB));
     }
+  } else if (const auto* design = std::get_if<DesignOrigin>(&s.origin)) {
+    // The inputs of the whole design, which every state of its chain shares.
+    designInputs_ = new TDesignInputs(this);
+    designInputs_->Show(*design);
+    designInputs_->KeepChain();
+    form->addRow(designInputs_);
   } else {
     const auto& line = std::get<EpsilonLineOrigin>(s.origin);
     firstLabel_->setText(QStringLiteral("热湿比 ε (kJ/kg)"));
@@ -132,12 +140,20 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
     targets->addWidget(toTempDifference_);
     form->addRow(QStringLiteral("目标"), targets);
   }
-  form->addRow(firstLabel_, first_);
-  if (!byFraction_) {
-    form->addRow(secondLabel_, second_);
+  if (designInputs_ != nullptr) {
+    // The design's own fields stand for both values.
+    for (QWidget* unused :
+         std::initializer_list<QWidget*>{firstLabel_, first_, secondLabel_, second_}) {
+      unused->hide();
+    }
   } else {
-    secondLabel_->hide();
-    second_->hide();
+    form->addRow(firstLabel_, first_);
+    if (!byFraction_) {
+      form->addRow(secondLabel_, second_);
+    } else {
+      secondLabel_->hide();
+      second_->hide();
+    }
   }
 
   result_ = new QLabel(this);
@@ -165,6 +181,27 @@ void TRecipeEditor::ShowModeLabels() {
 void TRecipeEditor::accept() {
   const WorksheetState& s = worksheet_.States().at(static_cast<std::size_t>(row_));
   StateOrigin origin = s.origin;
+  if (const auto* design = std::get_if<DesignOrigin>(&s.origin)) {
+    // Every state of the design takes the new inputs, each keeping its own point, in one step.
+    DesignOrigin inputs;
+    try {
+      inputs = designInputs_->Read(*design);
+    } catch (const std::exception& e) {
+      result_->setText(QString::fromUtf8(e.what()));
+      return;
+    }
+    const std::vector<int> rows = DesignChainRows(worksheet_.States(), design->chain);
+    std::vector<StateOrigin> origins;
+    for (const int row : rows) {
+      DesignOrigin member = inputs;
+      member.role =
+          std::get<DesignOrigin>(worksheet_.States()[static_cast<std::size_t>(row)].origin).role;
+      origins.emplace_back(member);
+    }
+    worksheet_.EditRecipes(rows, origins);
+    QDialog::accept();
+    return;
+  }
   try {
     if (auto* computed = std::get_if<ComputedOrigin>(&origin)) {
       computed->mode = mode_->currentData().toInt();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The editor of one state's recipe, opened from the state list: a computed state's mode and
-// values, a mix's fresh-air fraction or flows, an ε line's ε and target. 确定 hands the recipe to
+// values, a mix's fresh-air fraction or flows, an ε line's ε and target, a system design's inputs
+// (for every state of the design at once). 确定 hands the recipe to
 // the worksheet, which computes the state and every state built on it again as one undo step.
 
 #include <QDialog>
@@ -14,6 +15,7 @@ class QRadioButton;
 
 namespace nimbrel {
 
+class TDesignInputs;
 class Worksheet;
 
 // A field that holds no number: %1 the field's label.
@@ -48,6 +50,7 @@ class TRecipeEditor : public QDialog {
   QRadioButton* toTempDifference_ = nullptr;
   bool byFraction_ = false;  // a mix by fresh-air fraction: one field, x
   QLabel* result_ = nullptr;
+  TDesignInputs* designInputs_ = nullptr;  // a state of a system design: the design's inputs
 };
 
 }  // namespace nimbrel
