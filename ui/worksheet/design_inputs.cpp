@@ -114,7 +114,9 @@ TDesignInputs::TDesignInputs(QWidget* parent) : QWidget(parent) {
 
   connect(design_, &QComboBox::currentIndexChanged, this, [this] { EnableFields(); });
   connect(humidifier_, &QComboBox::currentIndexChanged, this, [this] { EnableFields(); });
-  for (QRadioButton* choice : {byFraction_, bySupplyTemp_, fromSummer_}) {
+  // Both of each pair: the one let go is told first, while the other is not yet checked.
+  for (QRadioButton* choice :
+       {byFraction_, byVolume_, bySupplyTemp_, atDewPoint_, fromSummer_, typed_}) {
     connect(choice, &QRadioButton::toggled, this, [this] { EnableFields(); });
   }
   EnableFields();

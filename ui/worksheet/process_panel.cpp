@@ -22,6 +22,7 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
+#include "ui/worksheet/design_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
@@ -336,6 +337,9 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     tabs_->addTab(page, QStringLiteral("送风量"));
     connect(supplyButton_, &QPushButton::clicked, this, [this] { FindSupplyAirFlow(); });
   }
+  // 系统设计: a whole design at once, with its loads.
+  designTab_ = new TDesignTab(worksheet_, table_, pickerStates, this);
+  tabs_->addTab(designTab_, QStringLiteral("系统设计"));
 
   // A result line speaks of the list as it was when its step ran: any change clears it. A step's
   // own change comes before its result is written.
@@ -357,7 +361,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowProcess(); });
   // A picker the user set keeps its state; the others follow the list (see FillPickers).
-  for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_}) {
+  for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_,
+                            designTab_->Outdoor(), designTab_->Room()}) {
     connect(picker, &QComboBox::activated, this, [picker](int index) {
       picker->setProperty("chosen", true);
       picker->setProperty("chosenId", picker->itemData(index));
@@ -394,6 +399,8 @@ void TProcessPanel::FillPickers() {
       {lineStart_, "N", count - 1},
       {supplyRoom_, "N", 0},
       {supplyState_, "O", count - 1},
+      {designTab_->Outdoor(), "W", 0},
+      {designTab_->Room(), "N", 1},
   };
   for (const auto& p : pickers) {
     if (p.picker->property("chosen").toBool()) {

@@ -3,7 +3,8 @@
 // The process panel under the chart window's state list: the figures of one process and its
 // loads, and the three steps of a design that add to the worksheet: 混合 (mixing two streams),
 // 热湿比线 (the state on the heat-moisture-ratio line through the room state) and 送风量 (the
-// supply air flow for the room load). A view of the Worksheet model: every result is one undo
+// supply air flow for the room load); and 系统设计, a whole system design at once
+// (design_tab.hpp). A view of the Worksheet model: every result is one undo
 // step of the worksheet and is saved with it.
 
 #include <QString>
@@ -25,6 +26,7 @@ class QTabWidget;
 
 namespace nimbrel {
 
+class TDesignTab;
 class TStateTable;
 class Worksheet;
 struct WorksheetState;
@@ -87,6 +89,8 @@ class TProcessPanel : public QWidget {
   QLineEdit* RoomLoad() const { return roomLoad_; }
   QPushButton* SupplyButton() const { return supplyButton_; }
   QLabel* SupplyResult() const { return supplyResult_; }
+  // 系统设计 (design_tab.hpp).
+  TDesignTab& DesignTab() const { return *designTab_; }
 
   // The steps behind the buttons. Each adds its result to the worksheet as one undo step and
   // reports it in its tab's result line, or reports why it cannot and changes nothing.
@@ -139,6 +143,7 @@ class TProcessPanel : public QWidget {
   QLineEdit* roomLoad_;
   QPushButton* supplyButton_;
   QLabel* supplyResult_;
+  TDesignTab* designTab_;
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
   std::optional<WorksheetSettings> shownSettings_;  // as the fields last showed them
 };
