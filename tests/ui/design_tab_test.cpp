@@ -14,13 +14,17 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -463,6 +467,84 @@ class DesignTabTest : public QObject {
     Click(Tab().CopyButton());
     QCOMPARE(QApplication::clipboard()->text(), lines.join(u'\n'));
     QCOMPARE(Tab().Result()->text(), QString("负荷表已复制到剪贴板。"));
+  }
+
+  // 导出设计报告…: an A4 PDF written whole, whose text holds the design's title, its states, its
+  // processes and every figure of its load table; the load table as CSV beside it.
+  void theReportIsAnA4PdfHoldingTheLoads() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    QTemporaryDir out;
+    QString filters;
+    chart_->ChooseFile = [&](bool, const QString& offered) {
+      filters = offered;
+      return FileChoice{out.filePath("夏季设计"), offered};
+    };
+    Click(Tab().ReportButton());
+    QCOMPARE(filters, QString("PDF 文档 (*.pdf)"));
+    const QString pdf = out.filePath("夏季设计.pdf");
+    const QString csv = out.filePath("夏季设计-负荷表.csv");
+    QCOMPARE(chart_->StateList().StatusLine()->text(),
+             QString("已导出设计报告到 %1，负荷表到 %2。").arg(pdf, csv));
+
+    // A PDF, whole, on A4: 210 × 297 mm at 72 points to the inch.
+    const QByteArray bytes = testing::ReadAll(pdf);
+    QVERIFY(bytes.startsWith("%PDF-1."));
+    QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+    static const QRegularExpression mediaBox(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])");
+    const QRegularExpressionMatch box = mediaBox.match(QString::fromLatin1(bytes));
+    QVERIFY(box.hasMatch());
+    QVERIFY(std::fabs(box.captured(1).toDouble() - 210 / 25.4 * 72) < 0.5);
+    QVERIFY(std::fabs(box.captured(2).toDouble() - 297 / 25.4 * 72) < 0.5);
+
+    // The load table beside it, as a spreadsheet takes it.
+    const QByteArray table = testing::ReadAll(csv);
+    QVERIFY(table.startsWith("\xEF\xBB\xBF项目,数值,单位\r\n"));
+    QVERIFY(table.contains(("表冷器冷量," + LoadCell("表冷器冷量") + ",kW\r\n").toUtf8()));
+    QVERIFY(table.contains(("送风量," + LoadCell("送风量") + ",m³/h\r\n").toUtf8()));
+
+    // Its text, as a reader extracts it.
+    const QString reader = QStandardPaths::findExecutable("pdftotext");
+    if (reader.isEmpty()) {
+      QSKIP(
+          "pdftotext (poppler-utils, installed by scripts/setup) is missing: the report's text "
+          "is not read back");
+    }
+    QProcess process;
+    process.start(reader, {"-layout", "-enc", "UTF-8", pdf, "-"});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString& expected :
+         {QString("空调系统设计报告：一次回风（夏季）"), QString("大气压力 B = 101.325 kPa"),
+          QString("送风温差 Δt₀ = 8 K"), QString("3 C"), QString("冷却除湿"), QString("61.83"),
+          QString("44.68")}) {
+      QVERIFY2(text.contains(expected), qPrintable(expected));
+    }
+    QTableWidget* loads = Tab().Loads();
+    for (int r = 0; r < loads->rowCount(); ++r) {
+      QVERIFY2(text.contains(loads->item(r, 0)->text()), qPrintable(loads->item(r, 0)->text()));
+      QVERIFY2(text.contains(loads->item(r, 1)->text()), qPrintable(loads->item(r, 1)->text()));
+    }
+  }
+
+  // A report to a folder that is not there is refused and writes nothing.
+  void aReportToAMissingFolderWritesNothing() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "", 0, ""});
+    Click(Tab().DesignButton());
+    QTemporaryDir out;
+    const QString folder = out.filePath("gone");
+    chart_->ChooseFile = [&](bool, const QString& offered) {
+      return FileChoice{folder + "/report.pdf", offered};
+    };
+    Click(Tab().ReportButton());
+    QCOMPARE(chart_->StateList().StatusLine()->text(),
+             QString("无法导出：文件夹 %1 不存在。").arg(folder));
+    QCOMPARE(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
   }
 };
 
