@@ -200,6 +200,53 @@ bool ReadDesign(const Fields& f, std::size_t first, DesignOrigin& d) {
   return true;
 }
 
+// The air-flow line after its keyword: the mass flow (kg/s), the unit it is shown in and the id
+// of the state that converts it, each "-" when unset. A volume not yet converted (from an older
+// version's file) keeps that version's form: the volume (m³/h) and "m3/h".
+void AppendAirFlow(QByteArray& out, const WorksheetSettings& settings) {
+  if (settings.unconvertedM3PerH) {
+    AppendDouble(out, *settings.unconvertedM3PerH);
+    out.append("\tm3/h");
+    return;
+  }
+  AppendOptional(out, settings.airFlow);
+  out.append(settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? "\tm3/h\t" : "\tkg/s\t");
+  if (settings.airFlowBasisId) {
+    AppendUnsigned(out, *settings.airFlowBasisId);
+  } else {
+    out.append('-');
+  }
+}
+
+// The air-flow line as AppendAirFlow writes it, or as an older version wrote it: a figure in its
+// unit, a volume in m³/h then being one not yet converted.
+bool ReadAirFlow(const Fields& f, WorksheetSettings& settings) {
+  if ((f.Count() != 3 && f.Count() != 4) || f[0] != "air-flow") return false;
+  if (f[2] == "m3/h") {
+    settings.airFlowUnit = AirFlowUnit::CubicMetresPerHour;
+  } else if (f[2] == "kg/s") {
+    settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
+  } else {
+    return false;
+  }
+  std::optional<double> flow;
+  if (!ReadOptional(f[1], flow)) return false;
+  if (f.Count() == 3) {
+    if (settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour) {
+      settings.unconvertedM3PerH = flow;
+    } else {
+      settings.airFlow = flow;
+    }
+    return true;
+  }
+  settings.airFlow = flow;
+  if (f[3] == "-") return true;
+  std::uint64_t id = 0;
+  if (!ReadUnsigned(f[3], id)) return false;
+  settings.airFlowBasisId = id;
+  return true;
+}
+
 bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirState& state,
                 StateOrigin& origin) {
   const std::string_view kind = f[first];
@@ -328,9 +375,7 @@ QByteArray WorksheetFileBytes(const WorksheetContents& contents) {
   out.append("\nnext-id\t");
   AppendUnsigned(out, contents.nextId);
   out.append("\nair-flow\t");
-  AppendOptional(out, contents.settings.airFlow);
-  out.append(contents.settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? "\tm3/h"
-                                                                              : "\tkg/s");
+  AppendAirFlow(out, contents.settings);
   out.append("\nroom-load-kW\t");
   AppendOptional(out, contents.settings.roomLoadKw);
   out.append('\n');
@@ -423,17 +468,7 @@ WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v)
     return Damaged(v);
   }
   if (!nextLine(line)) return Damaged(v);
-  const Fields flow(line);
-  if (flow.Count() != 3 || flow[0] != "air-flow" || !ReadOptional(flow[1], c.settings.airFlow)) {
-    return Damaged(v);
-  }
-  if (flow[2] == "m3/h") {
-    c.settings.airFlowUnit = AirFlowUnit::CubicMetresPerHour;
-  } else if (flow[2] == "kg/s") {
-    c.settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
-  } else {
-    return Damaged(v);
-  }
+  if (!ReadAirFlow(Fields(line), c.settings)) return Damaged(v);
   if (!nextLine(line)) return Damaged(v);
   const Fields load(line);
   if (load.Count() != 2 || load[0] != "room-load-kW" ||

@@ -114,17 +114,27 @@ struct WorksheetState {
   QString refusal;
 };
 
-// The unit in which the worksheet's air flow was typed.
+// The unit in which the worksheet's air flow is shown and typed.
 enum class AirFlowUnit {
-  CubicMetresPerHour,  // m³/h, at the specific volume of the process's first state
+  CubicMetresPerHour,  // m³/h, at the specific volume of the state airFlowBasisId names
   KilogramsPerSecond,  // kg/s of dry air
 };
 
 // Settings that belong to one worksheet and are saved with it; unset until the user types them.
 struct WorksheetSettings {
-  std::optional<double> airFlow;  // in airFlowUnit
-  AirFlowUnit airFlowUnit = AirFlowUnit::CubicMetresPerHour;
-  std::optional<double> roomLoadKw;  // the room's load Q, kW
+  // The design's air flow, kg of dry air per s: one mass flow for every process of the
+  // worksheet. A figure typed in m³/h is converted once, when it is typed, at the specific volume
+  // of the state airFlowBasisId.
+  std::optional<double> airFlow;
+  AirFlowUnit airFlowUnit = AirFlowUnit::CubicMetresPerHour;  // how it is shown
+  std::optional<double> roomLoadKw;                           // the room's load Q, kW
+  // The state (by id) whose specific volume converts the air flow between m³/h and kg/s; none,
+  // or a state no longer in the list: the one the panel offers.
+  std::optional<std::uint64_t> airFlowBasisId;
+  // A volume flow (m³/h) from a file of an older version, which converted it at each process's
+  // own first state: kept as it was, with no air flow, until the user names the state to convert
+  // it at. Only ever set while airFlow is not.
+  std::optional<double> unconvertedM3PerH;
 
   friend bool operator==(const WorksheetSettings&, const WorksheetSettings&) = default;
 };

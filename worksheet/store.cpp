@@ -20,6 +20,16 @@ bool Exists(const QString& path) {
 
 }  // namespace
 
+bool WriteFileWhole(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+      file.size() == bytes.size() && file.commit()) {
+    return true;
+  }
+  file.cancelWriting();
+  return false;
+}
+
 WorksheetStore::WorksheetStore(QString path, std::function<void(const QString&)> post)
     : path_(std::move(path)), post_(std::move(post)) {
   if (path_.isEmpty()) return;
@@ -106,14 +116,12 @@ QString WorksheetStore::MoveAside() {
 void WorksheetStore::Save(const WorksheetContents& contents) {
   if (!Saving()) return;
   const QByteArray bytes = WorksheetFileBytes(contents);
-  // QSaveFile writes a temporary file beside the real one and renames it over it on commit, so
-  // a crash or a full disk leaves the last good file in place.
-  QSaveFile file(path_);
-  const bool saved =
-      bytes.size() <= kMaxWorksheetFileBytes && QDir().mkpath(QFileInfo(path_).absolutePath()) &&
-      file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  // Written beside the real file and renamed over it once whole, so a crash or a full disk leaves
+  // the last good file in place.
+  const bool saved = bytes.size() <= kMaxWorksheetFileBytes &&
+                     QDir().mkpath(QFileInfo(path_).absolutePath()) &&
+                     WriteFileWhole(path_, bytes);
   if (saved) return;
-  file.cancelWriting();
   if (failureReported_) return;
   failureReported_ = true;
   Post(QString::fromUtf8(kWorksheetNotSavedText).arg(Native(QFileInfo(path_).absolutePath())));

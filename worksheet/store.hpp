@@ -41,6 +41,12 @@ inline constexpr const char* kWorksheetNewerUnreadText =
 inline constexpr const char* kWorksheetLockedText =
     "另一个正在运行的 Nimbrel 正在使用状态列表文件 %1。这里只读显示它，本次的更改不会保存。";
 
+// Writes `bytes` to `path` through a QSaveFile: the old file is replaced, in one rename, only once
+// the new one is on the disk whole. Qt's commit takes a short write (the disk filled up within
+// one write) for a whole one, so the file is measured on the disk before it replaces anything.
+// Returns whether the file was written; on false the old file is as it was.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+
 class WorksheetStore {
  public:
   // The store of the file `path`; an empty path keeps nothing on disk. Takes the file's lock
@@ -54,6 +60,8 @@ class WorksheetStore {
   // Whether changes are written: false in memory only, without the lock, for a newer version's
   // file, and after an unreadable file could not be moved aside.
   bool Saving() const { return !path_.isEmpty() && !blocked_; }
+  // Whether another running copy holds the file's lock.
+  bool LockedByAnother() const { return lockedByAnother_; }
 
   // Reads the file, as the header says; an absent file is an empty worksheet with nothing said.
   WorksheetContents Restore();

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QUndoStack>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "worksheet/file_format.hpp"
@@ -41,6 +42,10 @@ inline constexpr const char* kWorksheetFullText =
     "状态列表已有 %1 个状态，达到上限，不能再加入状态。";
 inline constexpr const char* kSettingsNotFiniteText = "风量和负荷必须是有限的数，风量必须大于0。";
 
+// Design files: %1 the path.
+inline constexpr const char* kDesignLockedText =
+    "另一个正在运行的 Nimbrel 正在使用 %1，不能存为该文件。";
+inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计文件没有保存。";
 // Exporting: %1 the path.
 inline constexpr const char* kCsvExportFailedText = "无法导出：无法写入 %1。";
 inline constexpr const char* kCsvUnreadableText = "无法导入：无法打开 %1。";
@@ -61,8 +66,26 @@ class Worksheet : public QAbstractTableModel {
 
   // The program's folder for the worksheet: QStandardPaths::AppDataLocation.
   static QString DefaultFolder();
-  // The saved file's path; empty for a worksheet in memory only.
+  // The document's file: the auto-saved worksheet in the folder given at construction, or the
+  // design file opened or saved as since; empty for a worksheet in memory only.
   QString FilePath() const;
+  // Whether the document is the auto-saved worksheet rather than a design file of the user's.
+  bool IsAutoSaved() const;
+
+  // Design files (.nimbrel, the saved file's format) kept wherever the user likes. Each makes
+  // another file the document's, which is saved there after every change from then on; the undo
+  // history starts afresh, and documentChanged is emitted.
+  //   - OpenFile reads `path` as the worksheet's own file is read at start: locked for this copy,
+  //     shown read-only when another running copy holds it or a newer version wrote it, a damaged
+  //     file set aside. Always switches, and says what went wrong in a status message.
+  //   - SaveAs writes the document whole to `path` and then keeps it there. Returns an empty
+  //     string, or the message why not, the document staying where it was:
+  //     kDesignLockedText when another copy holds `path`, kDesignNotWrittenText when it cannot
+  //     be written.
+  //   - NewFile does the same with an empty document (no states, no settings).
+  void OpenFile(const QString& path);
+  QString SaveAs(const QString& path);
+  QString NewFile(const QString& path);
 
   const std::vector<WorksheetState>& States() const { return contents_.states; }
   int Count() const { return static_cast<int>(contents_.states.size()); }
@@ -121,7 +144,7 @@ class Worksheet : public QAbstractTableModel {
   void RecomputeAt(double pressurePa);
   // Whether changes are saved (store.hpp): false for a worksheet in memory only, one whose file
   // another running copy holds, or one from a newer version.
-  bool Saving() const { return store_.Saving(); }
+  bool Saving() const { return store_->Saving(); }
   // Names the state in `row` (control characters become blanks). No step when the name is
   // unchanged or the row does not exist.
   void Rename(int row, const QString& name);
@@ -168,6 +191,8 @@ class Worksheet : public QAbstractTableModel {
   void statusMessagePosted();
   // The air flow or the room load changed (by SetSettings, an undo or a redo).
   void settingsChanged();
+  // The document is another file now (OpenFile, SaveAs, NewFile), or its saving changed.
+  void documentChanged();
 
  private:
   void PostStatus(const QString& message);
@@ -185,9 +210,17 @@ class Worksheet : public QAbstractTableModel {
   // Puts each row's state in place (rows ascending), as an edit and its undo do.
   void ReplaceStates(const std::vector<std::pair<int, WorksheetState>>& rows);
 
+  // Takes `contents` from `store` as the document's, with a fresh undo history.
+  void SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContents contents);
+  // A store for `path` whose status messages reach this worksheet.
+  std::unique_ptr<WorksheetStore> StoreFor(const QString& path);
+  // Writes `contents` to a new store for `path`; returns it, or sets `message` and returns none.
+  std::unique_ptr<WorksheetStore> WriteInto(const QString& path, const WorksheetContents& contents,
+                                            QString& message);
+
   QString folder_;
   QStringList pendingStatus_;
-  WorksheetStore store_;
+  std::unique_ptr<WorksheetStore> store_;
   WorksheetContents contents_;
   QUndoStack undo_;
 };

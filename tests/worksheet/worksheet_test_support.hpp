@@ -68,9 +68,11 @@ inline QString Describe(const Worksheet& w) {
     out += u'\n';
   }
   const WorksheetSettings& st = w.Settings();
-  out += QStringLiteral("flow %1 %2 load %3\n")
+  out += QStringLiteral("flow %1 %2 at %3 unconverted %4 load %5\n")
              .arg(st.airFlow ? Hex(*st.airFlow) : QStringLiteral("unset"))
              .arg(st.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? 1 : 2)
+             .arg(st.airFlowBasisId ? QString::number(*st.airFlowBasisId) : QStringLiteral("-"))
+             .arg(st.unconvertedM3PerH ? Hex(*st.unconvertedM3PerH) : QStringLiteral("unset"))
              .arg(st.roomLoadKw ? Hex(*st.roomLoadKw) : QStringLiteral("unset"));
   return out;
 }

@@ -24,6 +24,7 @@ class QContextMenuEvent;
 class QDate;
 class QMouseEvent;
 class QPainter;
+class QSplitter;
 
 namespace nimbrel {
 
@@ -77,13 +78,13 @@ QString ExportHeading(double pressurePa, const QDate& date);
 
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
 // worksheet's states (each placed by its own pressure) and the lines of their processes, and the
-// state list on its right with the process panel (ui/worksheet/process_panel.hpp) under it. It
-// follows the worksheet (every change draws again) and the pressure (Refresh when its owner
-// changed it, and at the latest on the next paint), shows a state's values in a tooltip, rings the
-// states selected in the list, selects a state's row when its point is clicked and offers
-// "复制图像" (the chart area's picture to the clipboard) in its context menu. Ctrl+Z and
-// Ctrl+Shift+Z undo and redo the worksheet's changes. The worksheet and the pressure must outlive
-// it.
+// state list on its right with the process panel (ui/worksheet/process_panel.hpp) under it, each
+// side's share set by the user with splitters. It follows the worksheet (every change draws
+// again) and the pressure (Refresh when its owner changed it, and at the latest on the next
+// paint), shows a state's values in a tooltip, rings the states selected in the list, selects a
+// state's row when its point is clicked and offers "复制图像" (the chart area's picture to the
+// clipboard) in its context menu. Ctrl+Z and Ctrl+Shift+Z undo and redo the worksheet's changes.
+// The worksheet and the pressure must outlive it.
 class TChartWindow : public TForm {
  public:
   TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent = nullptr);
@@ -93,12 +94,12 @@ class TChartWindow : public TForm {
   TStateList& StateList() const { return *stateList_; }
   // The process panel under the state list.
   TProcessPanel& ProcessPanel() const { return *processPanel_; }
-  // The part of the window the chart is painted in: all of it left of the state list and the
-  // process panel.
+  // The part of the window the chart is painted in: the left side of the splitter between the
+  // chart and the state list with the process panel, in window pixels.
   QRectF ChartArea() const;
-  // The window's geometry is read from the settings file `path` (INI) now, when it holds one, and
-  // written there whenever the window is hidden and when it is destroyed. Not called: the window
-  // remembers nothing.
+  // The window's geometry and its splitters' places are read from the settings file `path` (INI)
+  // now, when it holds them, and written there whenever the window is hidden and when it is
+  // destroyed. Not called: the window remembers nothing.
   void RememberGeometryIn(const QString& path);
   // The chart's mapping at the window's present size.
   ChartMapping Mapping() const;
@@ -174,7 +175,6 @@ class TChartWindow : public TForm {
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -183,6 +183,8 @@ class TChartWindow : public TForm {
   // The worksheet's states as the chart takes them.
   std::vector<ChartState> ChartStates() const;
   void SaveGeometry() const;
+  // The splitter between the state list and the process panel.
+  QSplitter& ListSplitter() const;
   // The lines, the frame and the ticks at the present size and pressure, drawn again only when
   // one of them changed.
   const QImage& Background();
@@ -232,6 +234,8 @@ class TChartWindow : public TForm {
   };
 
   Worksheet& worksheet_;
+  QSplitter* sides_;    // the chart | the list over the panel
+  QWidget* chartPane_;  // the chart's side of it
   TStateList* stateList_;
   TProcessPanel* processPanel_;
   QString settingsPath_;

@@ -29,6 +29,7 @@
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
 #include "worksheet/recipes.hpp"
+#include "worksheet/store.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -284,22 +285,17 @@ QString TChartWindow::WriteDesignReport(const QString& path, std::uint64_t chain
     file.cancelWriting();
     return QString::fromUtf8(kExportNotDrawnText).arg(Native(path));
   }
-  if (file.error() != QFileDevice::NoError || !file.commit()) {
+  // A write the disk refused, even in part, leaves the device's error set: such a file is never
+  // committed.
+  if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
+    file.cancelWriting();
     QString message = QString::fromUtf8(kExportIncompleteText).arg(Native(path));
     if (existed) message += QString::fromUtf8(kExportKeptText);
     return message;
   }
 
   const bool csvExisted = QFileInfo::exists(csvPath);
-  const QByteArray csv = DesignLoadsCsv(loads);
-  QSaveFile csvFile(csvPath);
-  if (!csvFile.open(QIODevice::WriteOnly)) {
-    return QString::fromUtf8(kReportWithoutLoadsText)
-        .arg(Native(path), QString::fromUtf8(kExportNotCreatedText).arg(Native(csvPath)));
-  }
-  if (csvFile.write(csv) != csv.size() || !csvFile.flush() || csvFile.size() != csv.size() ||
-      !csvFile.commit()) {
-    csvFile.cancelWriting();
+  if (!WriteFileWhole(csvPath, DesignLoadsCsv(loads))) {
     QString message = QString::fromUtf8(kExportIncompleteText).arg(Native(csvPath));
     if (csvExisted) message += QString::fromUtf8(kExportKeptText);
     return QString::fromUtf8(kReportWithoutLoadsText).arg(Native(path), message);

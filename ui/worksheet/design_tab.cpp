@@ -20,6 +20,7 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "ui/worksheet/design_inputs.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
@@ -54,11 +55,10 @@ void ShowResult(QLabel* line, const QString& text, bool refused) {
   line->setText(text);
 }
 
-QLabel* ResultLine(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
+// A message of any length in a line of fixed height (message_line.hpp), so nothing below it moves.
+QLabel* ResultLine(QWidget* parent, const char* name, int lines = 2) {
+  auto* label = new TMessageLine(lines, parent);
   label->setObjectName(name);
-  label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
 
@@ -97,7 +97,8 @@ TDesignTab::TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemMo
   design_ = new QPushButton(QStringLiteral("设计"), page);
   design_->setObjectName("DesignButton");
   result_ = ResultLine(page, "DesignResult");
-  loadsHeading_ = ResultLine(page, "DesignLoadsHeading");
+  // The design's name and states, and why its loads cannot be worked out now when they cannot.
+  loadsHeading_ = ResultLine(page, "DesignLoadsHeading", 3);
   loads_ = new TLoadTable([this] { CopyLoads(); }, page);
   loads_->setObjectName("DesignLoads");
   loads_->setHorizontalHeaderLabels(

@@ -23,6 +23,7 @@
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "ui/worksheet/design_tab.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
@@ -39,11 +40,19 @@ QString Fixed(double value, int decimals) {
 // A kept setting as its field shows it: 15 significant digits, the program's decimal mark.
 QString ShownNumber(double value) { return QString::fromStdString(FormatGeneral(value, 15)); }
 
-QLabel* ResultLine(QWidget* parent, const char* name) {
+// Lines of figures, as many as they take: only empty space lies below them.
+QLabel* FigureLines(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+// A message of any length in a line of fixed height, so nothing below it moves.
+QLabel* ResultLine(QWidget* parent, const char* name) {
+  auto* label = new TMessageLine(2, parent);
+  label->setObjectName(name);
   return label;
 }
 
@@ -189,28 +198,37 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   {
     auto* page = new QWidget;
     heading_ = ResultLine(page, "ProcessHeading");
-    figures_ = ResultLine(page, "ProcessFigures");
-    loads_ = ResultLine(page, "ProcessLoads");
+    figures_ = FigureLines(page, "ProcessFigures");
+    loads_ = FigureLines(page, "ProcessLoads");
     loads_->setToolTip(QString::fromUtf8(kLoadsTipText));
     airFlow_ = Field(page, "AirFlowEdit");
     airFlow_->setToolTip(QString::fromUtf8(kLoadsTipText));
     airFlowUnit_ = new QComboBox(page);
     airFlowUnit_->setObjectName("AirFlowUnit");
     airFlowUnit_->addItems({QStringLiteral("m³/h"), QStringLiteral("kg/s")});
+    airFlowState_ = Picker(page, "AirFlowState", pickerStates);
+    airFlowState_->setToolTip(QString::fromUtf8(kLoadsTipText));
     auto* flow = new QHBoxLayout;
     flow->addWidget(new QLabel(QStringLiteral("风量"), page));
     flow->addWidget(airFlow_, 1);
     flow->addWidget(airFlowUnit_);
+    auto* basis = new QHBoxLayout;
+    basis->addWidget(new QLabel(QStringLiteral("按"), page));
+    basis->addWidget(airFlowState_, 1);
+    basis->addWidget(new QLabel(QStringLiteral("的比容换算 m³/h 与 kg/s"), page));
+    // The fields first: the figures below them come and go with the choice in the list.
     auto* v = new QVBoxLayout(page);
+    v->addLayout(flow);
+    v->addLayout(basis);
     v->addWidget(heading_);
     v->addWidget(figures_);
-    v->addLayout(flow);
     v->addWidget(loads_);
     v->addStretch(1);
     page->setToolTip(QString::fromUtf8(kLoadsTipText));
     tabs_->addTab(page, QStringLiteral("过程"));
-    connect(airFlow_, &QLineEdit::editingFinished, this, [this] { CommitAirFlow(); });
-    connect(airFlowUnit_, &QComboBox::activated, this, [this] { CommitAirFlow(); });
+    connect(airFlow_, &QLineEdit::editingFinished, this, [this] { CommitAirFlow(false); });
+    connect(airFlowUnit_, &QComboBox::activated, this, [this] { CommitAirFlow(false); });
+    connect(airFlowState_, &QComboBox::activated, this, [this] { CommitAirFlow(true); });
   }
   // 混合: two streams by fresh-air fraction or by volume flows.
   {
@@ -271,7 +289,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), page);
     lineToHumidity_->setObjectName("LineToHumidity");
     lineToHumidity_->setChecked(true);
-    lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (℃)"), page);
+    lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (K)"), page);
     lineToSupplyTemp_->setObjectName("LineToSupplyTemp");
     auto* target = new QButtonGroup(page);
     target->addButton(lineToHumidity_);
@@ -346,6 +364,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   const auto follow = [this] {
     for (QLabel* result : {mixResult_, lineResult_, supplyResult_}) result->clear();
     FillPickers();
+    ShowAirFlow(false);  // the state that converts it may have changed
     ShowProcess();
   };
   connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, follow);
@@ -355,6 +374,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(&worksheet_, &Worksheet::settingsChanged, this, [this] {
     airFlowError_.reset();
     supplyResult_->clear();  // it told of the air flow set then
+    FillPickers();
     ShowSettings();
     ShowProcess();
   });
@@ -402,6 +422,13 @@ void TProcessPanel::FillPickers() {
       {designTab_->Outdoor(), "W", 0},
       {designTab_->Room(), "N", 1},
   };
+  // The state that converts the air flow: the one the worksheet names while it is in the list,
+  // else the supply state O, the state a supply air flow is usually given at, else the last.
+  const std::optional<std::uint64_t> basis = worksheet_.Settings().airFlowBasisId;
+  const int basisRow = basis ? worksheet_.RowOfId(*basis) : -1;
+  airFlowState_->setCurrentIndex(basisRow >= 0 ? basisRow
+                                 : count > 0   ? rowNamed(QStringLiteral("O"), count - 1)
+                                               : -1);
   for (const auto& p : pickers) {
     if (p.picker->property("chosen").toBool()) {
       const int row = worksheet_.RowOfId(p.picker->property("chosenId").toULongLong());
@@ -419,15 +446,39 @@ void TProcessPanel::ShowSettings() {
   const WorksheetSettings& settings = worksheet_.Settings();
   // A field is written only when its own setting changed, so a figure typed into the other one,
   // and not yet used, stays as typed.
-  if (!shownSettings_ || settings.airFlow != shownSettings_->airFlow ||
-      settings.airFlowUnit != shownSettings_->airFlowUnit) {
-    airFlow_->setText(settings.airFlow ? ShownNumber(*settings.airFlow) : QString());
-    airFlowUnit_->setCurrentIndex(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
-  }
+  ShowAirFlow(!shownSettings_ || settings.airFlow != shownSettings_->airFlow ||
+              settings.airFlowUnit != shownSettings_->airFlowUnit ||
+              settings.airFlowBasisId != shownSettings_->airFlowBasisId ||
+              settings.unconvertedM3PerH != shownSettings_->unconvertedM3PerH);
   if (!shownSettings_ || settings.roomLoadKw != shownSettings_->roomLoadKw) {
     roomLoad_->setText(settings.roomLoadKw ? ShownNumber(*settings.roomLoadKw) : QString());
   }
   shownSettings_ = settings;
+}
+
+AirFlowUnit TProcessPanel::ChosenUnit() const {
+  return airFlowUnit_->currentIndex() == 1 ? AirFlowUnit::KilogramsPerSecond
+                                           : AirFlowUnit::CubicMetresPerHour;
+}
+
+void TProcessPanel::ShowAirFlow(bool changed) {
+  const WorksheetSettings& settings = worksheet_.Settings();
+  const WorksheetState* basis = Picked(airFlowState_);
+  std::optional<double> figure;
+  if (settings.unconvertedM3PerH) {
+    figure = settings.unconvertedM3PerH;
+  } else if (settings.airFlow && settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond) {
+    figure = settings.airFlow;
+  } else if (settings.airFlow && basis != nullptr) {
+    figure = StoreAsDouble(*settings.airFlow * 3600.0L * basis->state.SpecVolume);
+  }
+  const QString text = figure ? ShownNumber(*figure) : QString();
+  // A change of the list (the converting state's volume) leaves a figure being typed as it is;
+  // a change of the flow replaces it.
+  if (changed || airFlow_->text() == shownFlowText_) airFlow_->setText(text);
+  shownFlowText_ = text;
+  fieldUnit_ = settings.unconvertedM3PerH ? AirFlowUnit::CubicMetresPerHour : settings.airFlowUnit;
+  airFlowUnit_->setCurrentIndex(fieldUnit_ == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
 }
 
 void TProcessPanel::ShowProcess() {
@@ -465,14 +516,19 @@ void TProcessPanel::ShowProcess() {
     return;
   }
   const WorksheetSettings& settings = worksheet_.Settings();
+  if (settings.unconvertedM3PerH) {
+    ShowResult(
+        loads_,
+        QString::fromUtf8(kAirFlowUnconvertedText).arg(ShownNumber(*settings.unconvertedM3PerH)),
+        true);
+    return;
+  }
   if (!settings.airFlow) {
     ShowResult(loads_, QString::fromUtf8(kNoAirFlowText), false);
     return;
   }
   RunStep(loads_, [&] {
-    const ProcessLoads l = settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond
-                               ? LoadsForMassFlow(from.state, to.state, *settings.airFlow)
-                               : LoadsForVolumeFlow(from.state, to.state, *settings.airFlow);
+    const ProcessLoads l = LoadsForMassFlow(from.state, to.state, *settings.airFlow);
     return QStringList{QStringLiteral("G = %1 kg/s").arg(Fixed(l.MassFlowKgPerS, 4)),
                        QStringLiteral("总负荷 = %1 kW").arg(Fixed(l.TotalKw, 2)),
                        QStringLiteral("显热负荷 = %1 kW").arg(Fixed(l.SensibleKw, 2)),
@@ -481,26 +537,43 @@ void TProcessPanel::ShowProcess() {
   });
 }
 
-void TProcessPanel::CommitAirFlow() {
+void TProcessPanel::CommitAirFlow(bool statePicked) {
   airFlowError_.reset();
+  const WorksheetSettings& kept = worksheet_.Settings();
   try {
-    WorksheetSettings settings = worksheet_.Settings();
+    WorksheetSettings settings = kept;
+    const WorksheetState* basis = Picked(airFlowState_);
     const QString text = airFlow_->text().trimmed();
-    if (text.isEmpty()) {
+    // The figure in the field is in the unit it was written in, which a switch of the unit has
+    // just left behind: it is read in that unit and then shown in the new one.
+    const bool reconverted = statePicked && fieldUnit_ == AirFlowUnit::CubicMetresPerHour;
+    if (text == shownFlowText_ && !reconverted && !kept.unconvertedM3PerH) {
+      // The flow as the field shows it, left as it was: the kept flow keeps its every digit (the
+      // field shows 15), and leaving the field makes no step.
+    } else if (text.isEmpty()) {
       settings.airFlow.reset();
-    } else if (settings.airFlow && text == ShownNumber(*settings.airFlow)) {
-      // The flow as the field shows it, left as it was: the stored flow keeps its every digit
-      // (the field shows 15), and leaving the field makes no step.
+      settings.unconvertedM3PerH.reset();
     } else {
-      const double flow = ReadNumber(text, kAirFlowName);
-      if (!(flow > 0)) throw EImpossibleState(kAirFlowNotPositiveText);
-      settings.airFlow = flow;
+      const double figure = ReadNumber(text, kAirFlowName);
+      if (!(figure > 0)) throw EImpossibleState(kAirFlowNotPositiveText);
+      if (fieldUnit_ == AirFlowUnit::KilogramsPerSecond) {
+        settings.airFlow = figure;
+      } else {
+        // Converted here, once, at the state shown beside the field: G = V / (3600·v).
+        if (basis == nullptr) throw EImpossibleState(kAirFlowNeedsStateText);
+        settings.airFlow = StoreAsDouble(figure / (3600.0L * basis->state.SpecVolume));
+        settings.airFlowBasisId = basis->id;
+      }
+      settings.unconvertedM3PerH.reset();
     }
-    settings.airFlowUnit = airFlowUnit_->currentIndex() == 1 ? AirFlowUnit::KilogramsPerSecond
-                                                             : AirFlowUnit::CubicMetresPerHour;
+    if (statePicked && basis != nullptr) settings.airFlowBasisId = basis->id;
+    settings.airFlowUnit = ChosenUnit();
     worksheet_.SetSettings(settings);
   } catch (const std::exception& e) {
     airFlowError_ = PanelMessage(e);
+    // The unit and the state beside the field go back to those of the flow kept.
+    FillPickers();
+    airFlowUnit_->setCurrentIndex(fieldUnit_ == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
   }
   ShowProcess();
 }
@@ -572,6 +645,9 @@ void TProcessPanel::FindSupplyAirFlow() {
     settings.roomLoadKw = load;
     settings.airFlow = flow.MassKgPerS;
     settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
+    // The volume the line gives is at the supply state's specific volume: so is the field's.
+    settings.airFlowBasisId = supply->id;
+    settings.unconvertedM3PerH.reset();
     airFlowError_.reset();
     worksheet_.SetSettings(settings);
     return QString::fromUtf8(kSupplyAirFlowText)

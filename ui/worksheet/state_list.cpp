@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
@@ -153,10 +154,9 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   import_ = new QPushButton("导入…", this);
   import_->setObjectName("ImportButton");
   import_->setFocusPolicy(Qt::TabFocus);
-  status_ = new QLabel(this);
+  // Two lines at any message, so the buttons above it never move.
+  status_ = new TMessageLine(2, this);
   status_->setObjectName("StatusLine");
-  status_->setWordWrap(true);
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

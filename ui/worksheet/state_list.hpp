@@ -57,7 +57,8 @@ class TStateList : public QWidget {
   QPushButton* ClearButton() const { return clear_; }
   QPushButton* ExportButton() const { return export_; }
   QPushButton* ImportButton() const { return import_; }
-  // The status line: the worksheet's latest message, empty when there is none.
+  // The status line (a TMessageLine two lines high): the latest message, empty when there is
+  // none.
   QLabel* StatusLine() const { return status_; }
 
   // Selects exactly the row of the state with `id` and scrolls to it; clears the selection when
