@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace nimbrel {
 namespace {
@@ -76,8 +77,60 @@ void AppendDesign(QByteArray& out, const DesignOrigin& d) {
   AppendDouble(out, d.supplyMassKgPerS);
 }
 
+// A process step's words: its kind, and where a line step stops.
+constexpr std::array<std::pair<ProcessStepKind, std::string_view>, 7> kStepKindWords = {{
+    {ProcessStepKind::Sensible, "sensible"},
+    {ProcessStepKind::CoolingCoil, "coil"},
+    {ProcessStepKind::CoilToHumidity, "coil-phi"},
+    {ProcessStepKind::Steam, "steam"},
+    {ProcessStepKind::WaterSpray, "water"},
+    {ProcessStepKind::Evaporative, "evaporative"},
+    {ProcessStepKind::HeatRecovery, "recovery"},
+}};
+constexpr std::array<std::pair<StepEnd, std::string_view>, 5> kStepEndWords = {{
+    {StepEnd::None, "-"},
+    {StepEnd::DryBulb, "t"},
+    {StepEnd::DryBulbChange, "dt"},
+    {StepEnd::RelativeHumidity, "phi"},
+    {StepEnd::HumidityRatio, "d"},
+}};
+
+template <typename Words, typename Value>
+std::string_view WordOf(const Words& words, Value value) {
+  for (const auto& [v, word] : words) {
+    if (v == value) return word;
+  }
+  return {};
+}
+
+// "step" kind from exhaust end endValue first second; the exhaust "-" for every step but heat
+// recovery.
+void AppendStep(QByteArray& out, const ProcessStepOrigin& step) {
+  const auto word = [&out](std::string_view w) {
+    out.append(w.data(), static_cast<qsizetype>(w.size()));
+  };
+  out.append("step\t");
+  word(WordOf(kStepKindWords, step.kind));
+  out.append(kSeparator);
+  AppendUnsigned(out, step.from);
+  out.append(kSeparator);
+  if (step.kind == ProcessStepKind::HeatRecovery) {
+    AppendUnsigned(out, step.exhaust);
+  } else {
+    out.append('-');
+  }
+  out.append(kSeparator);
+  word(WordOf(kStepEndWords, step.end));
+  for (const double value : {step.endValue, step.first, step.second}) {
+    out.append(kSeparator);
+    AppendDouble(out, value);
+  }
+}
+
 void AppendOrigin(QByteArray& out, const StateOrigin& origin) {
-  if (const auto* design = std::get_if<DesignOrigin>(&origin)) {
+  if (const auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
+    AppendStep(out, *step);
+  } else if (const auto* design = std::get_if<DesignOrigin>(&origin)) {
     AppendDesign(out, *design);
   } else if (const auto* mixed = std::get_if<MixedOrigin>(&origin)) {
     out.append("mixed\t");
@@ -155,6 +208,49 @@ bool ReadOptional(std::string_view text, std::optional<double>& value) {
   if (!ReadDouble(text, v)) return false;
   value = v;
   return true;
+}
+
+// Whether a step of `kind` stops at `end`: heating and cooling at a dry bulb or by Δt, the coil
+// to a leaving φ at a φ, the humidifiers at a φ or a d, the other steps at no end of their own.
+bool StepEndFits(ProcessStepKind kind, StepEnd end) {
+  switch (kind) {
+    case ProcessStepKind::Sensible:
+      return end == StepEnd::DryBulb || end == StepEnd::DryBulbChange;
+    case ProcessStepKind::CoilToHumidity:
+      return end == StepEnd::RelativeHumidity;
+    case ProcessStepKind::Steam:
+    case ProcessStepKind::WaterSpray:
+      return end == StepEnd::RelativeHumidity || end == StepEnd::HumidityRatio;
+    case ProcessStepKind::CoolingCoil:
+    case ProcessStepKind::Evaporative:
+    case ProcessStepKind::HeatRecovery:
+      break;
+  }
+  return end == StepEnd::None;
+}
+
+bool ReadStep(const Fields& f, std::size_t first, ProcessStepOrigin& step) {
+  if (f.Count() - first - 1 != 7) return false;
+  bool kindKnown = false;
+  bool endKnown = false;
+  for (const auto& [kind, word] : kStepKindWords) {
+    if (f[first + 1] == word) {
+      step.kind = kind;
+      kindKnown = true;
+    }
+  }
+  for (const auto& [end, word] : kStepEndWords) {
+    if (f[first + 4] == word) {
+      step.end = end;
+      endKnown = true;
+    }
+  }
+  if (!kindKnown || !endKnown || !StepEndFits(step.kind, step.end)) return false;
+  const bool recovery = step.kind == ProcessStepKind::HeatRecovery;
+  return ReadUnsigned(f[first + 2], step.from) &&
+         (recovery ? ReadUnsigned(f[first + 3], step.exhaust) : f[first + 3] == "-") &&
+         ReadDouble(f[first + 5], step.endValue) && ReadDouble(f[first + 6], step.first) &&
+         ReadDouble(f[first + 7], step.second);
 }
 
 // The index of `word` in `words`, or false.
@@ -284,6 +380,12 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
       return false;
     }
     origin = m;
+    return true;
+  }
+  if (kind == "step" && version >= 2) {
+    ProcessStepOrigin step;
+    if (!ReadStep(f, first, step)) return false;
+    origin = step;
     return true;
   }
   if (kind == "design" && rest == 14 && version >= 2) {

@@ -55,6 +55,37 @@ struct EpsilonLineOrigin {
   double targetValue = 0;  // a fraction for RelativeHumidity, K for SupplyTempDifference
 };
 
+// The elementary steps of an air-handling unit, each taking a start state to a new one.
+enum class ProcessStepKind {
+  Sensible,        // heating or cooling at constant d (preheat, reheat, fan and duct heat)
+  CoolingCoil,     // a cooling coil: first = its apparatus dew point tA (°C), second = its BF
+  CoilToHumidity,  // a cooling coil to a leaving φ on the line to the ADP first = tA (°C)
+  Steam,           // steam humidification, first = the steam's temperature (°C)
+  WaterSpray,      // a water spray or wetted pad, first = the water's temperature (°C)
+  Evaporative,     // direct evaporative cooling, first = the saturation efficiency η (fraction)
+  HeatRecovery,    // outdoor air after heat recovery: first = ηs, second = ηl (fractions)
+};
+
+// Where a step that runs along a line stops.
+enum class StepEnd {
+  None,              // the step fixes its state by itself (a coil by its BF, η, recovery)
+  DryBulb,           // a dry bulb, °C (Sensible)
+  DryBulbChange,     // the start's dry bulb plus endValue, K (Sensible; negative cools)
+  RelativeHumidity,  // a fraction (CoilToHumidity, Steam, WaterSpray)
+  HumidityRatio,     // g/kg dry air (Steam, WaterSpray)
+};
+
+// A state that one step of an air-handling unit made from another worksheet state.
+struct ProcessStepOrigin {
+  ProcessStepKind kind = ProcessStepKind::Sensible;
+  std::uint64_t from = 0;     // the id of the start state; for heat recovery, the outdoor air
+  std::uint64_t exhaust = 0;  // the id of the exhaust air for heat recovery; 0 for other steps
+  StepEnd end = StepEnd::None;
+  double endValue = 0;  // in the end's unit
+  double first = 0;     // the step's own values, as its kind says; 0 where it has none
+  double second = 0;
+};
+
 // The textbook system designs (process/systems.hpp).
 enum class SystemDesign {
   PrimaryReturnSummer,    // 一次回风, summer: C, L and, with Δt₀, O
@@ -100,7 +131,8 @@ struct DesignOrigin {
   double supplyMassKgPerS = 0;                     // G, kg/s (winter)
 };
 
-using StateOrigin = std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin, DesignOrigin>;
+using StateOrigin =
+    std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin, ProcessStepOrigin, DesignOrigin>;
 
 // One state of the worksheet.
 struct WorksheetState {

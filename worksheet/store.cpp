@@ -119,8 +119,7 @@ void WorksheetStore::Save(const WorksheetContents& contents) {
   // Written beside the real file and renamed over it once whole, so a crash or a full disk leaves
   // the last good file in place.
   const bool saved = bytes.size() <= kMaxWorksheetFileBytes &&
-                     QDir().mkpath(QFileInfo(path_).absolutePath()) &&
-                     WriteFileWhole(path_, bytes);
+                     QDir().mkpath(QFileInfo(path_).absolutePath()) && WriteFileWhole(path_, bytes);
   if (saved) return;
   if (failureReported_) return;
   failureReported_ = true;

@@ -62,6 +62,8 @@ class WorksheetStore {
   bool Saving() const { return !path_.isEmpty() && !blocked_; }
   // Whether another running copy holds the file's lock.
   bool LockedByAnother() const { return lockedByAnother_; }
+  // Where the store's messages go from now on.
+  void SetPost(std::function<void(const QString&)> post) { post_ = std::move(post); }
 
   // Reads the file, as the header says; an absent file is an empty worksheet with nothing said.
   WorksheetContents Restore();

@@ -56,6 +56,16 @@ void ForEachRun(const Rows& rows, F&& f) {
 
 namespace {
 
+// Whether two paths name one file: by the file itself where both exist (links and all), by the
+// cleaned absolute path where one does not yet.
+bool SameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  const QFileInfo x(a);
+  const QFileInfo y(b);
+  if (x.exists() && y.exists()) return x == y;
+  return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
 // A refused state's sentence was written in the words of the copy that saved it; it is found
 // again in this one's, and its recipe may give a state now.
 void RecomputeRefused(WorksheetContents& contents) {
@@ -85,8 +95,7 @@ std::unique_ptr<WorksheetStore> Worksheet::StoreFor(const QString& path) {
 
 bool Worksheet::IsAutoSaved() const {
   return !folder_.isEmpty() &&
-         QFileInfo(FilePath()) ==
-             QFileInfo(QDir(folder_).filePath(QString::fromUtf8(kWorksheetFileName)));
+         SameFile(FilePath(), QDir(folder_).filePath(QString::fromUtf8(kWorksheetFileName)));
 }
 
 void Worksheet::SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContents contents) {
@@ -102,18 +111,23 @@ void Worksheet::SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContent
 }
 
 void Worksheet::OpenFile(const QString& path) {
-  if (QFileInfo(path) == QFileInfo(FilePath())) return;  // already the document
-  std::unique_ptr<WorksheetStore> store = StoreFor(path);
+  if (SameFile(path, FilePath())) return;  // already the document
+  // What the store says while it opens the file is said once the list shows that file.
+  QStringList said;
+  auto store = std::make_unique<WorksheetStore>(
+      path, [&said](const QString& message) { said.append(message); });
   WorksheetContents contents = store->Restore();
+  store->SetPost([this](const QString& message) { PostStatus(message); });
   SwitchTo(std::move(store), std::move(contents));
+  for (const QString& message : said) PostStatus(message);
 }
 
 std::unique_ptr<WorksheetStore> Worksheet::WriteInto(const QString& path,
                                                      const WorksheetContents& contents,
                                                      QString& message) {
   const QString native = QDir::toNativeSeparators(path);
-  if (QFileInfo(path) == QFileInfo(FilePath())) {
-    message = QString::fromUtf8(kDesignLockedText).arg(native);
+  if (SameFile(path, FilePath())) {
+    message = QString::fromUtf8(kDesignIsCurrentText).arg(native);
     return nullptr;
   }
   // The new file's own store, taking its lock: another copy's file is never written over.

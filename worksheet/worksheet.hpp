@@ -46,6 +46,8 @@ inline constexpr const char* kSettingsNotFiniteText = "风量和负荷必须是�
 inline constexpr const char* kDesignLockedText =
     "另一个正在运行的 Nimbrel 正在使用 %1，不能存为该文件。";
 inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计文件没有保存。";
+inline constexpr const char* kDesignIsCurrentText =
+    "%1 就是现在打开的文件，每次更改都已保存在里面。";
 // Exporting: %1 the path.
 inline constexpr const char* kCsvExportFailedText = "无法导出：无法写入 %1。";
 inline constexpr const char* kCsvUnreadableText = "无法导入：无法打开 %1。";
@@ -81,7 +83,7 @@ class Worksheet : public QAbstractTableModel {
   //   - SaveAs writes the document whole to `path` and then keeps it there. Returns an empty
   //     string, or the message why not, the document staying where it was:
   //     kDesignLockedText when another copy holds `path`, kDesignNotWrittenText when it cannot
-  //     be written.
+  //     be written, kDesignIsCurrentText when it is the document's own file.
   //   - NewFile does the same with an empty document (no states, no settings).
   void OpenFile(const QString& path);
   QString SaveAs(const QString& path);
@@ -126,11 +128,12 @@ class Worksheet : public QAbstractTableModel {
   // The id the next state added gets.
   std::uint64_t NextId() const { return contents_.nextId; }
   // Gives the state in `row` the recipe `origin`, of the same kind as its own (a computed state
-  // new values or another mode, a mix other amounts, an ε line another ε or target; the parents
-  // stay), and computes it and every state built on it again, as one step. A recipe that gives
-  // no state marks it, and the states built on it, as refused (WorksheetState::refusal). Returns
-  // the edited state's refusal, empty when it was computed. Throws std::invalid_argument for a
-  // row that does not exist or an origin of another kind or other parents: a caller's mistake.
+  // new values or another mode, a mix other amounts, an ε line another ε or target, a process
+  // step another end or other values; the parents stay), and computes it and every state built on
+  // it again, as one step. A recipe that gives no state marks it, and the states built on it, as
+  // refused (WorksheetState::refusal). Returns the edited state's refusal, empty when it was
+  // computed. Throws std::invalid_argument for a row that does not exist or an origin of another
+  // kind or other parents: a caller's mistake.
   QString EditRecipe(int row, const StateOrigin& origin);
   // Gives the states in `rows` the recipes `origins` (one per row, as EditRecipe takes them: the
   // states of one system design, which share its inputs) and computes them and every state built

@@ -42,6 +42,13 @@ inline QString Describe(const Worksheet& w) {
                  .arg(Hex(line->epsilon))
                  .arg(line->target == EpsilonTarget::RelativeHumidity ? 1 : 2)
                  .arg(Hex(line->targetValue));
+    } else if (const auto* step = std::get_if<ProcessStepOrigin>(&s.origin)) {
+      out += QStringLiteral(" | step %1 %2 %3 %4 %5 %6 %7")
+                 .arg(static_cast<int>(step->kind))
+                 .arg(step->from)
+                 .arg(step->exhaust)
+                 .arg(static_cast<int>(step->end))
+                 .arg(Hex(step->endValue), Hex(step->first), Hex(step->second));
     } else if (const auto* d = std::get_if<DesignOrigin>(&s.origin)) {
       out += QStringLiteral(" | design %1 W%2 N%3 chain %4 role %5 Q %6 W %7 fresh %8 %9")
                  .arg(static_cast<int>(d->design))

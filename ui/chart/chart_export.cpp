@@ -162,14 +162,17 @@ QString TChartWindow::ExportTo(const QString& path) {
   return WriteWhole(path, *bytes);
 }
 
-FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder) {
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
+                      const QString& dialogTitle) {
   // Qt's words in the dialog (its columns, tooltips and menus) in Chinese while it is open; the
   // main window keeps the platform's own. Our labels below are set whether or not they are found.
   QTranslator qtTexts;
   const bool translated = qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
                           QCoreApplication::installTranslator(&qtTexts);
-  const QString title = save ? QStringLiteral("导出") : QStringLiteral("导入");
+  const QString title = !dialogTitle.isEmpty() ? dialogTitle
+                        : save                 ? QStringLiteral("导出")
+                                               : QStringLiteral("导入");
   QFileDialog dialog(parent, title, folder, filters);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // Replacing is asked below, of the name with its suffix, which the dialog does not know.

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -387,7 +388,7 @@ bool SameMarkers(const std::vector<ChartMarker>& a, const std::vector<ChartMarke
 TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent)
     : TForm(parent), worksheet_(worksheet), pressurePa_(pressurePa) {
   setObjectName("ChartWindow");
-  SetCaption("焓湿图");
+  SetCaption(TitleText().toStdString());
   SetFont(TFont{"MS Sans Serif", 11, clWindowText});
   SetIcon(":/nimbrel/nimbrel.ico");
   SetBorderStyle(TBorderStyle::Sizeable);
@@ -445,6 +446,11 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   ChooseFile = [this](bool save, const QString& filters) {
     return AskForFile(this, save, filters, lastFolder_);
   };
+  ChooseDesignFile = [this](bool save, const QString& filters, const QString& title) {
+    return AskForFile(this, save, filters, lastFolder_, title);
+  };
+  connect(stateList_->FileButton()->menu(), &QMenu::aboutToShow, this, [this] { FillFileMenu(); });
+  connect(&worksheet_, &Worksheet::documentChanged, this, [this] { ShowTitle(); });
 
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
   connect(undo, &QShortcut::activated, this,
@@ -505,8 +511,19 @@ std::vector<ChartMarker> TChartWindow::Markers() const {
 std::string TChartWindow::TipAt(const QPointF& point) const {
   const std::vector<ChartMarker> markers = Markers();
   const std::optional<std::size_t> nearest = NearestMarker(markers, FromQt(point), kTipRadius);
-  if (!nearest) return {};
-  return StateTip(markers[*nearest], worksheet_.States()[*nearest].state);
+  if (nearest) return StateTip(markers[*nearest], worksheet_.States()[*nearest].state);
+  // The chosen pair's ε written as ±∞ for a d that barely changed: its exact figure.
+  for (const ChartLabel& label : Labels().labels) {
+    if (label.kind != ChartLabelKind::Link || !ToQt(label.box).contains(point)) continue;
+    const ChartLink& link = labels_.links[label.source];
+    const auto& states = worksheet_.States();
+    if (link.kind == ChartLinkKind::Chosen && link.from < states.size() &&
+        link.to < states.size()) {
+      return ExactHeatMoistureRatioTip(states[link.from].state, states[link.to].state)
+          .toStdString();
+    }
+  }
+  return {};
 }
 
 void TChartWindow::FollowPressure() {

@@ -48,6 +48,12 @@ inline constexpr const char* kExportNotCreatedText =
     "无法导出：无法创建 %1（文件夹或原有文件不允许写入）。";
 inline constexpr const char* kExportIncompleteText = "无法导出：%1 没能完整写出（磁盘可能已满）。";
 inline constexpr const char* kExportKeptText = "原有文件保持不变。";
+// Design files: %1 the path.
+inline constexpr const char* kDesignOpenedText = "已打开设计文件 %1。";
+inline constexpr const char* kDesignSavedText = "设计已保存到 %1，此后的更改都保存在这里。";
+inline constexpr const char* kDesignCreatedText = "已新建设计文件 %1。";
+inline constexpr const char* kDesignMissingText = "找不到设计文件 %1。";
+inline constexpr int kRecentDesignCount = 8;
 inline constexpr const char* kExportNotDrawnText = "无法导出：无法绘制 %1 的内容。";
 
 // The status line after 导出设计报告…. In kReportExportedText %1 is the report's path, %2 the load
@@ -69,7 +75,9 @@ struct FileChoice {
 // export to (and, once the chosen type's suffix is added, whether to replace one that is there),
 // else for one to import. Qt's own dialog rather than the desktop's, so that its words are ours.
 // The dialog opens in `folder` (empty: the working folder).
-FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder);
+// `title` names the dialog and its button (empty: 导出 or 导入).
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
+                      const QString& title = {});
 
 // The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
 // status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
@@ -111,6 +119,25 @@ class TChartWindow : public TForm {
   std::function<FileChoice(bool save, const QString& filters)> ChooseFile;
   // The folder of the last file chosen for 导出… or 导入… in this window; empty before the first.
   const QString& LastFolder() const { return lastFolder_; }
+  // Design files (.nimbrel) through the 文件 menu beside the list: 新建… starts an empty design
+  // in a new file, 打开… opens one, 另存为… keeps the design in a file of the user's choosing;
+  // each makes that file the document's (Worksheet::OpenFile, NewFile, SaveAs), adds it to the
+  // recent files (at most kRecentDesignCount, kept in the window's settings file) and names it
+  // in the window's title. The outcome is said in the status line. ChooseDesignFile asks for the
+  // file (`save` for 新建… and 另存为…) under the dialog title `title`; tests put their own here.
+  std::function<FileChoice(bool save, const QString& filters, const QString& title)>
+      ChooseDesignFile;
+  void NewDesign();
+  void OpenDesign();
+  void SaveDesignAs();
+  // Opens `path` as 打开… does once the file is chosen; a missing file is refused with
+  // kDesignMissingText and left out of the recent files.
+  void OpenDesignFile(const QString& path);
+  // The recent design files, newest first.
+  QStringList RecentDesigns() const;
+  // The window's title: "焓湿图 — " and the document's name (工作表 for the auto-saved
+  // worksheet, else the file's name), with （只读） when changes are not saved.
+  QString TitleText() const;
   // Writes what the file's suffix asks for (in any letter case): .csv the state list (the
   // worksheet's CSV), .png the chart area as shown, .svg the chart area as a scalable picture of
   // the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
@@ -148,8 +175,9 @@ class TChartWindow : public TForm {
   std::vector<ChartMarker> Markers() const;
   // The lines drawn between them (worksheet/links.hpp), for the rows selected in the list.
   std::vector<ChartLink> Links() const;
-  // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels,
-  // or an empty text.
+  // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels;
+  // else, over the chosen pair's ε written as ±∞ for a d that barely changed, its exact figure
+  // (ExactHeatMoistureRatioTip); else an empty text.
   std::string TipAt(const QPointF& point) const;
   // The labels as the window paints them at its present size, pressure and states: the chart's
   // label layout measured in the window's fonts, kept clear of the newest state's value box. Worked
@@ -238,6 +266,12 @@ class TChartWindow : public TForm {
   QWidget* chartPane_;  // the chart's side of it
   TStateList* stateList_;
   TProcessPanel* processPanel_;
+  // The 文件 menu with its recent files, built anew when it opens; the title after a change of
+  // the document's file.
+  void FillFileMenu();
+  void ShowTitle();
+  void RememberDesign(const QString& path);
+
   QString settingsPath_;
   QString lastFolder_;
   const double& pressurePa_;

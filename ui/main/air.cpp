@@ -260,6 +260,11 @@ void TForm1::WriteResultReport(const ComputeResult& result) {
   }
 }
 
+void TForm1::OpenDesign(const QString& path) {
+  ShowChart();
+  chartWindow_->OpenDesignFile(path);
+}
+
 void TForm1::ShowChart() {
   if (!chartWindow_) {
     chartWindow_ = std::make_unique<TChartWindow>(*worksheet_, AtmosphericPressure);

@@ -97,6 +97,9 @@ class TForm1 : public TForm {
   // Opens the chart window, or brings the open one to the front: F2, or "焓湿图" at the end of
   // the result panel's context menu.
   void ShowChart();
+  // Opens the chart window with the design file `path` as its document (TChartWindow::
+  // OpenDesignFile): how a design double-clicked in a file manager arrives.
+  void OpenDesign(const QString& path);
   // The chart window, or nullptr until it is first opened. Closing it only hides it.
   TChartWindow* ChartWindow() const { return chartWindow_.get(); }
   // The altitude box, or nullptr until it is first opened.

@@ -49,12 +49,6 @@ class TLoadTable : public QTableWidget {
   std::function<void()> copy_;
 };
 
-// A result line shows what was done in the text colour and a refusal in red.
-void ShowResult(QLabel* line, const QString& text, bool refused) {
-  line->setStyleSheet(refused ? "color: #c00000;" : "");
-  line->setText(text);
-}
-
 // A message of any length in a line of fixed height (message_line.hpp), so nothing below it moves.
 QLabel* ResultLine(QWidget* parent, const char* name, int lines = 2) {
   auto* label = new TMessageLine(lines, parent);
@@ -163,7 +157,7 @@ const WorksheetState* Picked(const Worksheet& worksheet, const QComboBox* picker
 }  // namespace
 
 void TDesignTab::AddDesign() {
-  try {
+  RunStep(result_, [this] {
     const WorksheetState* outdoor = Picked(worksheet_, outdoor_);
     const WorksheetState* room = Picked(worksheet_, room_);
     if (outdoor == nullptr || room == nullptr) throw EImpossibleState(kNoStatesText);
@@ -172,15 +166,9 @@ void TDesignTab::AddDesign() {
         worksheet_.AddDerivedStates(NewDesignStates(inputs, *outdoor, *room, worksheet_.NextId()));
     // The new design's supply state chosen in the list: its loads below, its last step in 过程.
     table_.selectRow(rows.back());
-    ShowResult(result_,
-               QString::fromUtf8(kDesignAddedText)
-                   .arg(SystemDesignTitle(inputs.design), Captions(worksheet_, rows)),
-               false);
-  } catch (const std::exception& e) {
-    ShowResult(result_, PanelMessage(e), true);
-  } catch (...) {
-    ShowResult(result_, QString::fromUtf8(kInternalErrorText), true);
-  }
+    return QString::fromUtf8(kDesignAddedText)
+        .arg(SystemDesignTitle(inputs.design), Captions(worksheet_, rows));
+  });
 }
 
 double TDesignTab::SummerSupplyMass() const {

@@ -25,6 +25,7 @@
 #include "ui/worksheet/design_tab.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/steps_tab.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
@@ -99,25 +100,6 @@ QComboBox* Picker(QWidget* parent, const char* name, QAbstractItemModel* states)
   return picker;
 }
 
-// A result line shows what was done in the text colour and a refusal in red.
-void ShowResult(QLabel* line, const QString& text, bool refused) {
-  line->setStyleSheet(refused ? "color: #c00000;" : "");
-  line->setText(text);
-}
-
-// Runs one step of the panel: its outcome, or the reason it failed, goes into `line`. The reason
-// is the error's own message: the line sits beside the fields it is about, so no box is opened.
-template <typename Step>
-void RunStep(QLabel* line, Step&& step) {
-  try {
-    ShowResult(line, step(), false);
-  } catch (const std::exception& e) {
-    ShowResult(line, PanelMessage(e), true);
-  } catch (...) {
-    ShowResult(line, QString::fromUtf8(kInternalErrorText), true);
-  }
-}
-
 // The fields' names, as their labels give them, for the messages about what was typed there.
 const QString kFreshAirFractionName = QStringLiteral("新风比");
 const QString kFreshAirVolumeName = QStringLiteral("新风量");
@@ -140,6 +122,11 @@ const QString kSupplyName = QStringLiteral("O");
 }  // namespace
 
 QString PanelMessage(const std::exception& error) { return RefusalText(error); }
+
+void ShowResult(QLabel* line, const QString& text, bool refused) {
+  line->setStyleSheet(refused ? "color: #c00000;" : "");
+  line->setText(text);
+}
 
 namespace {
 
@@ -177,9 +164,15 @@ double ReadPercent(const QString& text, const QString& name) {
 }
 
 double ReadHeatMoistureRatio(const QString& text, const QString& name) {
-  const QString trimmed = text.trimmed();
-  if (trimmed == u"∞" || trimmed == u"+∞") return std::numeric_limits<double>::infinity();
-  if (trimmed == u"-∞" || trimmed == u"−∞") return -std::numeric_limits<double>::infinity();
+  const QString trimmed = text.trimmed().toLower();
+  for (const QString& infinity : {QStringLiteral("∞"), QStringLiteral("inf")}) {
+    if (trimmed == infinity || trimmed == u'+' + infinity) {
+      return std::numeric_limits<double>::infinity();
+    }
+    if (trimmed == u'-' + infinity || trimmed == u'−' + infinity) {
+      return -std::numeric_limits<double>::infinity();
+    }
+  }
   return ReadNumber(text, name);
 }
 
@@ -285,7 +278,7 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineStart_ = Picker(page, "LineStart", pickerStates);
     lineEpsilon_ = Field(page, "LineEpsilon");
     lineEpsilon_->setToolTip(
-        QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞ 或 −∞"));
+        QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞、−∞（或 inf、-inf）"));
     lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), page);
     lineToHumidity_->setObjectName("LineToHumidity");
     lineToHumidity_->setChecked(true);
@@ -355,6 +348,9 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     tabs_->addTab(page, QStringLiteral("送风量"));
     connect(supplyButton_, &QPushButton::clicked, this, [this] { FindSupplyAirFlow(); });
   }
+  // 处理过程: heating, cooling, the coil, humidifiers, evaporative cooling and heat recovery.
+  steps_ = new TStepsTab(worksheet_, pickerStates);
+  tabs_->addTab(steps_, QStringLiteral("处理过程"));
   // 系统设计: a whole design at once, with its loads.
   designTab_ = new TDesignTab(worksheet_, table_, pickerStates, this);
   tabs_->addTab(designTab_, QStringLiteral("系统设计"));
@@ -362,7 +358,9 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   // A result line speaks of the list as it was when its step ran: any change clears it. A step's
   // own change comes before its result is written.
   const auto follow = [this] {
-    for (QLabel* result : {mixResult_, lineResult_, supplyResult_}) result->clear();
+    for (QLabel* result : {mixResult_, lineResult_, supplyResult_, steps_->Result()}) {
+      result->clear();
+    }
     FillPickers();
     ShowAirFlow(false);  // the state that converts it may have changed
     ShowProcess();
@@ -381,8 +379,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowProcess(); });
   // A picker the user set keeps its state; the others follow the list (see FillPickers).
-  for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_,
-                            designTab_->Outdoor(), designTab_->Room()}) {
+  for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_, steps_->Start(),
+                            steps_->Exhaust(), designTab_->Outdoor(), designTab_->Room()}) {
     connect(picker, &QComboBox::activated, this, [picker](int index) {
       picker->setProperty("chosen", true);
       picker->setProperty("chosenId", picker->itemData(index));
@@ -402,9 +400,9 @@ const WorksheetState* TProcessPanel::Picked(const QComboBox* picker) const {
 void TProcessPanel::FillPickers() {
   const auto& states = worksheet_.States();
   const int count = worksheet_.Count();
-  // The row of the last state named `name`, or `fallback` (clamped to the list).
+  // The row of the last state named `name` (none: by place), or `fallback` (clamped to the list).
   const auto rowNamed = [&](const QString& name, int fallback) {
-    for (int row = count; row-- > 0;) {
+    for (int row = count; row-- > 0 && !name.isEmpty();) {
       if (states[static_cast<std::size_t>(row)].name == name) return row;
     }
     return std::clamp(fallback, 0, std::max(0, count - 1));
@@ -419,6 +417,9 @@ void TProcessPanel::FillPickers() {
       {lineStart_, "N", count - 1},
       {supplyRoom_, "N", 0},
       {supplyState_, "O", count - 1},
+      // A step goes on from the newest state; heat recovery takes heat from the room's air.
+      {steps_->Start(), "", count - 1},
+      {steps_->Exhaust(), "N", 1},
       {designTab_->Outdoor(), "W", 0},
       {designTab_->Room(), "N", 1},
   };
@@ -495,16 +496,31 @@ void TProcessPanel::ShowProcess() {
   const WorksheetState& to = states[static_cast<std::size_t>(rows->to)];
   heading_->setText(QStringLiteral("过程 %1 → %2")
                         .arg(StateCaption(from, rows->from), StateCaption(to, rows->to)));
+  // A pair whose d falls by what the list shows dehumidifies: a coil's, with its ADP and BF.
+  const bool dehumidifies = from.state.HumidityRatio - to.state.HumidityRatio >= kShownRatioChange;
+  figures_->setToolTip(ExactHeatMoistureRatioTip(from.state, to.state));
   try {
     const ProcessFigures f = DescribeProcess(from.state, to.state);
+    const double epsilon = ShownHeatMoistureRatio(from.state, to.state);
+    // A d that changes by less than the list shows makes a sensible process: SHR 1, as for ε ±∞.
+    const std::optional<double> shr = std::isinf(epsilon) ? 1.0 : f.SensibleHeatRatio;
     QStringList lines;
     lines << QStringLiteral("Δt = %1 ℃").arg(Fixed(f.DeltaT, 2))
           << QStringLiteral("Δd = %1 g/kg").arg(Fixed(f.DeltaD, 2))
           << QStringLiteral("Δh = %1 kJ/kg").arg(Fixed(f.DeltaH, 2))
-          << QString::fromStdString(HeatMoistureRatioLabel(f.HeatMoistureRatio)) + " kJ/kg"
-          << (f.SensibleHeatRatio
-                  ? QStringLiteral("显热比 SHR = %1").arg(Fixed(*f.SensibleHeatRatio, 3))
+          << QString::fromStdString(HeatMoistureRatioLabel(epsilon)) + " kJ/kg"
+          << (shr ? QStringLiteral("显热比 SHR = %1").arg(Fixed(*shr, 3))
                   : QStringLiteral("显热比 SHR：Δh = 0，无定义"));
+    if (dehumidifies) {
+      try {
+        const CoilPoint coil = CoilApparatusDewPoint(from.state, to.state, from.pressurePa);
+        lines << QStringLiteral("机器露点 tA = %1 ℃，旁通系数 BF = %2")
+                     .arg(Fixed(coil.ApparatusDewPoint.DryBulbTemp, 2),
+                          Fixed(coil.BypassFactor, 3));
+      } catch (const std::exception& e) {
+        lines << QStringLiteral("机器露点：") + PanelMessage(e);
+      }
+    }
     figures_->setText(lines.join(u'\n'));
   } catch (const std::exception& e) {
     figures_->setText(PanelMessage(e));
@@ -529,11 +545,18 @@ void TProcessPanel::ShowProcess() {
   }
   RunStep(loads_, [&] {
     const ProcessLoads l = LoadsForMassFlow(from.state, to.state, *settings.airFlow);
-    return QStringList{QStringLiteral("G = %1 kg/s").arg(Fixed(l.MassFlowKgPerS, 4)),
-                       QStringLiteral("总负荷 = %1 kW").arg(Fixed(l.TotalKw, 2)),
-                       QStringLiteral("显热负荷 = %1 kW").arg(Fixed(l.SensibleKw, 2)),
-                       QStringLiteral("潜热负荷 = %1 kW").arg(Fixed(l.LatentKw, 2))}
-        .join(u'\n');
+    QStringList lines{QStringLiteral("G = %1 kg/s").arg(Fixed(l.MassFlowKgPerS, 4)),
+                      QStringLiteral("总负荷 = %1 kW").arg(Fixed(l.TotalKw, 2)),
+                      QStringLiteral("显热负荷 = %1 kW").arg(Fixed(l.SensibleKw, 2)),
+                      QStringLiteral("潜热负荷 = %1 kW").arg(Fixed(l.LatentKw, 2))};
+    if (dehumidifies) {
+      // The water the coil takes out of the air: G·(d₁ − d₂), kg/s, 3600 s an hour, d in g/kg.
+      const long double water =
+          static_cast<long double>(l.MassFlowKgPerS) *
+          (static_cast<long double>(from.state.HumidityRatio) - to.state.HumidityRatio) * 3.6L;
+      lines << QStringLiteral("凝结水量 = %1 kg/h").arg(Fixed(static_cast<double>(water), 2));
+    }
+    return lines.join(u'\n');
   });
 }
 

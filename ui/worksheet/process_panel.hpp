@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The process panel under the chart window's state list: the figures of one process and its
-// loads, and the three steps of a design that add to the worksheet: 混合 (mixing two streams),
-// 热湿比线 (the state on the heat-moisture-ratio line through the room state) and 送风量 (the
-// supply air flow for the room load); and 系统设计, a whole system design at once
-// (design_tab.hpp). A view of the Worksheet model: every result is one undo
-// step of the worksheet and is saved with it.
+// loads, and the steps of a design that add to the worksheet: 混合 (mixing two streams),
+// 热湿比线 (the state on the heat-moisture-ratio line through the room state), 送风量 (the
+// supply air flow for the room load), 处理过程 (the steps of an air-handling unit) and 系统设计 (a
+// whole system design at once, design_tab.hpp). A view of the Worksheet model: every result is one
+// undo step of the worksheet and is saved with it.
 
 #include <QString>
 #include <QWidget>
@@ -28,6 +28,7 @@ namespace nimbrel {
 
 class TDesignTab;
 class TStateTable;
+class TStepsTab;
 class Worksheet;
 struct WorksheetState;
 
@@ -98,6 +99,8 @@ class TProcessPanel : public QWidget {
   QLineEdit* RoomLoad() const { return roomLoad_; }
   QPushButton* SupplyButton() const { return supplyButton_; }
   QLabel* SupplyResult() const { return supplyResult_; }
+  // 处理过程 (ui/worksheet/steps_tab.hpp).
+  TStepsTab* StepsTab() const { return steps_; }
   // 系统设计 (design_tab.hpp).
   TDesignTab& DesignTab() const { return *designTab_; }
 
@@ -162,6 +165,7 @@ class TProcessPanel : public QWidget {
   QLineEdit* roomLoad_;
   QPushButton* supplyButton_;
   QLabel* supplyResult_;
+  TStepsTab* steps_;
   TDesignTab* designTab_;
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
   std::optional<WorksheetSettings> shownSettings_;  // as the fields last showed them
@@ -175,6 +179,22 @@ inline constexpr const char* kFieldOutOfRangeText = "%1“%2”超出了数值�
 // The message the panel shows for an error a step threw: RefusalText (worksheet/recipes.hpp).
 QString PanelMessage(const std::exception& error);
 
+// A result line shows what was done in the text colour and a refusal in red.
+void ShowResult(QLabel* line, const QString& text, bool refused);
+
+// Runs one step of the panel: its outcome, or the reason it failed, goes into `line`. The reason
+// is the error's own message: the line sits beside the fields it is about, so no box is opened.
+template <typename Step>
+void RunStep(QLabel* line, Step&& step) {
+  try {
+    ShowResult(line, step(), false);
+  } catch (const std::exception& e) {
+    ShowResult(line, PanelMessage(e), true);
+  } catch (...) {
+    ShowResult(line, QString::fromUtf8(kInternalErrorText), true);
+  }
+}
+
 // Reads a number typed into the panel field named `name` as the main window reads its fields
 // (the program's decimal mark). Throws EConvertError with kFieldEmptyText for a field left empty
 // (or blank), kFieldNotANumberText for any other text that is not a number and
@@ -185,8 +205,8 @@ double ReadNumber(const QString& text, const QString& name);
 // ("20"), divided by 100 in extended precision and rounded to a double once. Read, and refused,
 // as ReadNumber does.
 double ReadPercent(const QString& text, const QString& name);
-// As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212) for the infinite heat-moisture
-// ratios of a purely sensible process.
+// As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212), or "inf" in their place in any
+// letter case, for the infinite heat-moisture ratios of a purely sensible process.
 double ReadHeatMoistureRatio(const QString& text, const QString& name);
 
 }  // namespace nimbrel

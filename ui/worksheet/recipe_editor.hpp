@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The editor of one state's recipe, opened from the state list: a computed state's mode and
-// values, a mix's fresh-air fraction or flows, an ε line's ε and target, a system design's inputs
-// (for every state of the design at once). 确定 hands the recipe to
+// values, a mix's fresh-air fraction or flows, an ε line's ε and target, a process step's end and
+// values (its kind and start stay), a system design's inputs (for every state of the design at
+// once). 确定 hands the recipe to
 // the worksheet, which computes the state and every state built on it again as one undo step.
 
 #include <QDialog>
@@ -49,6 +50,11 @@ class TRecipeEditor : public QDialog {
   QRadioButton* toHumidity_ = nullptr;  // an ε line's target
   QRadioButton* toTempDifference_ = nullptr;
   bool byFraction_ = false;  // a mix by fresh-air fraction: one field, x
+  // A process step's end: a choice of two where its kind has one, and the end's value.
+  QRadioButton* endFirst_ = nullptr;
+  QRadioButton* endSecond_ = nullptr;
+  QLineEdit* endValue_ = nullptr;
+  QLabel* endValueLabel_ = nullptr;
   QLabel* result_ = nullptr;
   TDesignInputs* designInputs_ = nullptr;  // a state of a system design: the design's inputs
 };
