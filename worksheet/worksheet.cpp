@@ -126,7 +126,7 @@ std::unique_ptr<WorksheetStore> Worksheet::WriteInto(const QString& path,
                                                      const WorksheetContents& contents,
                                                      QString& message) {
   const QString native = QDir::toNativeSeparators(path);
-  if (SameFile(path, FilePath())) {
+  if (SameFile(path, FilePath()) && Saving()) {
     message = QString::fromUtf8(kDesignIsCurrentText).arg(native);
     return nullptr;
   }
