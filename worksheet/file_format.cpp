@@ -47,6 +47,36 @@ void AppendOptional(QByteArray& out, const std::optional<double>& value) {
   }
 }
 
+// The words of a design's recipe in the file, in the order of their enums.
+constexpr std::array<std::string_view, 3> kDesignWords = {"summer-primary", "summer-secondary",
+                                                          "winter-primary"};
+constexpr std::array<std::string_view, 6> kPointWords = {"W", "N", "C", "L", "O", "M"};
+
+void AppendDesign(QByteArray& out, const DesignOrigin& d) {
+  out.append("design\t");
+  out.append(kDesignWords[static_cast<std::size_t>(d.design)].data());
+  for (const std::uint64_t id : {d.outdoor, d.room, d.chain}) {
+    out.append(kSeparator);
+    AppendUnsigned(out, id);
+  }
+  out.append(kSeparator);
+  out.append(kPointWords[static_cast<std::size_t>(d.role)].data());
+  out.append(kSeparator);
+  AppendDouble(out, d.heatKw);
+  out.append(kSeparator);
+  AppendDouble(out, d.moistureKgPerH);
+  out.append(d.freshAirBasis == FreshAirBasis::Fraction ? "\tx\t" : "\tm3/h\t");
+  AppendDouble(out, d.freshAir);
+  out.append(kSeparator);
+  AppendOptional(out, d.supplyTempDifference);
+  out.append(kSeparator);
+  AppendDouble(out, d.machineDewPointRelativeHumidity);
+  out.append(d.humidifier == Humidifier::WaterSpray ? "\tspray\t" : "\tsteam\t");
+  AppendDouble(out, d.steamTempC);
+  out.append(kSeparator);
+  AppendDouble(out, d.supplyMassKgPerS);
+}
+
 // A process step's words: its kind, and where a line step stops.
 constexpr std::array<std::pair<ProcessStepKind, std::string_view>, 7> kStepKindWords = {{
     {ProcessStepKind::Sensible, "sensible"},
@@ -100,6 +130,8 @@ void AppendStep(QByteArray& out, const ProcessStepOrigin& step) {
 void AppendOrigin(QByteArray& out, const StateOrigin& origin) {
   if (const auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
     AppendStep(out, *step);
+  } else if (const auto* design = std::get_if<DesignOrigin>(&origin)) {
+    AppendDesign(out, *design);
   } else if (const auto* mixed = std::get_if<MixedOrigin>(&origin)) {
     out.append("mixed\t");
     AppendUnsigned(out, mixed->parentA);
@@ -146,7 +178,7 @@ class Fields {
   std::string_view operator[](std::size_t i) const { return fields_[i]; }
 
  private:
-  std::array<std::string_view, 24> fields_{};
+  std::array<std::string_view, 32> fields_{};
   std::size_t count_ = 0;
   bool overflow_ = false;
 };
@@ -219,6 +251,49 @@ bool ReadStep(const Fields& f, std::size_t first, ProcessStepOrigin& step) {
          (recovery ? ReadUnsigned(f[first + 3], step.exhaust) : f[first + 3] == "-") &&
          ReadDouble(f[first + 5], step.endValue) && ReadDouble(f[first + 6], step.first) &&
          ReadDouble(f[first + 7], step.second);
+}
+
+// The index of `word` in `words`, or false.
+template <std::size_t N>
+bool ReadWord(std::string_view word, const std::array<std::string_view, N>& words,
+              std::size_t& index) {
+  for (index = 0; index < N; ++index) {
+    if (words[index] == word) return true;
+  }
+  return false;
+}
+
+// The 14 fields after "design", as AppendDesign writes them.
+bool ReadDesign(const Fields& f, std::size_t first, DesignOrigin& d) {
+  std::size_t design = 0;
+  std::size_t point = 0;
+  if (!ReadWord(f[first], kDesignWords, design) || !ReadUnsigned(f[first + 1], d.outdoor) ||
+      !ReadUnsigned(f[first + 2], d.room) || !ReadUnsigned(f[first + 3], d.chain) ||
+      !ReadWord(f[first + 4], kPointWords, point) || point < 2 ||
+      !ReadDouble(f[first + 5], d.heatKw) || !ReadDouble(f[first + 6], d.moistureKgPerH) ||
+      !ReadDouble(f[first + 8], d.freshAir) ||
+      !ReadOptional(f[first + 9], d.supplyTempDifference) ||
+      !ReadDouble(f[first + 10], d.machineDewPointRelativeHumidity) ||
+      !ReadDouble(f[first + 12], d.steamTempC) || !ReadDouble(f[first + 13], d.supplyMassKgPerS)) {
+    return false;
+  }
+  d.design = static_cast<SystemDesign>(design);
+  d.role = static_cast<DesignPoint>(point);  // a state of the chain: never W or N
+  if (f[first + 7] == "x") {
+    d.freshAirBasis = FreshAirBasis::Fraction;
+  } else if (f[first + 7] == "m3/h") {
+    d.freshAirBasis = FreshAirBasis::VolumeM3PerH;
+  } else {
+    return false;
+  }
+  if (f[first + 11] == "spray") {
+    d.humidifier = Humidifier::WaterSpray;
+  } else if (f[first + 11] == "steam") {
+    d.humidifier = Humidifier::Steam;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // The air-flow line after its keyword: the mass flow (kg/s), the unit it is shown in and the id
@@ -311,6 +386,12 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
     ProcessStepOrigin step;
     if (!ReadStep(f, first, step)) return false;
     origin = step;
+    return true;
+  }
+  if (kind == "design" && rest == 14 && version >= 2) {
+    DesignOrigin d;
+    if (!ReadDesign(f, first + 1, d)) return false;
+    origin = d;
     return true;
   }
   if (kind == "epsilon" && rest == 4) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "process/process.hpp"
+#include "worksheet/designs.hpp"
 
 namespace nimbrel {
 
@@ -78,6 +79,13 @@ std::optional<ProcessRows> StepInto(const std::vector<WorksheetState>& states, i
   if (from) {
     for (std::size_t i = 0; i < states.size(); ++i) {
       if (states[i].id == *from) return ProcessRows{static_cast<int>(i), row};
+    }
+  }
+  // A state of a system design: the coil, heater, humidifier or reheat that led to it.
+  if (const auto* design = std::get_if<DesignOrigin>(&s.origin)) {
+    for (const DesignStep& step : DesignStepsInto(*design, design->role)) {
+      const int before = DesignRows(states).Row(*design, step.from);
+      if (step.kind == ChartLinkKind::Process && before >= 0) return ProcessRows{before, row};
     }
   }
   return std::nullopt;
@@ -173,6 +181,16 @@ std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
     if (const auto* mixed = std::get_if<MixedOrigin>(&states[row].origin)) {
       add(RowOf(rows, mixed->parentA), row, ChartLinkKind::MixParent, {});
       add(RowOf(rows, mixed->parentB), row, ChartLinkKind::MixParent, {});
+    }
+  }
+  // A system design's chain: each state from the one before it, a mix from its two streams.
+  std::optional<DesignRows> designRows;
+  for (int row = count; row-- > 0;) {
+    if (const auto* design = std::get_if<DesignOrigin>(&states[row].origin)) {
+      if (!designRows) designRows.emplace(states);
+      for (const DesignStep& step : DesignStepsInto(*design, design->role)) {
+        add(designRows->Row(*design, step.from), row, step.kind, {});
+      }
     }
   }
   return links;

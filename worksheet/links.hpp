@@ -21,7 +21,10 @@ namespace nimbrel {
 //   - for each mixed state, a MixParent link from each of its two streams, without a text;
 //   - for each state a process step made, a Process link from its start, written with the step's
 //     name: 加热 or 冷却 (by the way the dry bulb went), 冷却除湿, 蒸汽加湿, 喷水加湿, 蒸发冷却 or
-//     热回收; and for heat recovery a MixParent link from the exhaust air, without a text.
+//     热回收; and for heat recovery a MixParent link from the exhaust air, without a text;
+//   - for each state of a system design, the lines into it (DesignStepsInto, designs.hpp): a
+//     MixParent link from each stream of a mix, a Process link from the state before a coil,
+//     heater, humidifier or reheat, without a text.
 // Lines come only from recipes: a computed state, made from values typed, is joined to nothing.
 // A link to a state that has been removed, and any link of a state that cannot be computed now
 // (WorksheetState::refusal), is left out. A link's text is its heat-moisture ratio
@@ -61,9 +64,10 @@ struct ProcessRows {
 // chosen):
 //   - two rows: from the first chosen to the second;
 //   - one row: the step that led to it: from the state its ε line goes through for a state on an
-//     ε line, from its start for a state a process step made (the outdoor air for heat recovery);
-//     none for a computed state (typed, not made from another) or a mixed state (it has two
-//     streams);
+//     ε line, from its start for a state a process step made (the outdoor air for heat recovery),
+//     from the state before it for a state of a system design that a coil, heater, humidifier or
+//     reheat made; none for a computed state (typed, not made from another) or a mixed state (it
+//     has two streams);
 //   - none selected: the same for the last state of the list;
 //   - more than two: none.
 std::optional<ProcessRows> ChosenProcess(const std::vector<WorksheetState>& states,

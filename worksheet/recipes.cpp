@@ -11,6 +11,7 @@
 #include "faults/fp_fault.hpp"
 #include "process/process.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/designs.hpp"
 
 namespace nimbrel {
 
@@ -22,6 +23,9 @@ std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin) {
   if (const auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
     if (step->kind == ProcessStepKind::HeatRecovery) return {step->from, step->exhaust};
     return {step->from};
+  }
+  if (const auto* design = std::get_if<DesignOrigin>(&origin)) {
+    return {design->outdoor, design->room};
   }
   return {};
 }
@@ -127,6 +131,16 @@ MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
   }
   if (const auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
     return EvaluateStep(*step, pressurePa, parents);
+  }
+  if (const auto* design = std::get_if<DesignOrigin>(&origin)) {
+    // The whole design, run from W and N at this state's pressure, gives this state's point.
+    const WorksheetState& outdoor = *parents.at(0);
+    const WorksheetState& room = *parents.at(1);
+    if (outdoor.pressurePa != room.pressurePa || outdoor.pressurePa != pressurePa) {
+      throw EImpossibleState(kMixPressureMismatchText);
+    }
+    return DesignPointState(RunDesign(*design, outdoor.state, room.state, pressurePa),
+                            design->role);
   }
   const auto& line = std::get<EpsilonLineOrigin>(origin);
   const WorksheetState& from = *parents.at(0);

@@ -40,7 +40,8 @@ inline constexpr const char* kInternalErrorText = "无法计算：程序内部�
 
 // The ids of the states a recipe is made from: none for a computed state, two for a mix (the
 // same id twice when both streams are one state), one for a state on an ε line, the start for a
-// process step (the outdoor and then the exhaust air for heat recovery).
+// process step (the outdoor and then the exhaust air for heat recovery), the outdoor and the room
+// state for a state of a system design.
 std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin);
 
 // The state `origin` gives at pressurePa (Pa) from `parents`, the states of RecipeParents in that
@@ -56,6 +57,7 @@ std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin);
 // kHumidifierDrierText for a humidifier whose end is not more humid than its start,
 // kCoilLeavingSideText for a coil's leaving φ that lies on the far side of the entering air from
 // the ADP, kRecoveryPressureMismatchText for an outdoor and an exhaust air at different pressures.
+// A state of a system design runs the whole design (worksheet/designs.hpp) and takes its point.
 MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
                              const std::vector<const WorksheetState*>& parents);
 

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "calc/solver.hpp"
+#include "process/systems.hpp"
 
 namespace nimbrel {
 
@@ -85,7 +86,53 @@ struct ProcessStepOrigin {
   double second = 0;
 };
 
-using StateOrigin = std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin, ProcessStepOrigin>;
+// The textbook system designs (process/systems.hpp).
+enum class SystemDesign {
+  PrimaryReturnSummer,    // 一次回风, summer: C, L and, with Δt₀, O
+  SecondaryReturnSummer,  // 二次回风, summer: C, L, O
+  PrimaryReturnWinter,    // 一次回风, winter: C, M, and L (spray only), O
+};
+
+// A state's place in a design's chain, named as the textbooks name it. Outdoor and Room are the
+// design's two given states and never a role of a state the design adds.
+enum class DesignPoint {
+  Outdoor,      // W
+  Room,         // N
+  Mix,          // C
+  CoilLeaving,  // L: leaving the coil (summer) or the spray (winter)
+  Supply,       // O
+  Heated,       // M: after the first heater (winter)
+};
+
+// How a design's fresh air was given.
+enum class FreshAirBasis {
+  Fraction,      // x, of the supply air's dry-air mass, (0, 1]
+  VolumeM3PerH,  // m³/h of outdoor air at the outdoor state's specific volume
+};
+
+// One state of a system design's chain. Every state of one design keeps the same inputs, which
+// are the design's: each runs the whole design from its outdoor and room states and takes its own
+// point, so a recomputed chain is the one a new design from the same inputs gives, to the bit.
+struct DesignOrigin {
+  SystemDesign design = SystemDesign::PrimaryReturnSummer;
+  std::uint64_t outdoor = 0;  // W's id
+  std::uint64_t room = 0;     // N's id
+  // Names the design: the id its first state got when the chain was added, shared by them all.
+  std::uint64_t chain = 0;
+  DesignPoint role = DesignPoint::Mix;
+  double heatKw = 0;          // Q, cooling positive (a winter room's is negative)
+  double moistureKgPerH = 0;  // W, the moisture the room adds, kg/h
+  FreshAirBasis freshAirBasis = FreshAirBasis::Fraction;
+  double freshAir = 0;                             // x as a fraction, or m³/h, by freshAirBasis
+  std::optional<double> supplyTempDifference;      // Δt₀, K (summer); empty: 露点送风
+  double machineDewPointRelativeHumidity = 0.9;    // φ_L, a fraction
+  Humidifier humidifier = Humidifier::WaterSpray;  // winter
+  double steamTempC = 100;                         // winter, steam
+  double supplyMassKgPerS = 0;                     // G, kg/s (winter)
+};
+
+using StateOrigin =
+    std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin, ProcessStepOrigin, DesignOrigin>;
 
 // One state of the worksheet.
 struct WorksheetState {

@@ -313,6 +313,34 @@ int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const S
   return row;
 }
 
+std::vector<int> Worksheet::AddDerivedStates(const std::vector<NewState>& states) {
+  for (const NewState& s : states) {
+    Admit(s.state, s.pressurePa, states.size());
+    for (const std::uint64_t id : RecipeParents(s.origin)) {
+      const int parent = RowOfId(id);
+      if (parent >= 0 && !contents_.states[static_cast<std::size_t>(parent)].refusal.isEmpty()) {
+        throw EImpossibleState(
+            QString::fromUtf8(kParentRefusedText)
+                .arg(StateCaption(contents_.states[static_cast<std::size_t>(parent)], parent))
+                .toStdString());
+      }
+    }
+  }
+  if (states.empty()) return {};
+  Rows rows;
+  std::vector<int> added;
+  for (const NewState& s : states) {
+    added.push_back(Count() + static_cast<int>(rows.size()));
+    rows.emplace_back(
+        added.back(),
+        WorksheetState{NewId(), s.state, s.pressurePa, CleanStateName(s.name), s.origin, {}});
+  }
+  undo_.push(new Step(
+      QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
+      [this, rows] { RemoveStates(rows); }));
+  return added;
+}
+
 void Worksheet::Rename(int row, const QString& name) {
   if (row < 0 || row >= Count()) return;
   const QString before = contents_.states[static_cast<std::size_t>(row)].name;
@@ -376,6 +404,52 @@ QString Worksheet::EditRecipe(int row, const StateOrigin& origin) {
       QStringLiteral("修改状态"), [this, next] { ReplaceStates(next); },
       [this, before] { ReplaceStates(before); }));
   return refusal;
+}
+
+QString Worksheet::EditRecipes(const std::vector<int>& rows,
+                               const std::vector<StateOrigin>& origins) {
+  if (rows.size() != origins.size()) throw std::invalid_argument("EditRecipes: counts differ");
+  std::vector<WorksheetState> after = contents_.states;
+  std::vector<std::uint64_t> seeds;
+  std::vector<int> edited;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = rows[i];
+    if (row < 0 || row >= Count()) throw std::invalid_argument("EditRecipes: no such row");
+    const WorksheetState& current = contents_.states[static_cast<std::size_t>(row)];
+    if (origins[i].index() != current.origin.index() ||
+        RecipeParents(origins[i]) != RecipeParents(current.origin)) {
+      throw std::invalid_argument("EditRecipes: a recipe of another kind or other parents");
+    }
+    if (std::find(edited.begin(), edited.end(), row) != edited.end()) {
+      throw std::invalid_argument("EditRecipes: a row named twice");
+    }
+    after[static_cast<std::size_t>(row)].origin = origins[i];
+    seeds.push_back(current.id);
+    edited.push_back(row);
+  }
+  std::vector<int> changed = Recompute(after, seeds);
+  // The edited rows always change: their recipes did, even where their values did not.
+  for (const int row : edited) {
+    if (std::find(changed.begin(), changed.end(), row) == changed.end()) {
+      changed.insert(std::lower_bound(changed.begin(), changed.end(), row), row);
+    }
+  }
+  if (changed.empty()) return {};
+  Rows before;
+  Rows next;
+  for (const int r : changed) {
+    before.emplace_back(r, contents_.states[static_cast<std::size_t>(r)]);
+    next.emplace_back(r, after[static_cast<std::size_t>(r)]);
+  }
+  undo_.push(new Step(
+      QStringLiteral("修改状态"), [this, next] { ReplaceStates(next); },
+      [this, before] { ReplaceStates(before); }));
+  for (const int row : edited) {
+    if (!after[static_cast<std::size_t>(row)].refusal.isEmpty()) {
+      return after[static_cast<std::size_t>(row)].refusal;
+    }
+  }
+  return {};
 }
 
 void Worksheet::RecomputeAt(double pressurePa) {

@@ -114,6 +114,19 @@ class Worksheet : public QAbstractTableModel {
   // computed now. Returns its row.
   int AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                  const QString& name);
+  // A state to add with AddDerivedStates.
+  struct NewState {
+    MoistAirState state;
+    double pressurePa = 0;
+    StateOrigin origin;
+    QString name;
+  };
+  // Appends `states` in their order as one step (a system design's chain), each as AddDerived adds
+  // one; they get the ids NextId() and on, in order. Throws as AddDerived does, adding none, also
+  // when they would not all fit. Returns their rows.
+  std::vector<int> AddDerivedStates(const std::vector<NewState>& states);
+  // The id the next state added gets.
+  std::uint64_t NextId() const { return contents_.nextId; }
   // Gives the state in `row` the recipe `origin`, of the same kind as its own (a computed state
   // new values or another mode, a mix other amounts, an ε line another ε or target, a process
   // step another end or other values; the parents stay), and computes it and every state built on
@@ -122,6 +135,12 @@ class Worksheet : public QAbstractTableModel {
   // computed. Throws std::invalid_argument for a row that does not exist or an origin of another
   // kind or other parents: a caller's mistake.
   QString EditRecipe(int row, const StateOrigin& origin);
+  // Gives the states in `rows` the recipes `origins` (one per row, as EditRecipe takes them: the
+  // states of one system design, which share its inputs) and computes them and every state built
+  // on them again, as one step. Returns the first refusal among the edited states, in `rows`'
+  // order, empty when they were all computed. Throws std::invalid_argument as EditRecipe does,
+  // and for a row named twice or counts that differ.
+  QString EditRecipes(const std::vector<int>& rows, const std::vector<StateOrigin>& origins);
   // Moves every state to the pressure pressurePa (Pa, finite and above 0; a design taken to
   // another altitude) and computes each again from its recipe, as one step; no step when
   // nothing changes. Throws EImpossibleState (kStatePressureText) for another pressure.

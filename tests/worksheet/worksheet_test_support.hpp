@@ -49,6 +49,22 @@ inline QString Describe(const Worksheet& w) {
                  .arg(step->exhaust)
                  .arg(static_cast<int>(step->end))
                  .arg(Hex(step->endValue), Hex(step->first), Hex(step->second));
+    } else if (const auto* d = std::get_if<DesignOrigin>(&s.origin)) {
+      out += QStringLiteral(" | design %1 W%2 N%3 chain %4 role %5 Q %6 W %7 fresh %8 %9")
+                 .arg(static_cast<int>(d->design))
+                 .arg(d->outdoor)
+                 .arg(d->room)
+                 .arg(d->chain)
+                 .arg(static_cast<int>(d->role))
+                 .arg(Hex(d->heatKw), Hex(d->moistureKgPerH))
+                 .arg(static_cast<int>(d->freshAirBasis))
+                 .arg(Hex(d->freshAir));
+      out +=
+          QStringLiteral(" dt %1 phiL %2 hum %3 steam %4 G %5")
+              .arg(d->supplyTempDifference ? Hex(*d->supplyTempDifference) : QStringLiteral("none"),
+                   Hex(d->machineDewPointRelativeHumidity))
+              .arg(static_cast<int>(d->humidifier))
+              .arg(Hex(d->steamTempC), Hex(d->supplyMassKgPerS));
     } else {
       const auto& computed = std::get<ComputedOrigin>(s.origin);
       out += QStringLiteral(" | computed %1 %2 %3")

@@ -31,6 +31,7 @@
 #include "calc/report.hpp"
 #include "psychro/psychro.hpp"
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/design_tab.hpp"
 #include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/links.hpp"
@@ -440,6 +441,8 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
           [this] { Dispatch([this] { Export(); }); });
   connect(stateList_->ImportButton(), &QPushButton::clicked, this,
           [this] { Dispatch([this] { Import(); }); });
+  connect(processPanel_->DesignTab().ReportButton(), &QPushButton::clicked, this,
+          [this] { Dispatch([this] { ExportDesignReport(); }); });
   ChooseFile = [this](bool save, const QString& filters) {
     return AskForFile(this, save, filters, lastFolder_);
   };

@@ -56,6 +56,14 @@ inline constexpr const char* kDesignMissingText = "找不到设计文件 %1。";
 inline constexpr int kRecentDesignCount = 8;
 inline constexpr const char* kExportNotDrawnText = "无法导出：无法绘制 %1 的内容。";
 
+// The status line after 导出设计报告…. In kReportExportedText %1 is the report's path, %2 the load
+// table's; in kReportRefusedText %1 why the design cannot be worked out now; in
+// kReportWithoutLoadsText %1 the report's path, %2 why its load table was not written.
+inline constexpr const char* kReportExportedText = "已导出设计报告到 %1，负荷表到 %2。";
+inline constexpr const char* kReportNoDesignText = "无法导出设计报告：列表中还没有系统设计。";
+inline constexpr const char* kReportRefusedText = "无法导出设计报告：%1";
+inline constexpr const char* kReportWithoutLoadsText = "已导出设计报告到 %1，但负荷表没有导出：%2";
+
 // A file chosen in a file dialog, and the file type (one of the dialog's filters, as it was
 // offered) it was chosen under; empty when the user cancelled.
 struct FileChoice {
@@ -146,6 +154,19 @@ class TChartWindow : public TForm {
   // PNG type is written to design.png.
   void Export();
   void Import();
+  // Writes the report of the system design `chain` (DesignOrigin::chain) to `path`: an A4 PDF in
+  // Chinese with the title, the date, the pressure, the design and its inputs, the table of its
+  // states (t, φ, d, h, ts, tl, v), its processes each with Δh, ε and load, its load table, and
+  // the chart area as the window shows it; and the load table as CSV (DesignLoadsCsv) beside it,
+  // named <name>-负荷表.csv. Each file is written through a QSaveFile and replaces an existing one
+  // only once written whole. Returns the message for the status line: kReportExportedText,
+  // kReportNoDesignText for a chain the list does not hold, kReportRefusedText for a design that
+  // cannot be worked out now, ExportTo's refusals for the PDF, kReportWithoutLoadsText when only
+  // the CSV failed.
+  QString WriteDesignReport(const QString& path, std::uint64_t chain);
+  // 导出设计报告…: the design whose loads the 系统设计 tab shows, to a PDF file from ChooseFile
+  // (".pdf" added to a name without it), with WriteDesignReport's outcome in the status line.
+  void ExportDesignReport();
   // The lines as last built.
   const ChartLines& Lines() const { return lines_; }
   // The pressure (Pa) the lines were last built for.

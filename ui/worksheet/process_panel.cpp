@@ -22,6 +22,7 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
+#include "ui/worksheet/design_tab.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "ui/worksheet/steps_tab.hpp"
@@ -350,6 +351,9 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   // 处理过程: heating, cooling, the coil, humidifiers, evaporative cooling and heat recovery.
   steps_ = new TStepsTab(worksheet_, pickerStates);
   tabs_->addTab(steps_, QStringLiteral("处理过程"));
+  // 系统设计: a whole design at once, with its loads.
+  designTab_ = new TDesignTab(worksheet_, table_, pickerStates, this);
+  tabs_->addTab(designTab_, QStringLiteral("系统设计"));
 
   // A result line speaks of the list as it was when its step ran: any change clears it. A step's
   // own change comes before its result is written.
@@ -375,8 +379,8 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowProcess(); });
   // A picker the user set keeps its state; the others follow the list (see FillPickers).
-  for (QComboBox* picker :
-       {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_, steps_->Start(), steps_->Exhaust()}) {
+  for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_, steps_->Start(),
+                            steps_->Exhaust(), designTab_->Outdoor(), designTab_->Room()}) {
     connect(picker, &QComboBox::activated, this, [picker](int index) {
       picker->setProperty("chosen", true);
       picker->setProperty("chosenId", picker->itemData(index));
@@ -416,6 +420,8 @@ void TProcessPanel::FillPickers() {
       // A step goes on from the newest state; heat recovery takes heat from the room's air.
       {steps_->Start(), "", count - 1},
       {steps_->Exhaust(), "N", 1},
+      {designTab_->Outdoor(), "W", 0},
+      {designTab_->Room(), "N", 1},
   };
   // The state that converts the air flow: the one the worksheet names while it is in the list,
   // else the supply state O, the state a supply air flow is usually given at, else the last.

@@ -3,8 +3,9 @@
 // The process panel under the chart window's state list: the figures of one process and its
 // loads, and the steps of a design that add to the worksheet: 混合 (mixing two streams),
 // 热湿比线 (the state on the heat-moisture-ratio line through the room state), 送风量 (the
-// supply air flow for the room load) and 处理过程 (the steps of an air-handling unit). A view of
-// the Worksheet model: every result is one undo step of the worksheet and is saved with it.
+// supply air flow for the room load), 处理过程 (the steps of an air-handling unit) and 系统设计 (a
+// whole system design at once, design_tab.hpp). A view of the Worksheet model: every result is one
+// undo step of the worksheet and is saved with it.
 
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,7 @@ class QTabWidget;
 
 namespace nimbrel {
 
+class TDesignTab;
 class TStateTable;
 class TStepsTab;
 class Worksheet;
@@ -99,6 +101,8 @@ class TProcessPanel : public QWidget {
   QLabel* SupplyResult() const { return supplyResult_; }
   // 处理过程 (ui/worksheet/steps_tab.hpp).
   TStepsTab* StepsTab() const { return steps_; }
+  // 系统设计 (design_tab.hpp).
+  TDesignTab& DesignTab() const { return *designTab_; }
 
   // The steps behind the buttons. Each adds its result to the worksheet as one undo step and
   // reports it in its tab's result line, or reports why it cannot and changes nothing.
@@ -162,6 +166,7 @@ class TProcessPanel : public QWidget {
   QPushButton* supplyButton_;
   QLabel* supplyResult_;
   TStepsTab* steps_;
+  TDesignTab* designTab_;
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
   std::optional<WorksheetSettings> shownSettings_;  // as the fields last showed them
 };

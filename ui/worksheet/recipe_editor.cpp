@@ -18,7 +18,9 @@
 
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
+#include "ui/worksheet/design_inputs.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/designs.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -190,6 +192,12 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
       }
       form->addRow(endValueLabel_, endValue_);
     }
+  } else if (const auto* design = std::get_if<DesignOrigin>(&s.origin)) {
+    // The inputs of the whole design, which every state of its chain shares.
+    designInputs_ = new TDesignInputs(this);
+    designInputs_->Show(*design);
+    designInputs_->KeepChain();
+    form->addRow(designInputs_);
   } else {
     const auto& line = std::get<EpsilonLineOrigin>(s.origin);
     firstLabel_->setText(QStringLiteral("热湿比 ε (kJ/kg)"));
@@ -246,6 +254,27 @@ void TRecipeEditor::ShowModeLabels() {
 void TRecipeEditor::accept() {
   const WorksheetState& s = worksheet_.States().at(static_cast<std::size_t>(row_));
   StateOrigin origin = s.origin;
+  if (const auto* design = std::get_if<DesignOrigin>(&s.origin)) {
+    // Every state of the design takes the new inputs, each keeping its own point, in one step.
+    DesignOrigin inputs;
+    try {
+      inputs = designInputs_->Read(*design);
+    } catch (const std::exception& e) {
+      result_->setText(QString::fromUtf8(e.what()));
+      return;
+    }
+    const std::vector<int> rows = DesignChainRows(worksheet_.States(), design->chain);
+    std::vector<StateOrigin> origins;
+    for (const int row : rows) {
+      DesignOrigin member = inputs;
+      member.role =
+          std::get<DesignOrigin>(worksheet_.States()[static_cast<std::size_t>(row)].origin).role;
+      origins.emplace_back(member);
+    }
+    worksheet_.EditRecipes(rows, origins);
+    QDialog::accept();
+    return;
+  }
   try {
     if (auto* computed = std::get_if<ComputedOrigin>(&origin)) {
       computed->mode = mode_->currentData().toInt();

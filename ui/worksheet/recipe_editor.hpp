@@ -2,7 +2,8 @@
 #pragma once
 // The editor of one state's recipe, opened from the state list: a computed state's mode and
 // values, a mix's fresh-air fraction or flows, an ε line's ε and target, a process step's end and
-// values (its kind and start stay). 确定 hands the recipe to
+// values (its kind and start stay), a system design's inputs (for every state of the design at
+// once). 确定 hands the recipe to
 // the worksheet, which computes the state and every state built on it again as one undo step.
 
 #include <QDialog>
@@ -15,6 +16,7 @@ class QRadioButton;
 
 namespace nimbrel {
 
+class TDesignInputs;
 class Worksheet;
 
 // A field that holds no number: %1 the field's label.
@@ -54,6 +56,7 @@ class TRecipeEditor : public QDialog {
   QLineEdit* endValue_ = nullptr;
   QLabel* endValueLabel_ = nullptr;
   QLabel* result_ = nullptr;
+  TDesignInputs* designInputs_ = nullptr;  // a state of a system design: the design's inputs
 };
 
 }  // namespace nimbrel

@@ -1,0 +1,554 @@
+// SPDX-License-Identifier: MIT
+// The process panel's 系统设计 tab driven through real clicks and keys, offscreen: each design
+// typed into the tab adds its chain, C, L, O, M, as one undo step, every state the process
+// library's to the bit, with its lines and its load table; a refusal is shown word for word and
+// changes nothing; a winter design takes G from the summer design; an edit of W, or of the
+// design's inputs, moves the whole chain and Ctrl+Z takes it back; the load table copies as
+// tab-separated text. Every folder is a temporary one.
+
+#include "ui/worksheet/design_tab.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "process/systems.hpp"
+#include "tests/worksheet/worksheet_test_support.hpp"
+#include "ui/chart/chart_window.hpp"
+#include "ui/worksheet/design_inputs.hpp"
+#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/recipe_editor.hpp"
+#include "ui/worksheet/state_list.hpp"
+#include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
+
+namespace nimbrel::testing {
+
+// What the engineer types into the tab.
+struct Typed {
+  int design;  // the item of the design picker
+  QString q;
+  QString w;
+  QString fresh;
+  bool byVolume;
+  QString dt;      // empty: 露点送风
+  int humidifier;  // the item of the humidifier picker
+  QString g;       // empty: taken from the summer design
+};
+
+}  // namespace nimbrel::testing
+
+Q_DECLARE_METATYPE(nimbrel::testing::Typed)
+
+namespace nimbrel {
+
+using testing::AirAt;
+using testing::Describe;
+using testing::Typed;
+
+namespace {
+
+constexpr double kPa = 101325;
+
+// The library's design for the same inputs, each spelt out here: the states it gives in the order
+// the chain lists them, and G.
+struct Reference {
+  std::vector<MoistAirState> states;
+  double g = 0;
+  double coilKw = 0;
+};
+
+}  // namespace
+
+class DesignTabTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> folder_;
+  std::unique_ptr<Worksheet> worksheet_;
+  double pressurePa_ = kPa;
+  std::unique_ptr<TChartWindow> chart_;
+
+  TDesignTab& Tab() { return chart_->ProcessPanel().DesignTab(); }
+  TDesignInputs& Inputs() { return Tab().Inputs(); }
+
+  // W and N of the season, computed from t and φ as the main window's mode 1 computes them.
+  void AddOutdoorAndRoom(bool winter) {
+    const auto add = [this](double t, double phi) {
+      worksheet_->AddComputed(AirAt(t, phi), kPa, ComputedOrigin{DryBulbRelHumidity, t, phi});
+    };
+    add(winter ? -27 : 34, winter ? 0.7 : 0.6);
+    add(winter ? 20 : 26, winter ? 0.45 : 0.55);
+    worksheet_->Rename(0, "W");
+    worksheet_->Rename(1, "N");
+  }
+
+  void ShowDesignTab() {
+    QTabBar* bar = chart_->ProcessPanel().Tabs()->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+      if (bar->tabText(i) == "系统设计") {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QCOMPARE(chart_->ProcessPanel().Tabs()->currentIndex(), i);
+        return;
+      }
+    }
+    QFAIL("no tab 系统设计");
+  }
+
+  // Replaces a field's text by typing, as a user does: click, select all, type.
+  static void Type(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+      QTest::keyClick(field, Qt::Key_Delete);
+    } else {
+      QTest::keyClicks(field, text);
+    }
+  }
+
+  static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  // Picks item `index` of a closed combo box with the arrow keys, as the keyboard does.
+  static void Choose(QComboBox* box, int index) {
+    box->setFocus();
+    while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
+  }
+
+  void Enter(const Typed& t) {
+    Choose(Inputs().Design(), t.design);
+    Type(Inputs().HeatLoad(), t.q);
+    Type(Inputs().MoistureLoad(), t.w);
+    Click(t.byVolume ? Inputs().ByVolume() : Inputs().ByFraction());
+    Type(t.byVolume ? Inputs().FreshAirVolume() : Inputs().FreshAirFraction(), t.fresh);
+    if (t.design != 2) {
+      Click(t.dt.isEmpty() ? Inputs().AtDewPoint() : Inputs().BySupplyTemp());
+      if (!t.dt.isEmpty()) Type(Inputs().TempDifference(), t.dt);
+    } else {
+      Choose(Inputs().HumidifierChoice(), t.humidifier);
+      if (!t.g.isEmpty()) {
+        Click(Inputs().SupplyMassTyped());
+        Type(Inputs().SupplyMass(), t.g);
+      } else {
+        Click(Inputs().SupplyMassFromSummer());
+      }
+    }
+  }
+
+  const WorksheetState& Row(int row) const {
+    return worksheet_->States()[static_cast<std::size_t>(row)];
+  }
+
+  QString LoadCell(const QString& item) {
+    QTableWidget* table = Tab().Loads();
+    for (int r = 0; r < table->rowCount(); ++r) {
+      if (table->item(r, 0)->text() == item) return table->item(r, 1)->text();
+    }
+    return "no row " + item;
+  }
+
+  // Double-clicks a value cell of `row` and returns the recipe editor that opens.
+  TRecipeEditor* OpenEditor(int row) {
+    TStateTable& table = *chart_->StateList().Table();
+    const QPoint at = table.visualRect(table.model()->index(row, kEnthalpyColumn)).center();
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
+    auto* editor = dynamic_cast<TRecipeEditor*>(QApplication::activeModalWidget());
+    if (editor != nullptr && !QTest::qWaitForWindowExposed(editor)) return nullptr;
+    return editor;
+  }
+
+  static void PressOk(TRecipeEditor* editor) {
+    auto* box = editor->findChild<QDialogButtonBox*>();
+    QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }
+
+  static Reference Library(int design, const MoistAirState& w, const MoistAirState& n, double q,
+                           double wKgPerH, double x, std::optional<double> dt,
+                           Humidifier humidifier, double g) {
+    const RoomLoads loads{q, static_cast<double>(wKgPerH / 3600.0L)};
+    if (design == 2) {
+      const WinterDesign r = PrimaryReturnWinter({w, n, loads, g, x, humidifier, 0.9, 100}, kPa);
+      if (humidifier == Humidifier::Steam) return {{r.Mix, r.Heated, r.Supply}, g, 0};
+      return {{r.Mix, r.Heated, r.Humidified, r.Supply}, g, 0};
+    }
+    const SummerDesignInput in{w, n, loads, x, dt, 0.9};
+    if (design == 1) {
+      const SecondaryReturnDesign r = SecondaryReturnSummer(in, kPa);
+      return {{r.Mix, r.CoilLeaving, r.Supply}, r.SupplyMassKgPerS, r.CoilKw};
+    }
+    const SummerDesign r = PrimaryReturnSummer(in, kPa);
+    if (!dt) return {{r.Mix, r.CoilLeaving}, r.SupplyMassKgPerS, r.CoilKw};
+    return {{r.Mix, r.CoilLeaving, r.Supply}, r.SupplyMassKgPerS, r.CoilKw};
+  }
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    worksheet_ = std::make_unique<Worksheet>(folder_->path());
+    pressurePa_ = kPa;
+    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
+    chart_->resize(1150, 700);
+    chart_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
+  }
+  void cleanup() {
+    chart_.reset();
+    worksheet_.reset();
+    folder_.reset();
+  }
+
+  // Each design typed into the tab: its chain is added as one step, named as the textbooks name
+  // it, every state the library's to the bit, joined by its lines; the load table shows G and
+  // the room check G·(h_N − h_O) = Q.
+  void eachDesignFromTheTab_data() {
+    QTest::addColumn<Typed>("typed");
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("一次回风 at the machine dew point")
+        << Typed{0, "25", "9", "20", false, "", 0, ""} << "C L"
+        << "已添加一次回风（夏季）的状态 3 C、4 L。";
+    QTest::newRow("一次回风 with Δt₀ = 8 K")
+        << Typed{0, "25", "9", "0.2", false, "8", 0, ""} << "C L O"
+        << "已添加一次回风（夏季）的状态 3 C、4 L、5 O。";
+    QTest::newRow("二次回风 with a fresh-air volume")
+        << Typed{1, "25", "9", "1500", true, "8", 0, ""} << "C L O"
+        << "已添加二次回风（夏季）的状态 3 C、4 L、5 O。";
+    QTest::newRow("winter with a water spray")
+        << Typed{2, "-15", "3.6", "30", false, "", 0, "2.2626"} << "C M L O"
+        << "已添加一次回风（冬季）的状态 3 C、4 M、5 L、6 O。";
+    QTest::newRow("winter with steam")
+        << Typed{2, "-15", "3.6", "30", false, "", 1, "2.2626"} << "C M O"
+        << "已添加一次回风（冬季）的状态 3 C、4 M、5 O。";
+  }
+  void eachDesignFromTheTab() {
+    QFETCH(Typed, typed);
+    QFETCH(QString, names);
+    QFETCH(QString, result);
+    const bool winter = typed.design == 2;
+    AddOutdoorAndRoom(winter);
+    ShowDesignTab();
+    QCOMPARE(Tab().Outdoor()->currentText(), QString("1 W"));
+    QCOMPARE(Tab().Room()->currentText(), QString("2 N"));
+    Enter(typed);
+    const int steps = worksheet_->UndoStack().count();
+    Click(Tab().DesignButton());
+
+    QCOMPARE(Tab().Result()->text(), result);
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    QStringList added;
+    for (int row = 2; row < worksheet_->Count(); ++row) added << Row(row).name;
+    QCOMPARE(added.join(u' '), names);
+
+    const MoistAirState& w = Row(0).state;
+    const MoistAirState& n = Row(1).state;
+    // A volume of outdoor air is x = V / (v_W·3600·G), G being the design's.
+    double x = typed.fresh.toDouble();
+    if (x > 1) x /= 100;
+    const std::optional<double> dt =
+        typed.dt.isEmpty() ? std::nullopt : std::optional<double>(typed.dt.toDouble());
+    const auto humidifier = static_cast<Humidifier>(typed.humidifier);
+    if (typed.byVolume) {
+      const double g =
+          Library(typed.design, w, n, 25, 9, 0.2, dt, humidifier, typed.g.toDouble()).g;
+      x = typed.fresh.toDouble() / (w.SpecVolume * 3600 * g);
+    }
+    const Reference expected = Library(typed.design, w, n, typed.q.toDouble(), typed.w.toDouble(),
+                                       x, dt, humidifier, typed.g.toDouble());
+    QCOMPARE(static_cast<std::size_t>(worksheet_->Count() - 2), expected.states.size());
+    for (std::size_t i = 0; i < expected.states.size(); ++i) {
+      if (typed.byVolume) {
+        // x computed here may differ from the program's in its last bit.
+        QVERIFY(std::fabs(Row(2 + static_cast<int>(i)).state.Enthalpy -
+                          expected.states[i].Enthalpy) < 1e-9);
+      } else {
+        QVERIFY2(SameBits(Row(2 + static_cast<int>(i)).state, expected.states[i]),
+                 qPrintable(Row(2 + static_cast<int>(i)).name));
+      }
+    }
+    // Every state of the chain is joined to the one before it, or to both streams of its mix.
+    const std::vector<ChartLink> links = chart_->Links();
+    for (int row = 2; row < worksheet_->Count(); ++row) {
+      QVERIFY(std::any_of(links.begin(), links.end(), [row](const ChartLink& l) {
+        return l.to == static_cast<std::size_t>(row);
+      }));
+    }
+    // The new design's supply state is chosen, and its loads are shown.
+    QCOMPARE(chart_->StateList().Table()->SelectedRows(), QList<int>{worksheet_->Count() - 1});
+    QCOMPARE(LoadCell("送风量 G"), QString::number(expected.g, 'f', 4));
+    const double check = expected.g * (n.Enthalpy - Row(worksheet_->Count() - 1).state.Enthalpy);
+    QCOMPARE(LoadCell("校核 G·(h_N − h_O)"), QString::number(check, 'f', 3));
+    QCOMPARE(LoadCell("室内负荷 Q"), QString::number(typed.q.toDouble(), 'f', 3));
+    if (!winter) QCOMPARE(LoadCell("表冷器冷量"), QString::number(expected.coilKw, 'f', 3));
+    QCOMPARE(Describe(Worksheet(folder_->path())), Describe(*worksheet_));
+
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(worksheet_->Count(), 2);
+  }
+
+  // What the design refuses, the tab says in its result line word for word, in red, and nothing
+  // changes.
+  void aRefusalChangesNothing_data() {
+    QTest::addColumn<Typed>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a summer room that gains no heat")
+        << Typed{0, "-5", "9", "20", false, "8", 0, ""}
+        << "夏季设计的室内冷负荷Q必须大于0：请输入房间的得热量（kW）";
+    QTest::newRow("二次回风 at the machine dew point")
+        << Typed{1, "25", "9", "20", false, "", 0, ""}
+        << "二次回风设计需要送风温差Δt0：请输入送风温差，二次回风不能露点送风";
+    QTest::newRow("more fresh air than passes the coil")
+        << Typed{1, "25", "9", "95", false, "8", 0, ""}
+        << "新风量大于通过表冷器的风量，二次回风无法实现：请减小新风比或加大送风温差";
+    QTest::newRow("a winter room that gains heat")
+        << Typed{2, "15", "3.6", "30", false, "", 0, "2.2626"}
+        << "冬季设计的室内热负荷Q必须小于0：房间失热，请输入负值（kW）";
+    QTest::newRow("a volume of no air")
+        << Typed{0, "25", "9", "0", true, "8", 0, ""} << "新风量必须大于0：请输入新风量（m³/h）";
+    QTest::newRow("Q left empty") << Typed{0, "", "9", "20", false, "8", 0, ""}
+                                  << "请输入室内负荷 Q。";
+    QTest::newRow("no summer design to take G from")
+        << Typed{2, "-15", "3.6", "30", false, "", 0, ""}
+        << "列表中还没有能算出送风量的夏季设计：请先做夏季设计，或输入送风量 G。";
+  }
+  void aRefusalChangesNothing() {
+    QFETCH(Typed, typed);
+    QFETCH(QString, message);
+    AddOutdoorAndRoom(typed.design == 2);
+    ShowDesignTab();
+    Enter(typed);
+    const QString before = Describe(*worksheet_);
+    const int steps = worksheet_->UndoStack().count();
+    Click(Tab().DesignButton());
+    QCOMPARE(Tab().Result()->text(), message);
+    QVERIFY(Tab().Result()->styleSheet().contains("#c00000"));
+    QCOMPARE(Describe(*worksheet_), before);
+    QCOMPARE(worksheet_->UndoStack().count(), steps);
+  }
+
+  // 取夏季设计: a winter design takes G of the summer design in the list, to the bit.
+  void winterTakesGFromTheSummerDesign() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    const double summerG =
+        Library(0, Row(0).state, Row(1).state, 25, 9, 0.2, 8, Humidifier::WaterSpray, 0).g;
+    worksheet_->AddComputed(AirAt(-27, 0.7), kPa);
+    worksheet_->AddComputed(AirAt(20, 0.45), kPa);
+    worksheet_->Rename(5, "W");
+    worksheet_->Rename(6, "N");
+    QCOMPARE(Tab().Outdoor()->currentText(), QString("6 W"));
+    QCOMPARE(Tab().Room()->currentText(), QString("7 N"));
+    Enter(Typed{2, "-15", "3.6", "30", false, "", 0, ""});
+    Click(Tab().DesignButton());
+    QCOMPARE(Tab().Result()->text(),
+             QString("已添加一次回风（冬季）的状态 8 C、9 M、10 L、11 O。"));
+    QCOMPARE(std::get<DesignOrigin>(Row(7).origin).supplyMassKgPerS, summerG);
+    const Reference expected = Library(2, Row(5).state, Row(6).state, -15, 3.6, 0.3, std::nullopt,
+                                       Humidifier::WaterSpray, summerG);
+    QVERIFY(SameBits(Row(10).state, expected.states[3]));
+  }
+
+  // An edit of W in its recipe editor moves every state of the design to the library's design
+  // from the new W, and the loads with it; Ctrl+Z gives back the list as it was.
+  void anEditOfOutdoorAirMovesTheWholeChainAndCtrlZTakesItBack() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    const QString before = Describe(*worksheet_);
+    const QString coilBefore = LoadCell("表冷器冷量");
+
+    TRecipeEditor* editor = OpenEditor(0);
+    QVERIFY(editor != nullptr);
+    auto* first = editor->findChild<QLineEdit*>("RecipeFirst");
+    auto* second = editor->findChild<QLineEdit*>("RecipeSecond");
+    QCOMPARE(first->text(), QString("34"));
+    Type(first, "36");
+    Type(second, "50");
+    PressOk(editor);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+    const MoistAirState w = SolveKnownCondition(DryBulbRelHumidity, 36, 50, kPa);
+    const Reference expected =
+        Library(0, w, Row(1).state, 25, 9, 0.2, 8, Humidifier::WaterSpray, 0);
+    for (int i = 0; i < 3; ++i) {
+      QVERIFY2(SameBits(Row(2 + i).state, expected.states[static_cast<std::size_t>(i)]),
+               qPrintable(Row(2 + i).name));
+    }
+    QCOMPARE(LoadCell("表冷器冷量"), QString::number(expected.coilKw, 'f', 3));
+    QVERIFY(LoadCell("表冷器冷量") != coilBefore);
+
+    chart_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chart_.get()));
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Describe(*worksheet_), before);
+    QCOMPARE(LoadCell("表冷器冷量"), coilBefore);
+  }
+
+  // The recipe editor of any state of a design edits the design's inputs for every state of it,
+  // as one step; the choices that decide which states the chain has stay as they are.
+  void theDesignsInputsAreEditedForEveryState() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    const QString before = Describe(*worksheet_);
+    const int steps = worksheet_->UndoStack().count();
+
+    TRecipeEditor* editor = OpenEditor(3);  // L
+    QVERIFY(editor != nullptr);
+    auto* heatLoad = editor->findChild<QLineEdit*>("DesignHeatLoad");
+    auto* fraction = editor->findChild<QLineEdit*>("DesignFreshAirFraction");
+    QVERIFY(heatLoad != nullptr && fraction != nullptr);
+    QCOMPARE(heatLoad->text(), QString("25"));
+    QCOMPARE(fraction->text(), QString("0.2"));
+    QCOMPARE(editor->findChild<QLineEdit*>("DesignTempDifference")->text(), QString("8"));
+    QVERIFY(!editor->findChild<QComboBox*>("DesignKind")->isEnabled());
+    QVERIFY(!editor->findChild<QRadioButton*>("DesignAtDewPoint")->isEnabled());
+    Type(heatLoad, "30");
+    Type(fraction, "30");
+    PressOk(editor);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    const Reference expected =
+        Library(0, Row(0).state, Row(1).state, 30, 9, 0.3, 8, Humidifier::WaterSpray, 0);
+    for (int i = 0; i < 3; ++i) {
+      QVERIFY(SameBits(Row(2 + i).state, expected.states[static_cast<std::size_t>(i)]));
+      QCOMPARE(std::get<DesignOrigin>(Row(2 + i).origin).heatKw, 30.0);
+    }
+    QCOMPARE(LoadCell("室内负荷 Q"), QString("30.000"));
+    worksheet_->UndoStack().undo();
+    QCOMPARE(Describe(*worksheet_), before);
+  }
+
+  // Ctrl+C in the load table and 复制负荷表 put the whole table on the clipboard, a tab between
+  // the cells of a row.
+  void theLoadTableCopiesAsTabSeparatedText() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    QCOMPARE(Tab().LoadsHeading()->text(), QString("列表中还没有系统设计。"));
+    QVERIFY(!Tab().CopyButton()->isEnabled());
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    QCOMPARE(Tab().LoadsHeading()->text(), QString("一次回风（夏季）：3 C、4 L、5 O"));
+
+    QApplication::clipboard()->clear();
+    QTableWidget* table = Tab().Loads();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualItemRect(table->item(3, 1)).center());
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(lines.size(), table->rowCount() + 2);  // a header, and nothing after the last "\n"
+    QCOMPARE(lines[0], QString("项目\t数值\t单位"));
+    for (int r = 0; r < table->rowCount(); ++r) {
+      QCOMPARE(lines[r + 1], table->item(r, 0)->text() + u'\t' + table->item(r, 1)->text() + u'\t' +
+                                 table->item(r, 2)->text());
+    }
+    QApplication::clipboard()->clear();
+    Click(Tab().CopyButton());
+    QCOMPARE(QApplication::clipboard()->text(), lines.join(u'\n'));
+    QCOMPARE(Tab().Result()->text(), QString("负荷表已复制到剪贴板。"));
+  }
+
+  // 导出设计报告…: an A4 PDF written whole, whose text holds the design's title, its states, its
+  // processes and every figure of its load table; the load table as CSV beside it.
+  void theReportIsAnA4PdfHoldingTheLoads() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    QTemporaryDir out;
+    QString filters;
+    chart_->ChooseFile = [&](bool, const QString& offered) {
+      filters = offered;
+      return FileChoice{out.filePath("夏季设计"), offered};
+    };
+    Click(Tab().ReportButton());
+    QCOMPARE(filters, QString("PDF 文档 (*.pdf)"));
+    const QString pdf = out.filePath("夏季设计.pdf");
+    const QString csv = out.filePath("夏季设计-负荷表.csv");
+    QCOMPARE(chart_->StateList().StatusLine()->text(),
+             QString("已导出设计报告到 %1，负荷表到 %2。").arg(pdf, csv));
+
+    // A PDF, whole, on A4: 210 × 297 mm at 72 points to the inch.
+    const QByteArray bytes = testing::ReadAll(pdf);
+    QVERIFY(bytes.startsWith("%PDF-1."));
+    QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+    static const QRegularExpression mediaBox(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])");
+    const QRegularExpressionMatch box = mediaBox.match(QString::fromLatin1(bytes));
+    QVERIFY(box.hasMatch());
+    QVERIFY(std::fabs(box.captured(1).toDouble() - 210 / 25.4 * 72) < 0.5);
+    QVERIFY(std::fabs(box.captured(2).toDouble() - 297 / 25.4 * 72) < 0.5);
+
+    // The load table beside it, as a spreadsheet takes it.
+    const QByteArray table = testing::ReadAll(csv);
+    QVERIFY(table.startsWith("\xEF\xBB\xBF项目,数值,单位\r\n"));
+    QVERIFY(table.contains(("表冷器冷量," + LoadCell("表冷器冷量") + ",kW\r\n").toUtf8()));
+    QVERIFY(table.contains(("送风量," + LoadCell("送风量") + ",m³/h\r\n").toUtf8()));
+
+    // Its text, as a reader extracts it.
+    const QString reader = QStandardPaths::findExecutable("pdftotext");
+    if (reader.isEmpty()) {
+      QSKIP(
+          "pdftotext (poppler-utils, installed by scripts/setup) is missing: the report's text "
+          "is not read back");
+    }
+    QProcess process;
+    process.start(reader, {"-layout", "-enc", "UTF-8", pdf, "-"});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString& expected :
+         {QString("空调系统设计报告：一次回风（夏季）"), QString("大气压力 B = 101.325 kPa"),
+          QString("送风温差 Δt₀ = 8 K"), QString("3 C"), QString("冷却除湿"), QString("61.83"),
+          QString("44.68")}) {
+      QVERIFY2(text.contains(expected), qPrintable(expected));
+    }
+    QTableWidget* loads = Tab().Loads();
+    for (int r = 0; r < loads->rowCount(); ++r) {
+      QVERIFY2(text.contains(loads->item(r, 0)->text()), qPrintable(loads->item(r, 0)->text()));
+      QVERIFY2(text.contains(loads->item(r, 1)->text()), qPrintable(loads->item(r, 1)->text()));
+    }
+  }
+
+  // A report to a folder that is not there is refused and writes nothing.
+  void aReportToAMissingFolderWritesNothing() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "", 0, ""});
+    Click(Tab().DesignButton());
+    QTemporaryDir out;
+    const QString folder = out.filePath("gone");
+    chart_->ChooseFile = [&](bool, const QString& offered) {
+      return FileChoice{folder + "/report.pdf", offered};
+    };
+    Click(Tab().ReportButton());
+    QCOMPARE(chart_->StateList().StatusLine()->text(),
+             QString("无法导出：文件夹 %1 不存在。").arg(folder));
+    QCOMPARE(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_MAIN(nimbrel::DesignTabTest)
+#include "design_tab_test.moc"
