@@ -42,6 +42,12 @@ inline QString Describe(const Worksheet& w) {
                  .arg(Hex(line->epsilon))
                  .arg(line->target == EpsilonTarget::RelativeHumidity ? 1 : 2)
                  .arg(Hex(line->targetValue));
+    } else if (const auto* pair = std::get_if<PairOrigin>(&s.origin)) {
+      out += QStringLiteral(" | pair %1 %2 %3 %4")
+                 .arg(static_cast<int>(pair->first))
+                 .arg(Hex(pair->firstValue))
+                 .arg(static_cast<int>(pair->second))
+                 .arg(Hex(pair->secondValue));
     } else {
       const auto& computed = std::get<ComputedOrigin>(s.origin);
       out += QStringLiteral(" | computed %1 %2 %3")
