@@ -23,6 +23,7 @@
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "ui/worksheet/message_line.hpp"
+#include "ui/worksheet/new_state_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
@@ -354,6 +355,9 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     tabs_->addTab(page, QStringLiteral("送风量"));
     connect(supplyButton_, &QPushButton::clicked, this, [this] { FindSupplyAirFlow(); });
   }
+  // 新状态: a state from any two quantities, at the pressure in use.
+  newState_ = new TNewStateTab(worksheet_, [this] { return table_.CurrentPressure(); });
+  tabs_->addTab(newState_, QStringLiteral("新状态"));
 
   // A result line speaks of the list as it was when its step ran: any change clears it. A step's
   // own change comes before its result is written.

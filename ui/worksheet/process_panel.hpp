@@ -3,8 +3,8 @@
 // The process panel under the chart window's state list: the figures of one process and its
 // loads, and the three steps of a design that add to the worksheet: 混合 (mixing two streams),
 // 热湿比线 (the state on the heat-moisture-ratio line through the room state) and 送风量 (the
-// supply air flow for the room load). A view of the Worksheet model: every result is one undo
-// step of the worksheet and is saved with it.
+// supply air flow for the room load); and 新状态, a state from any two quantities. A view of the
+// Worksheet model: every result is one undo step of the worksheet and is saved with it.
 
 #include <QString>
 #include <QWidget>
@@ -25,6 +25,7 @@ class QTabWidget;
 
 namespace nimbrel {
 
+class TNewStateTab;
 class TStateTable;
 class Worksheet;
 struct WorksheetState;
@@ -96,6 +97,8 @@ class TProcessPanel : public QWidget {
   QLineEdit* RoomLoad() const { return roomLoad_; }
   QPushButton* SupplyButton() const { return supplyButton_; }
   QLabel* SupplyResult() const { return supplyResult_; }
+  // 新状态 (ui/worksheet/new_state_tab.hpp).
+  TNewStateTab* NewState() const { return newState_; }
 
   // The steps behind the buttons. Each adds its result to the worksheet as one undo step and
   // reports it in its tab's result line, or reports why it cannot and changes nothing.
@@ -158,6 +161,7 @@ class TProcessPanel : public QWidget {
   QLineEdit* roomLoad_;
   QPushButton* supplyButton_;
   QLabel* supplyResult_;
+  TNewStateTab* newState_;
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
   std::optional<WorksheetSettings> shownSettings_;  // as the fields last showed them
 };
