@@ -264,9 +264,19 @@ class ChartViewTest : public QObject {
       QVERIFY(std::fabs(Chart().View().width - width / std::pow(1.25, 3)) < 1e-9);
       QVERIFY(Distance(ToQt(Chart().Mapping().ToPlane(under)), QPointF(pointer)) < 1e-6);
     }
-    // The picture is the one a fresh window draws of the view, with the view's own lines.
-    QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
+    // The lines are the view's at once, and so are the labels, laid out for them; the picture is
+    // the one a fresh window draws of the view.
     QCOMPARE(Chart().Lines().view, Chart().View());
+    const ChartLabelLayout& labels = Chart().Labels();
+    const ChartLabelLayout expected = LayoutChartLabels(
+        Chart().Mapping(), Chart().Lines(), Chart().DrawnPressurePa(), Chart().Markers(),
+        FromQt(Chart().ChartArea()), Chart().LabelMeasure(), {}, Chart().Links());
+    QCOMPARE(labels.labels.size(), expected.labels.size());
+    for (std::size_t i = 0; i < labels.labels.size(); ++i) {
+      QVERIFY(labels.labels[i].text == expected.labels[i].text);
+      QVERIFY(labels.labels[i].box == expected.labels[i].box);
+    }
+    QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
   }
 
   void aMiddleDragOrASpaceDragMovesTheChart() {

@@ -552,6 +552,8 @@ void TChartWindow::SetView(const ChartView& view) {
   const ChartView clamped = ClampView(view);
   if (clamped == view_) return;
   view_ = clamped;
+  // The lines at once, so that the labels, laid out before the next paint too, are the view's.
+  FollowPressure();
   update();
 }
 

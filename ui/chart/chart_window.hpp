@@ -103,7 +103,7 @@ class TChartWindow : public TForm {
   // The process panel under the state list.
   TProcessPanel& ProcessPanel() const { return *processPanel_; }
   // The part of the window the chart is painted in: the left side of the splitter between the
-  // chart and the state list with the process panel, in window pixels.
+  // chart and the state list with the process panel, under the chart's buttons, in window pixels.
   QRectF ChartArea() const;
   // The window's geometry, its splitters' places and the part of the chart in view are read from
   // the settings file `path` (INI) now, when it holds them, and written there whenever the window
@@ -114,7 +114,7 @@ class TChartWindow : public TForm {
 
   // The part of the chart in view; the full chart at first.
   const ChartView& View() const { return view_; }
-  // Shows `view` (as ClampView makes it) and draws again.
+  // Shows `view` (as ClampView makes it): builds the lines for it and draws again.
   void SetView(const ChartView& view);
   // Home and 全图: the full chart.
   void ShowFullChart();
