@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "calc/number_text.hpp"
 #include "calc/report.hpp"
 #include "psychro/psychro.hpp"
 
@@ -13,17 +14,29 @@ namespace nimbrel {
 
 namespace {
 
-// Room around the frame for the scales: the temperatures on the left, d below, the title above,
-// the enthalpies of the isenthalps that leave on the right.
+// Room around the frame for the scales at the texts' design size: the temperatures on the left,
+// d below, the title above, the enthalpies of the isenthalps that leave on the right.
 constexpr double kLeftMargin = 46;
 constexpr double kTopMargin = 30;
 constexpr double kRightMargin = 34;
 constexpr double kBottomMargin = 40;
 
+// The frame's width (pixels) up to which the texts keep their design size, and the most they
+// grow.
+constexpr double kDesignFrameWidth = 520;
+constexpr double kMostTextScale = 2;
+
 // Half the side of the square a marker covers: the newest state's disc has a radius of 5.5
-// pixels and a pen around it; the arrowhead of a state outside the frame is up to 14 long.
-constexpr double kDiscHalf = 7;
+// pixels and a pen around it, and the ring around a selected state reaches 8 pixels out, drawn
+// over the labels, so no label may come closer; the arrowhead of a state outside the frame is up
+// to 14 long.
+constexpr double kDiscHalf = 8;
 constexpr double kArrowHalf = 14;
+// How far a leader line keeps from another state's marker: the newest state's disc with its pen
+// reaches 6.1 pixels.
+constexpr double kLeaderClearance = 6.5;
+// Markers this close (pixels) are drawn on one spot.
+constexpr double kSameSpot = 1;
 
 // Where along the stretch of a humidity curve inside the frame its label is wanted, as a fraction
 // of that stretch's length from its lower-left end. Part-way up, the curves are far enough apart
@@ -120,9 +133,10 @@ class Placer {
     return measure_(text, kind);
   }
 
-  void Keep(ChartLabelKind kind, std::string text, const PlaneRect& box, std::size_t source) {
+  void Keep(ChartLabelKind kind, std::string text, const PlaneRect& box, std::size_t source,
+            bool leader = false) {
     occupied_.Take(box);
-    layout_.labels.push_back({kind, std::move(text), box, source});
+    layout_.labels.push_back({kind, std::move(text), box, source, leader});
   }
 
   // Places the label at `box` when that is free, or drops it.
@@ -143,25 +157,89 @@ class Placer {
   ChartLabelLayout& layout_;
 };
 
+// The distance (pixels) from `point` to the segment from a to b.
+double DistanceToSegment(PlanePoint point, PlanePoint a, PlanePoint b) {
+  const PlanePoint ab = b - a;
+  const double length2 = ab.x * ab.x + ab.y * ab.y;
+  double f = length2 > 0 ? ((point.x - a.x) * ab.x + (point.y - a.y) * ab.y) / length2 : 0;
+  f = std::clamp(f, 0.0, 1.0);
+  return Distance(point, a + ab * f);
+}
+
+// Where the segment from the centre of `room` to `to` (outside it) leaves it.
+PlanePoint LeavingRoom(const PlaneRect& room, PlanePoint to) {
+  const PlanePoint from = room.Centre();
+  const PlanePoint along = to - from;
+  double f = 1;
+  if (along.x != 0) f = std::min(f, room.width / 2 / std::fabs(along.x));
+  if (along.y != 0) f = std::min(f, room.height / 2 / std::fabs(along.y));
+  return from + along * f;
+}
+
+// The places tried for a label of `size` around the room `room` of its marker, best first: the
+// corners beside it (above right first, where a reader looks first), the middles of its sides,
+// then the same a step of one text height farther out, and two steps; those farther out with a
+// leader.
+struct LabelPlace {
+  PlaneRect box;
+  bool leader;
+};
+
+std::vector<LabelPlace> PlacesAround(const PlaneRect& room, TextSize size) {
+  std::vector<LabelPlace> places;
+  for (int ring = 0; ring <= 2; ++ring) {
+    const PlaneRect r = room.Grown(size.height * ring);
+    const PlanePoint centre = r.Centre();
+    const LabelPlace ringPlaces[] = {
+        {BoxAt(r.TopRight(), size, -1, 1), ring > 0},
+        {BoxAt(r.TopLeft(), size, 1, 1), ring > 0},
+        {BoxAt({r.Right(), r.Bottom()}, size, -1, -1), ring > 0},
+        {BoxAt(r.BottomLeft(), size, 1, -1), ring > 0},
+        {BoxAt({r.Right(), centre.y}, size, -1, 0), ring > 0},
+        {BoxAt({r.left, centre.y}, size, 1, 0), ring > 0},
+        {BoxAt({centre.x, r.top}, size, 0, 1), ring > 0},
+        {BoxAt({centre.x, r.Bottom()}, size, 0, -1), ring > 0},
+    };
+    places.insert(places.end(), std::begin(ringPlaces), std::end(ringPlaces));
+  }
+  return places;
+}
+
 void PlaceStateLabels(Placer& placer, const std::vector<ChartMarker>& markers,
                       const std::vector<PlaneRect>& markerBoxes) {
   // The newest state matters most to the user: it is placed first.
   for (std::size_t n = markers.size(); n-- > 0;) {
     const ChartMarker& marker = markers[n];
     if (marker.hidden) continue;
+    // A state on the very spot of a newer one is drawn under it, out of sight: the label there is
+    // the newer one's.
+    bool covered = false;
+    for (std::size_t m = n + 1; m < markers.size() && !covered; ++m) {
+      covered = !markers[m].hidden && Distance(markers[m].at, marker.at) < kSameSpot;
+    }
+    if (covered) {
+      placer.Drop();
+      continue;
+    }
     const TextSize size = placer.Measure(marker.label, ChartLabelKind::State);
-    const PlaneRect& room = markerBoxes[n];
-    // Above right, as a reader looks for it first, then the other corners of the marker.
-    const PlaneRect candidates[] = {
-        BoxAt(room.TopRight(), size, -1, 1), BoxAt(room.TopLeft(), size, 1, 1),
-        BoxAt({room.Right(), room.Bottom()}, size, -1, -1), BoxAt(room.BottomLeft(), size, 1, -1)};
     bool placed = false;
-    for (const PlaneRect& box : candidates) {
-      if (placer.Occupied().IsFree(box)) {
-        placer.Keep(ChartLabelKind::State, marker.label, box, n);
-        placed = true;
-        break;
+    for (const LabelPlace& place : PlacesAround(markerBoxes[n], size)) {
+      if (!placer.Occupied().IsFree(place.box)) continue;
+      if (place.leader) {
+        // A leader that passed over another state would point at it as well. Inside its own
+        // marker's room it may: in a crowd the neighbours lie there.
+        const PlanePoint end = NearestPointOf(place.box, marker.at);
+        const PlanePoint start = LeavingRoom(markerBoxes[n], end);
+        bool crosses = false;
+        for (std::size_t m = 0; m < markers.size() && !crosses; ++m) {
+          crosses = m != n && !markers[m].hidden &&
+                    DistanceToSegment(markers[m].at, start, end) < kLeaderClearance;
+        }
+        if (crosses) continue;
       }
+      placer.Keep(ChartLabelKind::State, marker.label, place.box, n, place.leader);
+      placed = true;
+      break;
     }
     if (!placed) placer.Drop();
   }
@@ -233,54 +311,68 @@ void PlaceHumidityLabels(Placer& placer, const ChartMapping& m, const ChartLines
   }
 }
 
+// A scale's number as its labels write it: whole, or with one decimal where the step is finer.
+std::string ScaleNumber(double value, double step) {
+  return FormatFixed(value, 8, step < 1 ? 1 : 0);
+}
+
 void PlaceAxisLabels(Placer& placer, const ChartMapping& m, const ChartLines& lines,
                      double pressurePa, const PlaneRect& window) {
   const PlaneRect plot = m.PlotRect();
+  const ChartView& view = m.View();
+  const ChartSteps& steps = lines.steps;
+  const double scale = ChartTextScale(window);
+  const double gap = 6 * scale;
   const auto place = [&placer](ChartLabelKind kind, const std::string& text, PlanePoint anchor,
                                int alignX, int alignY, std::size_t source) {
     placer.PlaceOrDrop(kind, text, BoxAt(anchor, placer.Measure(text, kind), alignX, alignY),
                        source);
   };
   place(ChartLabelKind::Title, "焓湿图    " + PressureText(pressurePa),
-        {plot.Centre().x, plot.top - 6}, 0, 1, 0);
+        {plot.Centre().x, plot.top - gap}, 0, 1, 0);
   // The axes' names before their numbers: a scale reads without one of its numbers, not without
   // its name.
   {
     // Above the temperatures, ending where they end; in a narrow window, from the window's edge.
     const std::string text = "t [℃]";
     const TextSize size = placer.Measure(text, ChartLabelKind::Title);
-    PlaneRect box = BoxAt({plot.left - 6, plot.top - 6}, size, 1, 1);
-    if (!placer.Occupied().IsFree(box)) box = BoxAt({window.left + 2, plot.top - 6}, size, -1, 1);
+    PlaneRect box = BoxAt({plot.left - gap, plot.top - gap}, size, 1, 1);
+    if (!placer.Occupied().IsFree(box)) {
+      box = BoxAt({window.left + 2, plot.top - gap}, size, -1, 1);
+    }
     placer.PlaceOrDrop(ChartLabelKind::Title, text, box, 1);
   }
-  place(ChartLabelKind::Title, "含湿量 d [g/kg干空气]", {plot.Centre().x, plot.Bottom() + 21}, 0,
-        -1, 2);
-  place(ChartLabelKind::Title, "焓 h [kJ/kg干空气]", {plot.Right() - 6, plot.Bottom() - 6}, 1, 1,
-        3);
-  // Dry bulb: at the left end of every fifth isotherm.
+  place(ChartLabelKind::Title, "含湿量 d [g/kg干空气]",
+        {plot.Centre().x, plot.Bottom() + 21 * scale}, 0, -1, 2);
+  place(ChartLabelKind::Title, "焓 h [kJ/kg干空气]", {plot.Right() - gap, plot.Bottom() - gap}, 1,
+        1, 3);
+  // Dry bulb: at the left end of every labelled isotherm that enters through the left edge.
   for (std::size_t i = 0; i < lines.isotherms.size(); ++i) {
-    const double t = lines.isotherms[i].value;
-    if (std::fmod(std::fabs(t), 5.0) != 0) continue;
-    const PlanePoint at = m.ToPlane(0.0, EnthalpyFromRatio(t, 0.0));
-    place(ChartLabelKind::Isotherm, std::to_string(std::lround(t)), at - PlanePoint{6, 0}, 1, 0, i);
+    const ChartCurve& c = lines.isotherms[i];
+    if (!IsMultipleOf(c.value, steps.isothermLabel) || c.points.front().ratio != view.left) {
+      continue;
+    }
+    place(ChartLabelKind::Isotherm, ScaleNumber(c.value, steps.isothermLabel),
+          m.ToPlane(c.points.front()) - PlanePoint{gap, 0}, 1, 0, i);
   }
-  // Humidity ratio: every fifth g/kg below the frame.
-  for (int d = 0; d <= static_cast<int>(ChartMapping::kMaxRatio); d += 5) {
-    const double x = plot.left + m.PixelsPerRatio() * d;
-    place(ChartLabelKind::Ratio, std::to_string(d), {x, plot.Bottom() + 6}, 0, -1,
-          static_cast<std::size_t>(d));
+  // Humidity ratio: below the frame at every labelled d in view; the source is d in tenths of a
+  // g/kg.
+  for (const double d : MultiplesBetween(view.left, view.Right(), steps.ratioLabel)) {
+    const double x = plot.left + m.PixelsPerRatio() * (d - view.left);
+    place(ChartLabelKind::Ratio, ScaleNumber(d, steps.ratioLabel), {x, plot.Bottom() + gap}, 0, -1,
+          static_cast<std::size_t>(std::lround(d * 10)));
   }
-  // Every tenth kJ/kg where its isenthalp ends: right of the frame when it leaves there, else
-  // below the saturation curve, in the fog region where nothing else is drawn.
+  // Every labelled enthalpy where its isenthalp ends: right of the frame when it leaves there,
+  // else below the saturation curve, in the fog region where nothing else is drawn.
   for (std::size_t i = 0; i < lines.isenthalps.size(); ++i) {
     const ChartCurve& c = lines.isenthalps[i];
-    if (c.points.size() < 2 || std::fmod(std::fabs(c.value), 10.0) != 0) continue;
+    if (c.points.size() < 2 || !IsMultipleOf(c.value, steps.isenthalpLabel)) continue;
     const PlanePoint end = m.ToPlane(c.points.back());
-    const std::string text = std::to_string(std::lround(c.value));
+    const std::string text = ScaleNumber(c.value, steps.isenthalpLabel);
     if (end.x >= plot.Right() - 0.5) {
-      place(ChartLabelKind::Isenthalp, text, end + PlanePoint{4, 0}, -1, 0, i);
-    } else if (end.y < plot.Bottom() - 12) {
-      place(ChartLabelKind::Isenthalp, text, end + PlanePoint{4, 3}, -1, -1, i);
+      place(ChartLabelKind::Isenthalp, text, end + PlanePoint{4 * scale, 0}, -1, 0, i);
+    } else if (end.y < plot.Bottom() - 12 * scale) {
+      place(ChartLabelKind::Isenthalp, text, end + PlanePoint{4 * scale, 3 * scale}, -1, -1, i);
     }
   }
 }
@@ -291,31 +383,53 @@ void PlaceLinkLabels(Placer& placer, const ChartMapping& m, const std::vector<Ch
                      const std::vector<ChartLink>& links) {
   const PlaneRect plot = m.PlotRect();
   constexpr double kAlong[] = {0.5, 0.4, 0.6, 0.3, 0.7, 0.25, 0.75};
+  std::vector<const ChartLink*> placed;
+  // Two links that share a state and carry the same ε lie on one line through that state: its
+  // text is written once.
+  const auto repeats = [&placed](const ChartLink& link) {
+    return std::any_of(placed.begin(), placed.end(), [&link](const ChartLink* other) {
+      return other->label == link.label && (other->from == link.from || other->from == link.to ||
+                                            other->to == link.from || other->to == link.to);
+    });
+  };
   for (std::size_t i = 0; i < links.size(); ++i) {
     const ChartLink& link = links[i];
     if (link.label.empty() || link.from >= markers.size() || link.to >= markers.size()) continue;
+    if (repeats(link)) continue;
     const PlanePoint from = markers[link.from].at;
     const PlanePoint to = markers[link.to].at;
     const TextSize size = placer.Measure(link.label, ChartLabelKind::Link);
-    bool placed = false;
     for (const double f : kAlong) {
       const PlaneRect box = BoxAt(from + (to - from) * f, size, 0, 0);
       if (placer.Occupied().IsFree(box, plot)) {
         placer.Keep(ChartLabelKind::Link, link.label, box, i);
-        placed = true;
+        placed.push_back(&link);
         break;
       }
     }
-    if (!placed) placer.Drop();
+    if (placed.empty() || placed.back() != &link) placer.Drop();
   }
 }
 
 }  // namespace
 
+double ChartTextScale(const PlaneRect& window) {
+  const double frame =
+      std::min(window.width - kLeftMargin - kRightMargin,
+               (window.height - kTopMargin - kBottomMargin) / ChartMapping::Shape());
+  if (!(frame > kDesignFrameWidth)) return 1;
+  return std::min(kMostTextScale, std::sqrt(frame / kDesignFrameWidth));
+}
+
 PlaneRect ChartPlotArea(const PlaneRect& window) {
-  return {window.left + kLeftMargin, window.top + kTopMargin,
-          std::max(0.0, window.width - kLeftMargin - kRightMargin),
-          std::max(0.0, window.height - kTopMargin - kBottomMargin)};
+  const double scale = ChartTextScale(window);
+  return {window.left + kLeftMargin * scale, window.top + kTopMargin * scale,
+          std::max(0.0, window.width - (kLeftMargin + kRightMargin) * scale),
+          std::max(0.0, window.height - (kTopMargin + kBottomMargin) * scale)};
+}
+
+PlanePoint NearestPointOf(const PlaneRect& box, PlanePoint point) {
+  return {std::clamp(point.x, box.left, box.Right()), std::clamp(point.y, box.top, box.Bottom())};
 }
 
 PlaneRect MarkerBox(const ChartMarker& marker) {

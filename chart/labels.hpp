@@ -5,17 +5,22 @@
 // covers another label or a state's marker and never leaves the window:
 //
 //   1. the room of every state's marker is kept first;
-//   2. the states' labels, the newest first, each at the first free corner beside its marker;
+//   2. the states' labels, the newest first, each at the first free place beside its marker (a
+//      corner, then the middle of a side); where states crowd, a little farther out, joined to
+//      its marker by a thin leader line that crosses no other marker;
 //   3. the relative-humidity labels (10 % … 100 %), each centred on its own curve, at the free
 //      place nearest to a point part-way along the stretch of the curve inside the frame;
 //   4. the axis labels and titles: the chart's title with the pressure, the dry-bulb temperatures
 //      on the left, d along the bottom, the enthalpies where the isenthalps end, the axis names;
+//      for the part of the chart in view, at the steps of its lines (ChartLines::steps);
 //   5. the texts of the lines between states (their ε), each centred on its line, in the order
-//      the links come.
+//      the links come; a text that repeats one already placed on a line through the same state
+//      (the same ε from the same state: the same line) is left out.
 //
 // A label that finds no free place is dropped, never drawn over another: a state's label is kept
 // before a curve's, a curve's before an axis label, and those before a line's text (which the
-// chart window also shows in its process panel).
+// chart window also shows in its process panel). The layout's distances grow with the texts
+// (ChartTextScale), so it reads the same at every size.
 
 #include <cstddef>
 #include <functional>
@@ -59,6 +64,8 @@ struct ChartLabel {
   // ChartLines. Ratio: d in g/kg. Title: 0 the chart's title, 1 "t [℃]", 2 the d axis, 3 the h
   // axis. Link: the index of its link.
   std::size_t source = 0;
+  // State: the label stands away from its marker, and a leader line joins them.
+  bool leader = false;
 };
 
 struct ChartLabelLayout {
@@ -67,8 +74,15 @@ struct ChartLabelLayout {
   std::size_t dropped = 0;             // labels that found no free place
 };
 
+// How much larger than their design size the chart's texts are drawn in a window of `window`
+// pixels: 1 up to a frame of about 520 pixels, then with the square root of the frame's width
+// (a frame twice as wide has texts 1.4 times as large), at most 2. The texts grow with the chart
+// so that a large one reads from a distance, but slower than it so that it does not crowd.
+double ChartTextScale(const PlaneRect& window);
+
 // The part of a window of `window` pixels given to the chart's frame; the rest is the room for the
-// scales and titles around it. ChartMapping fits the frame into it.
+// scales and titles around it, grown with the texts (ChartTextScale). ChartMapping fits the frame
+// into it.
 PlaneRect ChartPlotArea(const PlaneRect& window);
 
 // The room (pixels) a marker covers: a disc of a few pixels inside the frame, an arrowhead on
@@ -76,13 +90,13 @@ PlaneRect ChartPlotArea(const PlaneRect& window);
 PlaneRect MarkerBox(const ChartMarker& marker);
 
 // The labels of the chart drawn by `mapping` in a window of `window` pixels, with the lines
-// `lines` drawn at `pressurePa` (Pa, for the title) and the states' `markers`. Every box lies
-// inside `window`, no two boxes overlap and none overlaps a marker's box or one of `keepClear`
-// (room the window keeps for something else, such as the newest state's value box); the
-// humidity labels and the links' texts lie inside the frame, each link's centred on a point of
-// its line (between a quarter and three quarters of the way). `links` join indices of `markers`
-// (a link naming a marker that does not exist is ignored). `measure` is called once per text and
-// must not throw.
+// `lines` (built for mapping's view) drawn at `pressurePa` (Pa, for the title) and the states'
+// `markers`. Every box lies inside `window`, no two boxes overlap and none overlaps a marker's
+// box or one of `keepClear` (room the window keeps for something else, such as the newest state's
+// value box); a leader line crosses no marker's box but its own; the humidity labels and the
+// links' texts lie inside the frame, each link's centred on a point of its line (between a
+// quarter and three quarters of the way). `links` join indices of `markers` (a link naming a
+// marker that does not exist is ignored). `measure` is called once per text and must not throw.
 ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines& lines,
                                    double pressurePa, const std::vector<ChartMarker>& markers,
                                    const PlaneRect& window, const TextMeasure& measure,
@@ -91,5 +105,8 @@ ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines
 
 // Whether two boxes share some area (touching edges do not count).
 bool Overlap(const PlaneRect& a, const PlaneRect& b);
+
+// The point of `box` nearest to `point`: where a state's leader line meets its label.
+PlanePoint NearestPointOf(const PlaneRect& box, PlanePoint point);
 
 }  // namespace nimbrel

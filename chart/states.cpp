@@ -77,11 +77,17 @@ PlaneRect ValueBoxPlace(double width, double height, const std::vector<ChartMark
   const PlanePoint at = markers.back().at;
   const double gapX = 14;
   const double gapY = 10;
-  const std::array<PlaneRect, 4> candidates = {
+  // Beside the newest state first; where every place beside it covers states (a small chart, a
+  // crowded corner), out of the way in a corner of the window.
+  const std::array<PlaneRect, 8> candidates = {
       PlaneRect{at.x + gapX, at.y - gapY - height, width, height},
       PlaneRect{at.x + gapX, at.y + gapY, width, height},
       PlaneRect{at.x - gapX - width, at.y - gapY - height, width, height},
-      PlaneRect{at.x - gapX - width, at.y + gapY, width, height}};
+      PlaneRect{at.x - gapX - width, at.y + gapY, width, height},
+      PlaneRect{window.Right() - width, window.top, width, height},
+      PlaneRect{window.left, window.top, width, height},
+      PlaneRect{window.Right() - width, window.Bottom() - height, width, height},
+      PlaneRect{window.left, window.Bottom() - height, width, height}};
   PlaneRect best;
   int bestCovered = std::numeric_limits<int>::max();
   for (PlaneRect box : candidates) {

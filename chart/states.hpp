@@ -52,8 +52,9 @@ std::vector<std::string> StateValueLines(const MoistAirState& state);
 std::string StateTip(const ChartMarker& marker, const MoistAirState& state);
 
 // Where the newest state's value box of `width` × `height` pixels goes: at one of the four
-// corners beside the last marker, the first that covers the fewest of the other markers and the
-// process line between them, moved inside `window` (2 pixels from its edges where it fits).
+// corners beside the last marker or, out of the way, at one of the corners of `window`: the first
+// of those that covers the fewest markers and lines between consecutive markers, moved inside
+// `window` (2 pixels from its edges where it fits).
 // `markers` must not be empty.
 PlaneRect ValueBoxPlace(double width, double height, const std::vector<ChartMarker>& markers,
                         const PlaneRect& window);

@@ -23,6 +23,19 @@ constexpr std::array<Member, 10> kStateFields = {
     &MoistAirState::RelativeHumidity,  &MoistAirState::VapourPressure,
     &MoistAirState::SatVapourPressure, &MoistAirState::SpecVolume};
 
+// The word for each quantity of a pair recipe, as the CSV's column titles name them.
+struct QuantityWord {
+  Quantity quantity;
+  std::string_view word;
+};
+constexpr std::array<QuantityWord, 7> kQuantityWords = {{{Quantity::DryBulb, "t"},
+                                                         {Quantity::WetBulb, "ts"},
+                                                         {Quantity::DewPoint, "tl"},
+                                                         {Quantity::RelativeHumidity, "phi"},
+                                                         {Quantity::HumidityRatio, "d"},
+                                                         {Quantity::Enthalpy, "h"},
+                                                         {Quantity::SpecVolume, "v"}}};
+
 // ---- writing ----------------------------------------------------------------------------------
 
 void AppendDouble(QByteArray& out, double value) {
@@ -148,6 +161,19 @@ void AppendOrigin(QByteArray& out, const StateOrigin& origin) {
     AppendDouble(out, line->epsilon);
     out.append(line->target == EpsilonTarget::RelativeHumidity ? "\tphi\t" : "\tdt\t");
     AppendDouble(out, line->targetValue);
+  } else if (const auto* pair = std::get_if<PairOrigin>(&origin)) {
+    out.append("pair");
+    for (const auto& [quantity, value] :
+         {std::pair{pair->first, pair->firstValue}, std::pair{pair->second, pair->secondValue}}) {
+      for (const QuantityWord& q : kQuantityWords) {
+        if (q.quantity == quantity) {
+          out.append(kSeparator);
+          out.append(q.word.data(), static_cast<qsizetype>(q.word.size()));
+        }
+      }
+      out.append(kSeparator);
+      AppendDouble(out, value);
+    }
   } else {
     const auto& computed = std::get<ComputedOrigin>(origin);
     out.append("computed\t");
@@ -408,6 +434,24 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
       return false;
     }
     origin = e;
+    return true;
+  }
+  if (kind == "pair" && rest == 4 && version >= 2) {
+    PairOrigin p;
+    const auto quantity = [](std::string_view word, Quantity& q) {
+      for (const QuantityWord& known : kQuantityWords) {
+        if (known.word == word) {
+          q = known.quantity;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (!quantity(f[first + 1], p.first) || !ReadDouble(f[first + 2], p.firstValue) ||
+        !quantity(f[first + 3], p.second) || !ReadDouble(f[first + 4], p.secondValue)) {
+      return false;
+    }
+    origin = p;
     return true;
   }
   return false;

@@ -116,6 +116,10 @@ MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
     return SolveKnownCondition(static_cast<KnownConditionMode>(computed->mode), computed->first,
                                computed->second, pressurePa);
   }
+  if (const auto* pair = std::get_if<PairOrigin>(&origin)) {
+    return SolveFromPair(pair->first, pair->firstValue, pair->second, pair->secondValue,
+                         pressurePa);
+  }
   if (const auto* mixed = std::get_if<MixedOrigin>(&origin)) {
     const WorksheetState& a = *parents.at(0);
     const WorksheetState& b = *parents.at(1);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Recipes: how each state of the worksheet is computed from what it came from, and the recompute
-// that carries a change downstream. A computed state is solved from its mode and values, a mix
-// from its two parents, a state on an ε line from the state the line goes through; each at the
-// state's own pressure, through the same library calls the panel makes, so a recomputed state
-// has the bits a new one made from the same inputs would have.
+// that carries a change downstream. A computed state is solved from its mode and values, a state
+// of two quantities by SolveFromPair, a mix from its two parents, a state on an ε line from the
+// state the line goes through; each at the state's own pressure, through the same library calls
+// the panel makes, so a recomputed state has the bits a new one made from the same inputs would
+// have.
 
 #include <QString>
 #include <cstdint>
@@ -38,10 +39,10 @@ inline constexpr const char* kZeroDivideText = "无法计算：计算中出现�
 inline constexpr const char* kOverflowText = "无法计算：结果超出了数值范围。";
 inline constexpr const char* kInternalErrorText = "无法计算：程序内部出错。";
 
-// The ids of the states a recipe is made from: none for a computed state, two for a mix (the
-// same id twice when both streams are one state), one for a state on an ε line, the start for a
-// process step (the outdoor and then the exhaust air for heat recovery), the outdoor and the room
-// state for a state of a system design.
+// The ids of the states a recipe is made from: none for a computed state or a state of two
+// quantities, two for a mix (the same id twice when both streams are one state), one for a state
+// on an ε line, the start for a process step (the outdoor and then the exhaust air for heat
+// recovery), the outdoor and the room state for a state of a system design.
 std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin);
 
 // The state `origin` gives at pressurePa (Pa) from `parents`, the states of RecipeParents in that

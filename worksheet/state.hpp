@@ -10,6 +10,7 @@
 #include <optional>
 #include <variant>
 
+#include "calc/pairs.hpp"
 #include "calc/solver.hpp"
 #include "process/systems.hpp"
 
@@ -131,8 +132,18 @@ struct DesignOrigin {
   double supplyMassKgPerS = 0;                     // G, kg/s (winter)
 };
 
-using StateOrigin =
-    std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin, ProcessStepOrigin, DesignOrigin>;
+// A state given by any two of the quantities of calc/pairs.hpp, as SolveFromPair takes them, at
+// the state's own pressure: the two quantities in the order the user gave them, with their values
+// in Quantity's units (a relative humidity as a fraction).
+struct PairOrigin {
+  Quantity first = Quantity::DryBulb;
+  double firstValue = 0;
+  Quantity second = Quantity::RelativeHumidity;
+  double secondValue = 0;
+};
+
+using StateOrigin = std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin, ProcessStepOrigin,
+                                 DesignOrigin, PairOrigin>;
 
 // One state of the worksheet.
 struct WorksheetState {

@@ -98,13 +98,16 @@ std::vector<ChartLink> ProcessLinks(std::size_t count) {
   return links;
 }
 
-Chart LayOut(double width, double height, const std::vector<ChartState>& states) {
+Chart LayOut(double width, double height, const std::vector<ChartState>& states,
+             const ChartView& view = ChartView::Full(), std::vector<ChartLink> links = {},
+             bool processLinks = true) {
   const PlaneRect window{0, 0, width, height};
-  const ChartMapping mapping(ChartPlotArea(window));
+  const ChartMapping mapping(ChartPlotArea(window), view);
   std::vector<ChartMarker> markers = PlaceMarkers(mapping, states);
-  std::vector<ChartLink> links = ProcessLinks(markers.size());
+  if (processLinks) links = ProcessLinks(markers.size());
+  const ChartLines lines = view == ChartView::Full() ? Lines() : BuildChartLines(kPressurePa, view);
   ChartLabelLayout layout =
-      LayoutChartLabels(mapping, Lines(), kPressurePa, markers, window, FixedWidth, {}, links);
+      LayoutChartLabels(mapping, lines, kPressurePa, markers, window, FixedWidth, {}, links);
   return {window, mapping, std::move(markers), std::move(links), std::move(layout)};
 }
 
@@ -150,6 +153,29 @@ void ExpectLegible(const Chart& s) {
     }
     for (std::size_t m = 0; m < s.markers.size(); ++m) {
       EXPECT_FALSE(Share(a.box, s.layout.markerBoxes[m])) << a.text << " over marker " << m;
+    }
+    if (a.leader) {
+      // A leader runs from its own marker to its label's nearest point and, once out of its own
+      // marker's room, keeps clear of every other marker's disc (the newest's reaches 6.1
+      // pixels): sampled every half pixel.
+      ASSERT_EQ(a.kind, ChartLabelKind::State);
+      const PlanePoint from = s.markers[a.source].at;
+      const PlanePoint to{std::clamp(from.x, a.box.left, a.box.left + a.box.width),
+                          std::clamp(from.y, a.box.top, a.box.top + a.box.height)};
+      const PlaneRect& own = s.layout.markerBoxes[a.source];
+      const double length = Distance(from, to);
+      EXPECT_GT(length, 8.0) << a.text;
+      for (double along = 0; along <= length; along += 0.5) {
+        const PlanePoint at = from + (to - from) * (along / length);
+        if (at.x > own.left && at.x < own.left + own.width && at.y > own.top &&
+            at.y < own.top + own.height) {
+          continue;
+        }
+        for (std::size_t m = 0; m < s.markers.size(); ++m) {
+          if (m == a.source || s.markers[m].hidden) continue;
+          EXPECT_GE(Distance(at, s.markers[m].at), 6.1) << a.text << "'s leader over marker " << m;
+        }
+      }
     }
   }
 }
@@ -245,7 +271,7 @@ TEST(LayoutChartLabels, WithRoomEveryScaleAndCurveIsLabelled) {
     SCOPED_TRACE(size.name);
     const Chart s = LayOut(size.width, size.height, {});
     EXPECT_EQ(CountOf(s.layout, ChartLabelKind::Humidity), 10u);
-    EXPECT_EQ(CountOf(s.layout, ChartLabelKind::Isotherm), 15u);  // −20 … 50 °C by 5
+    EXPECT_EQ(CountOf(s.layout, ChartLabelKind::Isotherm), 19u);  // −40 … 50 °C by 5
     EXPECT_EQ(CountOf(s.layout, ChartLabelKind::Ratio), 9u);      // 0 … 40 g/kg by 5
     EXPECT_EQ(CountOf(s.layout, ChartLabelKind::Title), 4u);
   }
@@ -303,10 +329,11 @@ TEST(LayoutChartLabels, ALabelWithNoRoomIsDroppedRatherThanDrawnOver) {
       alongFifty.push_back(At(p.ratio, p.enthalpy));
     }
   }
-  // A state below the chart is marked on the frame's bottom edge, over the scale's "20".
+  // A state below the chart is marked on the frame's bottom edge, over the scale's "20" (a
+  // Ratio label's source is d in tenths of a g/kg).
   const Case cases[] = {
       {"a curve label under states", alongFifty, ChartLabelKind::Humidity, 4},
-      {"an axis label under a marker", {At(20, 2.5 * 20 - 40)}, ChartLabelKind::Ratio, 20},
+      {"an axis label under a marker", {At(20, 2.5 * 20 - 60)}, ChartLabelKind::Ratio, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,10 +355,133 @@ TEST(LayoutChartLabels, NoLabelGoesUnderTheRoomKeptClear) {
   const ChartLabelLayout layout =
       LayoutChartLabels(mapping, Lines(), kPressurePa, {}, window, FixedWidth, {upperHalf});
   EXPECT_EQ(Find(layout, ChartLabelKind::Title, 0), nullptr);
-  EXPECT_NE(Find(layout, ChartLabelKind::Ratio, 20), nullptr);
+  EXPECT_NE(Find(layout, ChartLabelKind::Ratio, 200), nullptr);
   for (const ChartLabel& l : layout.labels) {
     EXPECT_FALSE(Share(l.box, upperHalf)) << l.text;
   }
+}
+
+// The zooms the window reaches, over a summer design and a winter corner, at several window sizes:
+// every rule of the layout holds, the scales are labelled in view at their steps, and the states'
+// labels are all placed.
+TEST(LayoutChartLabels, TheRulesHoldAtEveryZoom) {
+  struct Zoom {
+    const char* name;
+    RatioEnthalpy about;
+    double factor;
+  };
+  const Zoom zooms[] = {
+      {"the full chart", {20, 50}, 1},      {"summer at 1.5", {14, 60}, 1.5},
+      {"summer at 3", {14, 60}, 3},         {"winter at 6", {0.3, -29}, 6},
+      {"the room at 12", {11.5, 55.7}, 12}, {"the closest, at 20", {11.5, 55.7}, 20}};
+  for (const Size& size : {kSizes[0], kSizes[1], kSizes[2]}) {
+    for (const Zoom& zoom : zooms) {
+      for (const int count : {0, 40, 200}) {
+        SCOPED_TRACE(std::string(size.name) + ", " + zoom.name + ", " + std::to_string(count) +
+                     " states");
+        const ChartView view = ZoomView(ChartView::Full(), zoom.about, zoom.factor);
+        const Chart s = LayOut(size.width, size.height, States(count, true), view);
+        ExpectLegible(s);
+        if (size.width < 700 || count > 0) continue;
+        // With room, the scales are labelled: the dry bulb, d and h, each number a multiple of
+        // its step and in view.
+        const ChartSteps steps = StepsFor(view);
+        EXPECT_GE(CountOf(s.layout, ChartLabelKind::Isotherm), 3u);
+        EXPECT_GE(CountOf(s.layout, ChartLabelKind::Ratio), 3u);
+        for (const ChartLabel& l : s.layout.labels) {
+          if (l.kind == ChartLabelKind::Ratio) {
+            const double d = std::stod(l.text);
+            EXPECT_NEAR(d / steps.ratioLabel, std::round(d / steps.ratioLabel), 1e-9) << l.text;
+            EXPECT_GE(d, view.left - 1e-9);
+            EXPECT_LE(d, view.Right() + 1e-9);
+            EXPECT_EQ(l.source, static_cast<std::size_t>(std::lround(d * 10)));
+          }
+          if (l.kind == ChartLabelKind::Isotherm) {
+            const double t = std::stod(l.text);
+            EXPECT_NEAR(t / steps.isothermLabel, std::round(t / steps.isothermLabel), 1e-9);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Two states 0.45 K apart on one ε line (the coil's L and the supply's O of a small Δt₀) and a
+// crowd around a point: every state keeps its label, the crowded ones a little way out with a
+// leader, none over another's marker.
+TEST(LayoutChartLabels, CrowdedStatesKeepTheirLabels) {
+  // Along ε = 9000 kJ/kg, 0.071 g/kg and 0.64 kJ/kg make 0.45 K at 18 °C.
+  const std::vector<ChartState> pair = {At(11.57, 55.73, "N"), At(10.6, 45.3, "L"),
+                                        At(10.671, 45.94, "O")};
+  for (const Size& size : {kSizes[1], kSizes[2]}) {
+    SCOPED_TRACE(size.name);
+    const Chart s = LayOut(size.width, size.height, pair);
+    ExpectLegible(s);
+    EXPECT_EQ(CountOf(s.layout, ChartLabelKind::State), 3u);
+  }
+  // Eight states on a ring a few pixels across (0.2 g/kg and 0.8 kJ/kg of skewed enthalpy), two
+  // or three pixels apart: all eight labels at the default size.
+  std::vector<ChartState> crowd;
+  for (int i = 0; i < 8; ++i) {
+    const double angle = i * 0.785398;
+    const double d = 12 + 0.2 * std::cos(angle);
+    crowd.push_back(At(d, 20 + 2.5 * d + 0.8 * std::sin(angle), "S" + std::to_string(i + 1)));
+  }
+  const Chart s = LayOut(720, 560, crowd, ChartView::Full(), {}, false);
+  ExpectLegible(s);
+  EXPECT_EQ(CountOf(s.layout, ChartLabelKind::State), 8u);
+  std::size_t leaders = 0;
+  for (const ChartLabel& l : s.layout.labels) leaders += l.leader ? 1 : 0;
+  EXPECT_GT(leaders, 0u);
+}
+
+// Lines through one state with the same ε lie on one line: its text is written once, however
+// many links repeat it (the ε lines to L and O from N, and N and O chosen in the list).
+TEST(LayoutChartLabels, AnEpsilonIsWrittenOnceOnItsLine) {
+  const std::vector<ChartState> states = {At(11.57, 55.73, "N"), At(9.5, 37.1, "L"),
+                                          At(10.3, 44.3, "O")};
+  const std::vector<ChartLink> links = {{2, 1, ChartLinkKind::Chosen, "ε = 9000"},
+                                        {0, 2, ChartLinkKind::EpsilonLine, "ε = 9000"},
+                                        {0, 1, ChartLinkKind::EpsilonLine, "ε = 9000"}};
+  const Chart s = LayOut(1920, 1080, states, ChartView::Full(), links, false);
+  ExpectLegible(s);
+  EXPECT_EQ(CountOf(s.layout, ChartLabelKind::Link), 1u);
+  // Another ε from the same state is a line of its own, and keeps its text.
+  std::vector<ChartLink> two = links;
+  two.push_back({0, 1, ChartLinkKind::EpsilonLine, "ε = 12500"});
+  EXPECT_EQ(CountOf(LayOut(1920, 1080, states, ChartView::Full(), two, false).layout,
+                    ChartLabelKind::Link),
+            2u);
+}
+
+TEST(ChartTextScale, TextsGrowWithTheChartAndTheMarginsWithThem) {
+  struct Case {
+    const char* name;
+    PlaneRect window;
+  };
+  const Case cases[] = {{"smallest window", {0, 0, 240, 200}},
+                        {"default window", {0, 0, 720, 560}},
+                        {"full HD", {0, 0, 1490, 1010}},
+                        {"4K", {0, 0, 3400, 2100}}};
+  double previous = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double scale = ChartTextScale(c.window);
+    // The frame the design margins leave (the chart's height over its width in pixels is its
+    // skewed height over 2.5 times its width), and the square root of its width over 520 pixels.
+    const double shape = ChartView::Full().Height() / (2.5 * ChartView::Full().width);
+    const double frame = std::min(c.window.width - 80, (c.window.height - 70) / shape);
+    const double expected = std::clamp(std::sqrt(frame / 520), 1.0, 2.0);
+    EXPECT_NEAR(scale, expected, 1e-12);
+    EXPECT_GE(scale, previous);
+    previous = scale;
+    const PlaneRect area = ChartPlotArea(c.window);
+    EXPECT_NEAR(area.left - c.window.left, 46 * scale, 1e-9);
+    EXPECT_NEAR(c.window.Bottom() - area.Bottom(), 40 * scale, 1e-9);
+  }
+  EXPECT_EQ(ChartTextScale(cases[1].window), 1.0);
+  EXPECT_GT(ChartTextScale(cases[2].window), 1.3);
+  EXPECT_EQ(ChartTextScale(cases[3].window), 2.0);
 }
 
 TEST(LayoutChartLabels, TheNewestStateKeepsItsLabelWhenStatesCrowd) {

@@ -129,7 +129,7 @@ TEST(StateTip, NamesTheStateAndGivesItsValuesAsTheReportWritesThem) {
 }
 
 TEST(ValueBoxPlace, StaysInTheWindowAndClearOfTheOtherStates) {
-  const PlaneRect window{0, 0, 720, 560};
+  const PlaneRect wide{0, 0, 720, 560};
   struct Row {
     const char* name;
     std::vector<PlanePoint> states;  // the last is the newest, whose box is placed
@@ -140,11 +140,16 @@ TEST(ValueBoxPlace, StaysInTheWindowAndClearOfTheOtherStates) {
       {"in the bottom left corner", {{3, 555}}},
       {"an earlier state up and right", {{400, 240}, {360, 280}}},
       {"earlier states on three sides", {{400, 240}, {400, 320}, {320, 240}, {360, 280}}},
+      // A small chart whose states fill the places beside the newest: the box goes to a corner
+      // of the window where it covers none.
+      {"states all round in a small chart",
+       {{240, 150}, {240, 270}, {100, 150}, {100, 270}, {170, 120}, {170, 300}, {170, 210}}},
   };
   const double width = 120;
   const double height = 70;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    const PlaneRect window = row.states.size() == 7 ? PlaneRect{0, 0, 400, 420} : wide;
     std::vector<ChartMarker> markers;
     for (const PlanePoint& p : row.states) markers.push_back({0, "", p, false, {0, 0}});
     const PlaneRect box = ValueBoxPlace(width, height, markers, window);
@@ -154,7 +159,8 @@ TEST(ValueBoxPlace, StaysInTheWindowAndClearOfTheOtherStates) {
     EXPECT_GE(box.top, 2);
     EXPECT_LE(box.Right(), window.Right() - 2);
     EXPECT_LE(box.Bottom(), window.Bottom() - 2);
-    for (const ChartMarker& m : markers) EXPECT_FALSE(box.Contains(m.at));
+    // No state's disc (a few pixels) under the box.
+    for (const ChartMarker& m : markers) EXPECT_FALSE(box.Grown(6).Contains(m.at));
   }
 }
 

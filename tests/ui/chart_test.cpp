@@ -246,7 +246,7 @@ class ChartTest : public QObject {
                                                    << "500" << QPointF(1, -1);
     QTest::newRow("hotter than 50 °C, dry") << 1 << "70"
                                             << "0.05" << QPointF(0, -1);
-    QTest::newRow("colder than -20 °C") << 1 << "-35"
+    QTest::newRow("colder than -40 °C") << 1 << "-45"
                                         << "0.5" << QPointF(0, 1);
     QTest::newRow("hot and very humid: off the top right") << 0 << "400"
                                                            << "60" << QPointF(1, -1);
@@ -368,10 +368,27 @@ class ChartTest : public QObject {
       const QString number = line.section(' ', 2, 2);
       QVERIFY2(number.contains('.') && report.contains(number), qPrintable(line));
     }
-    // Away from every state there is no tip.
-    const QPointF away = ToQt(chart.Mapping().PlotRect().TopLeft()) + QPointF(5, 5);
-    QVERIFY(chart.TipAt(away).empty());
-    tipAt(away);
+    // Away from every state, inside the frame, the tip gives the air at the pointer: there its
+    // (d, h) make a state whose place is the pointer's.
+    const ChartMapping m = chart.Mapping();
+    const QPointF away = ToQt(m.PlotRect().TopLeft()) + QPointF(5, 5);
+    const QString air = tipAt(away);
+    QVERIFY2(air.startsWith("指针处（Ctrl+单击添加此状态）\nt = "), qPrintable(air));
+    const QStringList values = air.split('\n');
+    QCOMPARE(values.size(), 5);
+    const double d = values[3].section(' ', 2, 2).toDouble();
+    const double h = values[4].section(' ', 2, 2).toDouble();
+    QVERIFY(Distance(ToQt(m.ToPlane(d, h)), away) < 0.5 * m.PixelsPerRatio());
+    // Beyond the saturation curve (15 °C air holds about 10.7 g/kg), fog: only d and h.
+    const QPointF fog = ToQt(m.ToPlane(20, 65.7));
+    const QString foggy = tipAt(fog);
+    QVERIFY2(foggy.startsWith("指针处在饱和曲线以外（雾区）\nd = "), qPrintable(foggy));
+    QCOMPARE(foggy.split('\n').size(), 3);
+    QVERIFY2(foggy.split('\n')[2].startsWith("h = "), qPrintable(foggy));
+    // Outside the frame there is no tip.
+    const QPointF margin = ToQt(m.PlotRect().BottomLeft()) + QPointF(-20, 20);
+    QVERIFY(chart.TipAt(margin).empty());
+    tipAt(margin);
     QTRY_VERIFY(!QToolTip::isVisible());
   }
 
@@ -395,8 +412,9 @@ class ChartTest : public QObject {
     const QImage exported(path);
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
              exported.convertToFormat(QImage::Format_RGB32));
-    const QPointF at = ToQt(chart.Markers()[0].at);
-    QVERIFY(IsNewestStateRed(copied.pixelColor(at.toPoint() * ratio)));
+    // The picture starts at the chart area's corner, under the chart's buttons.
+    const QPointF at = ToQt(chart.Markers()[0].at) - chart.ChartArea().topLeft();
+    QVERIFY(IsNewestStateRed(copied.pixelColor((at * ratio).toPoint())));
   }
 
   void theChartFollowsTheWindowSize() {
@@ -447,7 +465,7 @@ class ChartTest : public QObject {
         if (states > 0) keepClear.push_back(FromQt(chart.ValueBoxRect()));
         const ChartLabelLayout expected = LayoutChartLabels(
             chart.Mapping(), chart.Lines(), chart.DrawnPressurePa(), chart.Markers(),
-            FromQt(chart.ChartArea()), &TChartWindow::MeasureLabel, keepClear, chart.Links());
+            FromQt(chart.ChartArea()), chart.LabelMeasure(), keepClear, chart.Links());
         QVERIFY2(layout.labels.size() == expected.labels.size(), name.c_str());
         QVERIFY2(layout.labels.size() > 10, name.c_str());
         std::vector<QRect> boxes;
@@ -469,9 +487,9 @@ class ChartTest : public QObject {
         }
         if (states > 0) continue;  // the newest state's value box may reach the margins
         const QRectF plot = ToQt(chart.Mapping().PlotRect());
-        // The chart's part of the window, left of the state list.
+        // The chart's part of the window, left of the state list and under the chart's buttons.
         const QRect area = chart.ChartArea().toAlignedRect();
-        for (int y = 0; y < image.height(); ++y) {
+        for (int y = area.top(); y < std::min(image.height(), area.bottom() + 1); ++y) {
           for (int x = 0; x < std::min(image.width(), area.right() + 1); ++x) {
             const bool margin = x < plot.left() - 6 || y > plot.bottom() + 6;
             if (!margin || !isInk(image.pixelColor(x, y))) continue;

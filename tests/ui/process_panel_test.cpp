@@ -409,7 +409,10 @@ class ProcessPanelTest : public QObject {
     auto* sides = chart_->findChild<QSplitter*>("ChartSplitter");
     auto* list = chart_->findChild<QSplitter*>("ListSplitter");
     QVERIFY(sides != nullptr && list != nullptr);
-    QCOMPARE(chart_->ChartArea(), QRectF(0, 0, 720, 600));
+    const QRectF area = chart_->ChartArea();
+    QCOMPARE(area.left(), 0.0);
+    QCOMPARE(area.width(), 720.0);
+    QCOMPARE(area.bottom(), 600.0);
     const QRectF plot = ToQt(chart_->Mapping().PlotRect());
     const int listWidth = chart_->StateList().width();
     const int panelHeight = Panel().height();
@@ -426,11 +429,13 @@ class ProcessPanelTest : public QObject {
       }
       QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(from + by));
     };
-    drag(sides->handle(1), QPoint(-100, 0));
-    QCOMPARE(chart_->ChartArea(), QRectF(0, 0, 620, 600));
-    QCOMPARE(chart_->StateList().width(), listWidth + 100);
+    // Far enough that the chart, which its height limits here, becomes narrower.
+    drag(sides->handle(1), QPoint(-250, 0));
+    QCOMPARE(chart_->ChartArea(), QRectF(0, area.top(), 470, area.height()));
+    QCOMPARE(chart_->StateList().width(), listWidth + 250);
     QVERIFY(ToQt(chart_->Mapping().PlotRect()).width() < plot.width());
-    QCOMPARE(ChartPixels(*chart_).size(), QSize(620, 600) * chart_->devicePixelRatio());
+    QCOMPARE(ChartPixels(*chart_).size(),
+             QSize(470, static_cast<int>(area.height())) * chart_->devicePixelRatio());
 
     drag(list->handle(1), QPoint(0, -50));
     QCOMPARE(Panel().height(), panelHeight + 50);

@@ -154,7 +154,7 @@ class StateListTest : public QObject {
     QTest::mouseClick(&chart, Qt::LeftButton, {}, ToQt(markers[1].at).toPoint());
     QCOMPARE(Table(chart).SelectedRows(), QList<int>{1});
     // Selecting a row rings its point on the chart, and only that one.
-    const QPointF below(0, 9);
+    const QPointF below(0, 7);  // on the ring, outside the disc
     QVERIFY(!IsSelectionOrange(PixelAt(chart, ToQt(markers[0].at) + below)));
     ClickRow(chart, 0);
     QCOMPARE(Table(chart).SelectedRows(), QList<int>{0});
@@ -330,7 +330,10 @@ class StateListTest : public QObject {
     QVERIFY(!png.isNull());
     QCOMPARE(png.width(),
              static_cast<int>(std::lround(chart.ChartArea().width() * png.devicePixelRatio())));
-    const QPoint newest = (ToQt(chart.Markers()[1].at) * png.devicePixelRatio()).toPoint();
+    // The picture starts at the chart area's corner, under the chart's buttons.
+    const QPoint newest =
+        ((ToQt(chart.Markers()[1].at) - chart.ChartArea().topLeft()) * png.devicePixelRatio())
+            .toPoint();
     const QColor red = png.pixelColor(newest);
     QVERIFY(red.red() > 180 && red.green() < 90 && red.blue() < 90);
 

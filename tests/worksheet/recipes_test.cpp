@@ -12,6 +12,7 @@
 #include <chrono>
 #include <limits>
 
+#include "calc/pairs.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "worksheet/links.hpp"
@@ -267,6 +268,82 @@ class RecipesTest : public QObject {
     // The restored recipes work: fixing N brings C and L back.
     QCOMPARE(restored.EditRecipe(1, ComputedOrigin{DryBulbRelHumidity, 26, 0.55}), QString());
     QCOMPARE(restored.States()[3].refusal, QString());
+  }
+
+  // A state of two quantities keeps them as its recipe: moved to another pressure it is what
+  // SolveFromPair gives there, a pair that gives no state is refused with the library's sentence,
+  // and the file keeps the quantities in its own words.
+  void APairRecipeFollowsThePressureAndSurvivesTheFile() {
+    struct Case {
+      const char* name;
+      PairOrigin recipe;
+      const char* words;  // the recipe as the file writes it
+    };
+    const Case cases[] = {
+        {"a sling psychrometer's wet bulb and φ",
+         {Quantity::WetBulb, 20, Quantity::RelativeHumidity, 0.6},
+         "\tpair\tts\t20\tphi\t0.6\n"},
+        {"a logger's dew point and the room's enthalpy",
+         {Quantity::DewPoint, 12.5, Quantity::Enthalpy, 48},
+         "\tpair\ttl\t12.5\th\t48\n"},
+        {"a relative humidity before a dry bulb",
+         {Quantity::RelativeHumidity, 0.5, Quantity::DryBulb, 30},
+         "\tpair\tphi\t0.5\tt\t30\n"},
+        {"an exact pair, d with h",
+         {Quantity::HumidityRatio, 9.5, Quantity::Enthalpy, 45},
+         "\tpair\td\t9.5\th\t45\n"},
+    };
+    const auto solve = [](const PairOrigin& r, double p) {
+      return SolveFromPair(r.first, r.firstValue, r.second, r.secondValue, p);
+    };
+    QTemporaryDir dir;
+    QString saved;
+    {
+      Worksheet w(dir.path());
+      for (const Case& c : cases) {
+        w.AddDerived(solve(c.recipe, kSeaLevel), kSeaLevel, c.recipe, QString::fromUtf8(c.name));
+      }
+      const QByteArray file = ReadAll(QDir(dir.path()).filePath("worksheet.txt"));
+      for (const Case& c : cases) QVERIFY2(file.contains(c.words), c.name);
+
+      const int steps = w.UndoStack().count();
+      w.RecomputeAt(80000);
+      QCOMPARE(w.UndoStack().count(), steps + 1);
+      for (std::size_t i = 0; i < std::size(cases); ++i) {
+        QVERIFY2(SameState(w.States()[i].state, solve(cases[i].recipe, 80000)), cases[i].name);
+        QCOMPARE(w.States()[i].pressurePa, 80000.0);
+      }
+
+      // Refused pairs mark the state with the library's own sentence and keep its values.
+      const MoistAirState kept = w.States()[0].state;
+      QCOMPARE(w.EditRecipe(0, PairOrigin{Quantity::DewPoint, 10, Quantity::HumidityRatio, 8}),
+               QString::fromUtf8(kPairDewPointHumidityRatioText));
+      QVERIFY(SameState(w.States()[0].state, kept));
+      QCOMPARE(w.EditRecipe(0, PairOrigin{Quantity::Enthalpy, 50, Quantity::Enthalpy, 50}),
+               QString::fromUtf8(kPairSameQuantityText));
+      QCOMPARE(w.States()[0].refusal, QString::fromUtf8(kPairSameQuantityText));
+      saved = Describe(w);
+    }
+    Worksheet restored(dir.path());
+    QCOMPARE(restored.TakeStatusMessage(), QString());
+    QCOMPARE(Describe(restored), saved);
+    // The restored recipe works: a pair that gives a state brings it back.
+    const PairOrigin fixed{Quantity::SpecVolume, 1.1, Quantity::DryBulb, 30};
+    QCOMPARE(restored.EditRecipe(0, fixed), QString());
+    QVERIFY(SameState(restored.States()[0].state, solve(fixed, 80000)));
+
+    // A quantity the format has no word for is damage, as any unreadable line is.
+    WorksheetContents contents;
+    contents.nextId = 2;
+    contents.states.push_back({1, solve(fixed, 80000), 80000, {}, fixed, {}});
+    QByteArray bytes = WorksheetFileBytes(contents);
+    QVERIFY(bytes.contains("\tpair\tv\t1.1\tt\t30\n"));
+    QCOMPARE(ReadWorksheetFile(bytes).problem, WorksheetFileProblem::None);
+    bytes.replace("\tpair\tv\t", "\tpair\tw\t");
+    const qsizetype endAt = bytes.lastIndexOf("end\t");
+    bytes = bytes.left(endAt) + "end\t1\t" +
+            QByteArray::number(Crc32(bytes.left(endAt)), 16).rightJustified(8, '0') + "\n";
+    QCOMPARE(ReadWorksheetFile(bytes).problem, WorksheetFileProblem::Damaged);
   }
 
   void AFirstVersionFileIsUpgraded() {

@@ -65,6 +65,12 @@ inline QString Describe(const Worksheet& w) {
                    Hex(d->machineDewPointRelativeHumidity))
               .arg(static_cast<int>(d->humidifier))
               .arg(Hex(d->steamTempC), Hex(d->supplyMassKgPerS));
+    } else if (const auto* pair = std::get_if<PairOrigin>(&s.origin)) {
+      out += QStringLiteral(" | pair %1 %2 %3 %4")
+                 .arg(static_cast<int>(pair->first))
+                 .arg(Hex(pair->firstValue))
+                 .arg(static_cast<int>(pair->second))
+                 .arg(Hex(pair->secondValue));
     } else {
       const auto& computed = std::get<ComputedOrigin>(s.origin);
       out += QStringLiteral(" | computed %1 %2 %3")

@@ -4,20 +4,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,7 +39,9 @@
 #include "ui/worksheet/design_tab.hpp"
 #include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
+#include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -113,12 +120,12 @@ void DrawBackground(QPainter& painter, const ChartMapping& m, const ChartLines& 
   painter.save();
   painter.setClipRect(plot);
   for (const ChartCurve& c : lines.isenthalps) {
-    const bool major = std::fmod(std::fabs(c.value), 10.0) == 0;
+    const bool major = IsMultipleOf(c.value, lines.steps.isenthalpLabel);
     painter.setPen(QPen(kIsenthalp, major ? 1.0 : 0.6));
     DrawPolyline(painter, m, c.points);
   }
   for (const ChartCurve& c : lines.isotherms) {
-    const bool major = std::fmod(std::fabs(c.value), 5.0) == 0;
+    const bool major = IsMultipleOf(c.value, lines.steps.isothermLabel);
     painter.setPen(QPen(kIsotherm, major ? 1.0 : 0.5));
     DrawPolyline(painter, m, c.points);
   }
@@ -132,43 +139,58 @@ void DrawBackground(QPainter& painter, const ChartMapping& m, const ChartLines& 
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(plot);
   painter.setPen(QPen(kScaleText, 1));
-  // A tick at the left end of every fifth isotherm, and one every g/kg below the frame, longer at
-  // every fifth.
-  for (int t = -20; t <= 50; t += 5) {
-    const QPointF at = ToQt(m.ToPlane(0.0, EnthalpyFromRatio(t, 0.0)));
+  // A tick at the left end of every labelled isotherm that starts on the left edge, and one at
+  // every step of d below the frame, longer where d is labelled.
+  const ChartView& view = m.View();
+  for (const ChartCurve& c : lines.isotherms) {
+    if (!IsMultipleOf(c.value, lines.steps.isothermLabel) || c.points.front().ratio != view.left) {
+      continue;
+    }
+    const QPointF at = ToQt(m.ToPlane(c.points.front()));
     painter.drawLine(at, at - QPointF(4, 0));
   }
-  for (int d = 0; d <= static_cast<int>(ChartMapping::kMaxRatio); ++d) {
-    const double x = plot.left() + m.PixelsPerRatio() * d;
-    const double tick = d % 5 == 0 ? 5 : 2.5;
+  for (const double d : MultiplesBetween(view.left, view.Right(), lines.steps.ratio)) {
+    const double x = plot.left() + m.PixelsPerRatio() * (d - view.left);
+    const double tick = IsMultipleOf(d, lines.steps.ratioLabel) ? 5 : 2.5;
     painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + tick));
   }
 }
 
-// A label's text with its kind, as the caches of measured and prepared texts file it.
-std::string LabelKey(ChartLabelKind kind, const std::string& text) {
-  return std::to_string(static_cast<int>(kind)) + '\x1f' + text;
-}
-
-// The font of each kind of label: the scales in 12 pixels, the titles a little larger, the
-// humidity curves' and isenthalps' names a little smaller. Made once: a paint sets one per label.
-const QFont& LabelFont(ChartLabelKind kind) {
-  static const QFont title = ChartFont(13);
-  static const QFont small = ChartFont(11);
-  static const QFont scale = ChartFont(12);
+// The font size of each kind of label, pixels: at the design size the scales in 12 pixels, the
+// titles a little larger, the humidity curves' and isenthalps' names a little smaller; grown by
+// `scale` (ChartTextScale) to whole pixels.
+int LabelPixels(ChartLabelKind kind, double scale) {
+  int pixels = 12;
   switch (kind) {
     case ChartLabelKind::Title:
-      return title;
+      pixels = 13;
+      break;
     case ChartLabelKind::Humidity:
     case ChartLabelKind::Isenthalp:
     case ChartLabelKind::Link:
-      return small;
+      pixels = 11;
+      break;
     case ChartLabelKind::State:
     case ChartLabelKind::Isotherm:
     case ChartLabelKind::Ratio:
       break;
   }
-  return scale;
+  return static_cast<int>(std::lround(pixels * scale));
+}
+
+// A label's text with its kind and size, as the caches of measured and prepared texts file it.
+std::string LabelKey(ChartLabelKind kind, double scale, const std::string& text) {
+  return std::to_string(static_cast<int>(kind)) + '\x1f' +
+         std::to_string(LabelPixels(kind, scale)) + '\x1f' + text;
+}
+
+// The font of a label: made once per size, since a paint sets one per kind of label.
+const QFont& LabelFont(ChartLabelKind kind, double scale) {
+  static std::unordered_map<int, QFont> fonts;
+  const int pixels = LabelPixels(kind, scale);
+  auto found = fonts.find(pixels);
+  if (found == fonts.end()) found = fonts.emplace(pixels, ChartFont(pixels)).first;
+  return found->second;
 }
 
 QColor LabelColour(const ChartLabel& label, const ChartLines& lines, std::size_t markerCount) {
@@ -325,20 +347,22 @@ std::optional<std::vector<ChartLink>> LinksToAdd(const std::vector<ChartLink>& d
   return added;
 }
 
-// The newest state's values in a box beside it, kept inside the window.
+// The newest state's values in a box beside it, kept inside the window, in the scales' font.
 struct ValueBox {
   std::vector<std::string> lines;
   QRectF box;
+  double scale = 1;  // ChartTextScale
 };
 
 ValueBox PlaceValueBox(const std::vector<ChartMarker>& markers,
                        const std::vector<ChartState>& states, const QRectF& window) {
   ValueBox v;
+  v.scale = ChartTextScale(FromQt(window));
   // A newest state that cannot be computed now has no values to show.
   if (markers.empty() || markers.back().hidden) return v;
   if (markers.back().outside) v.lines.emplace_back("在图示范围外");
   for (std::string& line : StateValueLines(states.back().state)) v.lines.push_back(std::move(line));
-  const QFontMetricsF metrics(ChartFont(12));
+  const QFontMetricsF metrics(LabelFont(ChartLabelKind::Ratio, v.scale));
   double width = 0;
   for (const std::string& line : v.lines)
     width = std::max(width, metrics.horizontalAdvance(Text(line)));
@@ -349,7 +373,7 @@ ValueBox PlaceValueBox(const std::vector<ChartMarker>& markers,
 
 void DrawValueBox(QPainter& painter, const ValueBox& v) {
   if (v.lines.empty()) return;
-  painter.setFont(ChartFont(12));
+  painter.setFont(LabelFont(ChartLabelKind::Ratio, v.scale));
   const double lineHeight = QFontMetricsF(painter.font()).height();
   painter.setPen(QPen(kNewestState, 1));
   painter.setBrush(QColor(255, 255, 255, 230));
@@ -393,16 +417,48 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   SetIcon(":/nimbrel/nimbrel.ico");
   SetBorderStyle(TBorderStyle::Sizeable);
   // The window is divided by splitters: the chart on the left, the list and the panel on the
-  // right, one above the other. The chart's side is an empty pane that lets the window's own
-  // painting and the pointer's events through: the chart is drawn by the window in the pane's
-  // place (ChartArea).
+  // right, one above the other. The chart's side holds its buttons over an empty pane that lets
+  // the window's own painting and the pointer's events through: the chart is drawn by the window
+  // in the pane's place (ChartArea).
   sides_ = new QSplitter(Qt::Horizontal, this);
   sides_->setObjectName("ChartSplitter");
   sides_->setChildrenCollapsible(false);
-  chartPane_ = new QWidget(sides_);
+  auto* chartSide = new QWidget(sides_);
+  chartSide->setObjectName("ChartSide");
+  fullChart_ = new QPushButton(QString::fromUtf8(kFullChartText), chartSide);
+  fullChart_->setObjectName("FullChartButton");
+  fullChart_->setToolTip(QStringLiteral("显示整个焓湿图（Home）"));
+  fitStates_ = new QPushButton(QString::fromUtf8(kFitStatesText), chartSide);
+  fitStates_->setObjectName("FitStatesButton");
+  fitStates_->setToolTip(QStringLiteral("放大到恰好显示状态列表中的全部状态"));
+  for (QPushButton* button : {fullChart_, fitStates_}) button->setFocusPolicy(Qt::NoFocus);
+  auto* hint = new QLabel(QString::fromUtf8(kChartHintText), chartSide);
+  hint->setObjectName("ChartHint");
+  hint->setMinimumWidth(0);
+  hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  chartPane_ = new QWidget(chartSide);
   chartPane_->setObjectName("ChartPane");
   chartPane_->setAttribute(Qt::WA_TransparentForMouseEvents);
   chartPane_->setMinimumWidth(kMinChartWidth);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(4, 2, 4, 0);
+  bar->addWidget(fullChart_);
+  bar->addWidget(fitStates_);
+  bar->addWidget(hint, 1);
+  auto* chartLayout = new QVBoxLayout(chartSide);
+  chartLayout->setContentsMargins(0, 0, 0, 0);
+  chartLayout->setSpacing(0);
+  chartLayout->addLayout(bar);
+  chartLayout->addWidget(chartPane_, 1);
+  connect(fullChart_, &QPushButton::clicked, this, [this] { ShowFullChart(); });
+  connect(fitStates_, &QPushButton::clicked, this, [this] { FitStates(); });
+  // Keys (Home, Space) reach the window once the chart is clicked.
+  setFocusPolicy(Qt::ClickFocus);
+  // The tooltip follows the pointer over the chart. A move with no button held reaches only
+  // widgets that track the pointer, so the pane's parents track it too and pass it on.
+  setMouseTracking(true);
+  chartSide->setMouseTracking(true);
+  sides_->setMouseTracking(true);
   auto* right = new QSplitter(Qt::Vertical, sides_);
   right->setObjectName("ListSplitter");
   stateList_ = new TStateList(worksheet_, right);
@@ -477,6 +533,15 @@ void TChartWindow::RememberGeometryIn(const QString& path) {
   if (!geometry.isEmpty()) restoreGeometry(geometry);
   sides_->restoreState(settings.value("ChartWindow/sides").toByteArray());
   ListSplitter().restoreState(settings.value("ChartWindow/list").toByteArray());
+  // The view as three numbers, d at the left edge, the skewed enthalpy at the bottom and the
+  // width; anything else (an older file, a hand edit) leaves the full chart.
+  const QStringList view = settings.value("ChartWindow/view").toString().split(u' ');
+  if (view.size() == 3) {
+    bool ok[3] = {false, false, false};
+    const ChartView read{view[0].toDouble(&ok[0]), view[1].toDouble(&ok[1]),
+                         view[2].toDouble(&ok[2])};
+    if (ok[0] && ok[1] && ok[2]) SetView(read);
+  }
 }
 
 void TChartWindow::SaveGeometry() const {
@@ -485,6 +550,47 @@ void TChartWindow::SaveGeometry() const {
   settings.setValue("ChartWindow/geometry", saveGeometry());
   settings.setValue("ChartWindow/sides", sides_->saveState());
   settings.setValue("ChartWindow/list", ListSplitter().saveState());
+  // 17 significant digits give every double back.
+  settings.setValue("ChartWindow/view", QStringLiteral("%1 %2 %3")
+                                            .arg(view_.left, 0, 'g', 17)
+                                            .arg(view_.bottom, 0, 'g', 17)
+                                            .arg(view_.width, 0, 'g', 17));
+}
+
+void TChartWindow::SetView(const ChartView& view) {
+  const ChartView clamped = ClampView(view);
+  if (clamped == view_) return;
+  view_ = clamped;
+  // The lines at once, so that the labels, laid out before the next paint too, are the view's.
+  FollowPressure();
+  update();
+}
+
+void TChartWindow::ShowFullChart() { SetView(ChartView::Full()); }
+
+void TChartWindow::FitStates() {
+  std::vector<RatioEnthalpy> points;
+  for (const WorksheetState& s : worksheet_.States()) {
+    if (s.refusal.isEmpty()) points.push_back({s.state.HumidityRatio, s.state.Enthalpy});
+  }
+  // A quarter of the states' span on every side leaves room for their labels and value box.
+  SetView(FitView(points, 0.25));
+}
+
+void TChartWindow::AddStateAt(const QPointF& point) {
+  const RatioEnthalpy at = Mapping().FromPlane(FromQt(point));
+  try {
+    // The recipe's own evaluation, so the state has the bits a recompute of it gives.
+    const ComputedOrigin recipe{EnthalpyHumidityRatio, at.enthalpy, at.ratio};
+    const MoistAirState state = EvaluateRecipe(recipe, pressurePa_, {});
+    worksheet_.AddComputed(state, pressurePa_, recipe);
+    const int row = worksheet_.Count() - 1;
+    stateList_->ShowMessage(
+        QString::fromUtf8(kStateAddedText)
+            .arg(StateCaption(worksheet_.States()[static_cast<std::size_t>(row)], row)));
+  } catch (const std::exception& e) {
+    stateList_->ShowMessage(RefusalText(e));
+  }
 }
 
 QSplitter& TChartWindow::ListSplitter() const {
@@ -492,7 +598,7 @@ QSplitter& TChartWindow::ListSplitter() const {
 }
 
 ChartMapping TChartWindow::Mapping() const {
-  return ChartMapping(ChartPlotArea(FromQt(ChartArea())));
+  return ChartMapping(ChartPlotArea(FromQt(ChartArea())), view_);
 }
 
 std::vector<ChartState> TChartWindow::ChartStates() const {
@@ -523,12 +629,29 @@ std::string TChartWindow::TipAt(const QPointF& point) const {
           .toStdString();
     }
   }
-  return {};
+  const ChartMapping m = Mapping();
+  if (!m.PlotRect().Contains(FromQt(point))) return {};
+  const RatioEnthalpy at = m.FromPlane(FromQt(point));
+  std::string tip;
+  try {
+    const MoistAirState air = EvaluateRecipe(
+        ComputedOrigin{EnthalpyHumidityRatio, at.enthalpy, at.ratio}, pressurePa_, {});
+    tip = kPointerTipText;
+    for (const std::string& line : StateValueLines(air)) tip += '\n' + line;
+  } catch (const std::exception&) {
+    // No unsaturated air has this d and h: the pointer is in the fog beyond saturation.
+    MoistAirState fog;
+    fog.HumidityRatio = at.ratio;
+    fog.Enthalpy = at.enthalpy;
+    const std::vector<std::string> lines = StateValueLines(fog);
+    tip = std::string(kFogTipText) + '\n' + lines[2] + '\n' + lines[3];
+  }
+  return tip;
 }
 
 void TChartWindow::FollowPressure() {
-  if (pressurePa_ != drawnPressurePa_) {
-    ChartLines lines = BuildChartLines(pressurePa_);
+  if (pressurePa_ != drawnPressurePa_ || !(lines_.view == view_)) {
+    ChartLines lines = BuildChartLines(pressurePa_, view_);
     lines_ = std::move(lines);
     drawnPressurePa_ = pressurePa_;
   }
@@ -556,35 +679,44 @@ bool TChartWindow::event(QEvent* event) {
   return true;
 }
 
-TextSize TChartWindow::MeasureLabel(const std::string& text, ChartLabelKind kind) {
+TextSize TChartWindow::MeasureLabel(const std::string& text, ChartLabelKind kind, double scale) {
   // The same few hundred texts (the states' numbers and names, the processes' ε, the scales) come
-  // back at every layout: each is measured once. The fonts never change, so neither do the sizes.
+  // back at every layout: each is measured once per size. A font of one size never changes, so
+  // neither do the sizes.
   static std::unordered_map<std::string, TextSize> measured;
-  std::string key = LabelKey(kind, text);
+  std::string key = LabelKey(kind, scale, text);
   if (const auto found = measured.find(key); found != measured.end()) return found->second;
   if (measured.size() > 20000) measured.clear();
-  const QFontMetricsF metrics(LabelFont(kind));
+  const QFontMetricsF metrics(LabelFont(kind, scale));
   // Two pixels of slack: some glyphs of the fonts in use reach a little past their advance.
   const TextSize size{metrics.horizontalAdvance(Text(text)) + 2, metrics.height()};
   measured.emplace(std::move(key), size);
   return size;
 }
 
+TextMeasure TChartWindow::LabelMeasure() const {
+  const double scale = ChartTextScale(FromQt(ChartArea()));
+  return [scale](const std::string& text, ChartLabelKind kind) {
+    return MeasureLabel(text, kind, scale);
+  };
+}
+
 const ChartLabelLayout& TChartWindow::Labels() const {
   std::vector<ChartMarker> markers = Markers();
   std::vector<ChartLink> links = Links();
   ValueBox values = PlaceValueBox(markers, ChartStates(), ChartArea());
+  const double scale = values.scale;
   if (!labels_.valid || labels_.size != size() || labels_.pressurePa != drawnPressurePa_ ||
-      !SameMarkers(labels_.markers, markers) || labels_.links != links ||
-      labels_.valueLines != values.lines || labels_.valueBox != values.box) {
+      !(labels_.view == view_) || !SameMarkers(labels_.markers, markers) ||
+      labels_.links != links || labels_.valueLines != values.lines ||
+      labels_.valueBox != values.box) {
     labels_.valid = false;
     labels_.pictureDrawn = false;
     // No label goes under the newest state's value box.
     std::vector<PlaneRect> keepClear;
     if (!values.lines.empty()) keepClear.push_back(FromQt(values.box));
-    labels_.layout =
-        LayoutChartLabels(Mapping(), lines_, drawnPressurePa_, markers, FromQt(ChartArea()),
-                          &TChartWindow::MeasureLabel, keepClear, links);
+    labels_.layout = LayoutChartLabels(Mapping(), lines_, drawnPressurePa_, markers,
+                                       FromQt(ChartArea()), LabelMeasure(), keepClear, links);
     labels_.valueLines = std::move(values.lines);
     labels_.valueBox = values.box;
     // The texts prepared for drawing, kept from one layout to the next: after a change of the
@@ -593,7 +725,7 @@ const ChartLabelLayout& TChartWindow::Labels() const {
     labels_.texts.clear();
     labels_.texts.reserve(labels_.layout.labels.size());
     for (const ChartLabel& label : labels_.layout.labels) {
-      std::string key = LabelKey(label.kind, label.text);
+      std::string key = LabelKey(label.kind, scale, label.text);
       QStaticText text;
       if (const auto found = labels_.prepared.find(key); found != labels_.prepared.end()) {
         text = found->second;
@@ -601,7 +733,7 @@ const ChartLabelLayout& TChartWindow::Labels() const {
         text.setText(Text(label.text));
         text.setTextFormat(Qt::PlainText);
         text.setPerformanceHint(QStaticText::AggressiveCaching);
-        text.prepare(QTransform(), LabelFont(label.kind));
+        text.prepare(QTransform(), LabelFont(label.kind, scale));
       }
       labels_.texts.push_back(text);
       prepared.emplace(std::move(key), std::move(text));
@@ -609,6 +741,8 @@ const ChartLabelLayout& TChartWindow::Labels() const {
     labels_.prepared = std::move(prepared);
     labels_.size = size();
     labels_.pressurePa = drawnPressurePa_;
+    labels_.view = view_;
+    labels_.scale = scale;
     labels_.markers = std::move(markers);
     labels_.links = std::move(links);
     labels_.valid = true;
@@ -620,7 +754,7 @@ const QImage& TChartWindow::Background() {
   const qreal ratio = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   if (background_.size() != pixels || background_.devicePixelRatio() != ratio ||
-      backgroundPressurePa_ != drawnPressurePa_) {
+      backgroundPressurePa_ != drawnPressurePa_ || !(backgroundView_ == view_)) {
     background_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     background_.setDevicePixelRatio(ratio);
     background_.fill(kPaper);
@@ -628,6 +762,7 @@ const QImage& TChartWindow::Background() {
     painter.setRenderHint(QPainter::Antialiasing);
     DrawBackground(painter, Mapping(), lines_);
     backgroundPressurePa_ = drawnPressurePa_;
+    backgroundView_ = view_;
     ++backgroundVersion_;
   }
   return background_;
@@ -723,10 +858,19 @@ void TChartWindow::DrawMarkersAndLabels(QPainter& painter, const ChartLabelLayou
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
   }
+  const std::vector<ChartLabel>& labels = layout.labels;
+  // A state's label set away from a crowd, joined to its marker by a thin line in its colour.
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const ChartLabel& label : labels) {
+    if (label.kind != ChartLabelKind::State || !label.leader) continue;
+    const PlanePoint at = labels_.markers[label.source].at;
+    painter.setPen(QPen(LabelColour(label, lines_, labels_.markers.size()), 0.8));
+    painter.drawLine(ToQt(at), ToQt(NearestPointOf(label.box, at)));
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
   // The labels, those of the states, the curves and the processes on a patch of paper so that
   // a line passing under them does not hide them. The patches are whole-pixel rectangles
   // filled without antialiasing; the texts go kind by kind, so each font is set once.
-  const std::vector<ChartLabel>& labels = layout.labels;
   for (const ChartLabel& label : labels) {
     if (label.kind == ChartLabelKind::State || label.kind == ChartLabelKind::Humidity ||
         label.kind == ChartLabelKind::Link) {
@@ -738,7 +882,7 @@ void TChartWindow::DrawMarkersAndLabels(QPainter& painter, const ChartLabelLayou
        {ChartLabelKind::State, ChartLabelKind::Humidity, ChartLabelKind::Title,
         ChartLabelKind::Isotherm, ChartLabelKind::Ratio, ChartLabelKind::Isenthalp,
         ChartLabelKind::Link}) {
-    painter.setFont(LabelFont(kind));
+    painter.setFont(LabelFont(kind, labels_.scale));
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const ChartLabel& label = labels[i];
       if (label.kind != kind) continue;
@@ -771,16 +915,19 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
       if (!markers.empty() && !markers.back().hidden) {
         DrawMarker(painter, markers.back(), true, devicePixelRatioF());
       }
-      // The states selected in the list, ringed around their markers.
-      painter.setPen(QPen(kSelectedState, 3));
+      // The states selected in the list, ringed around their markers. The ring reaches 8 pixels
+      // out, as far as the room the labels leave each marker (MarkerBox): it never covers a
+      // label, a neighbour's included.
+      painter.setPen(QPen(kSelectedState, 2.5));
       painter.setBrush(Qt::NoBrush);
       for (const int row : stateList_->Table()->SelectedRows()) {
         if (row >= 0 && row < static_cast<int>(markers.size()) &&
             !markers[static_cast<std::size_t>(row)].hidden) {
-          painter.drawEllipse(ToQt(markers[static_cast<std::size_t>(row)].at), 9.0, 9.0);
+          painter.drawEllipse(ToQt(markers[static_cast<std::size_t>(row)].at), 6.75, 6.75);
         }
       }
-      DrawValueBox(painter, ValueBox{labels_.valueLines, labels_.valueBox});
+      DrawValueBox(painter, ValueBox{labels_.valueLines, labels_.valueBox,
+                                     ChartTextScale(FromQt(ChartArea()))});
     } catch (...) {
       error = std::current_exception();
     }
@@ -795,20 +942,137 @@ void TChartWindow::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void TChartWindow::mousePressEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  if (ChartArea().contains(at) &&
+      (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceHeld_))) {
+    panning_ = true;
+    panFrom_ = at;
+    panView_ = view_;
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) &&
+      Mapping().PlotRect().Contains(FromQt(at))) {
+    Dispatch([&] { AddStateAt(at); });
+    event->accept();
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     Dispatch([&] {
       const std::vector<ChartMarker> markers = Markers();
-      const std::optional<std::size_t> nearest =
-          NearestMarker(markers, FromQt(event->position()), kTipRadius);
+      const std::optional<std::size_t> nearest = NearestMarker(markers, FromQt(at), kTipRadius);
       if (nearest) stateList_->SelectId(worksheet_.States()[*nearest].id);
     });
   }
   TForm::mousePressEvent(event);
 }
 
+void TChartWindow::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  if (panning_) {
+    // The chart follows the pointer: the point under it at the start stays under it.
+    const double pixelsPerRatio = Mapping().PixelsPerRatio();
+    const QPointF moved = at - panFrom_;
+    SetView(PanView(panView_, -moved.x() / pixelsPerRatio,
+                    moved.y() * ChartMapping::kSkew / pixelsPerRatio));
+    event->accept();
+    return;
+  }
+  // A tooltip that is showing follows the pointer with the values under it.
+  if (QToolTip::isVisible() && ChartArea().contains(at)) {
+    std::string tip;
+    Dispatch([&] { tip = TipAt(at); });
+    if (tip.empty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(event->globalPosition().toPoint(), Text(tip), this);
+    }
+  }
+  TForm::mouseMoveEvent(event);
+}
+
+void TChartWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (panning_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
+    panning_ = false;
+    setCursor(spaceHeld_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    event->accept();
+    return;
+  }
+  TForm::mouseReleaseEvent(event);
+}
+
+void TChartWindow::wheelEvent(QWheelEvent* event) {
+  const QPointF at = event->position();
+  if (!ChartArea().contains(at) || event->angleDelta().y() == 0) {
+    TForm::wheelEvent(event);
+    return;
+  }
+  // A notch (120 eighths of a degree) zooms a quarter closer or farther; a fine wheel or a touch
+  // pad's smaller steps zoom in proportion.
+  const double factor = std::pow(1.25, event->angleDelta().y() / 120.0);
+  SetView(ZoomView(view_, Mapping().FromPlane(FromQt(at)), factor));
+  event->accept();
+}
+
+void TChartWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+    ShowFullChart();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Space) {
+    if (!event->isAutoRepeat()) {
+      spaceHeld_ = true;
+      if (!panning_) setCursor(Qt::OpenHandCursor);
+    }
+    event->accept();
+    return;
+  }
+  TForm::keyPressEvent(event);
+}
+
+void TChartWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    if (!event->isAutoRepeat()) {
+      spaceHeld_ = false;
+      if (!panning_) setCursor(Qt::ArrowCursor);
+    }
+    event->accept();
+    return;
+  }
+  TForm::keyReleaseEvent(event);
+}
+
+void TChartWindow::focusOutEvent(QFocusEvent* event) {
+  // A Space released elsewhere never reaches this window.
+  spaceHeld_ = false;
+  if (!panning_) setCursor(Qt::ArrowCursor);
+  TForm::focusOutEvent(event);
+}
+
 void TChartWindow::hideEvent(QHideEvent* event) {
   SaveGeometry();
   TForm::hideEvent(event);
+}
+
+void TChartWindow::resizeEvent(QResizeEvent* event) {
+  TForm::resizeEvent(event);
+  // A window made narrower takes the room from the list and the panel before the chart, down to
+  // their least width, until the chart has three fifths of the width; made wider again, it gives
+  // that room back to them first, up to their first width, while the chart keeps its share.
+  if (!event->oldSize().isValid() || event->oldSize().width() == event->size().width()) return;
+  QList<int> sizes = sides_->sizes();
+  const int total = sizes[0] + sizes[1];
+  const int share = total * 3 / 5;
+  const int listWidth = kListWidth - sides_->handleWidth();
+  int chart = sizes[0];
+  if (event->size().width() < event->oldSize().width()) {
+    chart = std::max(chart, std::min(share, total - kMinListWidth));
+  } else if (sizes[1] < listWidth) {
+    chart = std::min(chart, std::max(share, total - listWidth));
+  }
+  if (chart != sizes[0]) sides_->setSizes({chart, total - chart});
 }
 
 void TChartWindow::contextMenuEvent(QContextMenuEvent* event) {

@@ -24,7 +24,9 @@ class QContextMenuEvent;
 class QDate;
 class QMouseEvent;
 class QPainter;
+class QPushButton;
 class QSplitter;
+class QWheelEvent;
 
 namespace nimbrel {
 
@@ -84,14 +86,28 @@ FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const 
 // as yyyy-MM-dd, four spaces apart.
 QString ExportHeading(double pressurePa, const QDate& date);
 
+// The tooltip over the chart where no state is near: the air at the pointer, with its values, or
+// fog beyond the saturation curve, with the pointer's d and h.
+inline constexpr const char* kPointerTipText = "指针处（Ctrl+单击添加此状态）";
+inline constexpr const char* kFogTipText = "指针处在饱和曲线以外（雾区）";
+// The chart's buttons and the line beside them that says how to move the chart.
+inline constexpr const char* kFullChartText = "全图";
+inline constexpr const char* kFitStatesText = "适合状态";
+inline constexpr const char* kChartHintText = "滚轮缩放，中键或按住空格拖动平移，Ctrl+单击添加状态";
+
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
 // worksheet's states (each placed by its own pressure) and the lines of their processes, and the
 // state list on its right with the process panel (ui/worksheet/process_panel.hpp) under it, each
 // side's share set by the user with splitters. It follows the worksheet (every change draws
 // again) and the pressure (Refresh when its owner changed it, and at the latest on the next
-// paint), shows a state's values in a tooltip, rings the states selected in the list, selects a
-// state's row when its point is clicked and offers "复制图像" (the chart area's picture to the
-// clipboard) in its context menu. Ctrl+Z and Ctrl+Shift+Z undo and redo the worksheet's changes.
+// paint), shows a state's values in a tooltip (and the values of the air at the pointer where no
+// state is near), rings the states selected in the list, selects a state's row when its point is
+// clicked and offers "复制图像" (the chart area's picture to the clipboard) in its context menu.
+// Ctrl+Z and Ctrl+Shift+Z undo and redo the worksheet's changes.
+//
+// The chart moves: the wheel zooms about the pointer, a drag with the middle button or with Space
+// held moves it, Home and 全图 show the full chart again, 适合状态 the worksheet's states; lines,
+// scales and labels are drawn for the part in view. Ctrl+click adds the state at the pointer.
 // The worksheet and the pressure must outlive it.
 class TChartWindow : public TForm {
  public:
@@ -103,14 +119,32 @@ class TChartWindow : public TForm {
   // The process panel under the state list.
   TProcessPanel& ProcessPanel() const { return *processPanel_; }
   // The part of the window the chart is painted in: the left side of the splitter between the
-  // chart and the state list with the process panel, in window pixels.
+  // chart and the state list with the process panel, under the chart's buttons, in window pixels.
   QRectF ChartArea() const;
-  // The window's geometry and its splitters' places are read from the settings file `path` (INI)
-  // now, when it holds them, and written there whenever the window is hidden and when it is
-  // destroyed. Not called: the window remembers nothing.
+  // The window's geometry, its splitters' places and the part of the chart in view are read from
+  // the settings file `path` (INI) now, when it holds them, and written there whenever the window
+  // is hidden and when it is destroyed. Not called: the window remembers nothing.
   void RememberGeometryIn(const QString& path);
-  // The chart's mapping at the window's present size.
+  // The chart's mapping at the window's present size and view.
   ChartMapping Mapping() const;
+
+  // The part of the chart in view; the full chart at first.
+  const ChartView& View() const { return view_; }
+  // Shows `view` (as ClampView makes it): builds the lines for it and draws again.
+  void SetView(const ChartView& view);
+  // Home and 全图: the full chart.
+  void ShowFullChart();
+  // 适合状态: the closest view with every state drawn in it and a margin around them
+  // (FitView); the full chart when none is drawn.
+  void FitStates();
+  // The chart's buttons above it.
+  QPushButton* FullChartButton() const { return fullChart_; }
+  QPushButton* FitStatesButton() const { return fitStates_; }
+  // Ctrl+click: adds the state at `point` (window pixels, inside the frame) to the worksheet: its
+  // (d, h) at the pressure in use, with the recipe of mode 0 (已知 QE,D) for that h and d, and
+  // says so in the state list's status line (kStateAddedText), or why not (the solver's refusal:
+  // air beyond saturation, for one), changing nothing.
+  void AddStateAt(const QPointF& point);
 
   // Asks the user for a file: `save` for 导出… (a file to write), else for 导入… (one to read),
   // offering the file types of `filters` (QFileDialog's form, ";;" between them). Returns the
@@ -177,7 +211,9 @@ class TChartWindow : public TForm {
   std::vector<ChartLink> Links() const;
   // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels;
   // else, over the chosen pair's ε written as ±∞ for a d that barely changed, its exact figure
-  // (ExactHeatMoistureRatioTip); else an empty text.
+  // (ExactHeatMoistureRatioTip); else, inside the frame, the air at the pointer: kPointerTipText
+  // and the value lines of mode 0 for its (d, h) at the pressure in use, or kFogTipText with its
+  // d and h where no such air exists; else an empty text.
   std::string TipAt(const QPointF& point) const;
   // The labels as the window paints them at its present size, pressure and states: the chart's
   // label layout measured in the window's fonts, kept clear of the newest state's value box. Worked
@@ -188,8 +224,11 @@ class TChartWindow : public TForm {
     Labels();
     return labels_.valueBox;
   }
-  // The size in pixels of a label's text in the window's font for its kind.
-  static TextSize MeasureLabel(const std::string& text, ChartLabelKind kind);
+  // The size in pixels of a label's text in the window's font for its kind, its design size
+  // times `scale` (ChartTextScale).
+  static TextSize MeasureLabel(const std::string& text, ChartLabelKind kind, double scale);
+  // MeasureLabel at the present size's text scale, as the window lays its labels out.
+  TextMeasure LabelMeasure() const;
 
   // Rebuilds the lines when the pressure changed and draws again.
   void Refresh();
@@ -203,10 +242,17 @@ class TChartWindow : public TForm {
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Builds the lines again when the pressure is not the one they were built for.
+  // Builds the lines again when the pressure or the view is not the one they were built for.
   void FollowPressure();
   // The worksheet's states as the chart takes them.
   std::vector<ChartState> ChartStates() const;
@@ -233,6 +279,8 @@ class TChartWindow : public TForm {
     bool valid = false;
     QSize size;
     double pressurePa = 0;
+    ChartView view;
+    double scale = 1;  // the texts' scale it was laid out at (ChartTextScale)
     std::vector<ChartMarker> markers;
     std::vector<ChartLink> links;
     ChartLabelLayout layout;
@@ -263,7 +311,9 @@ class TChartWindow : public TForm {
 
   Worksheet& worksheet_;
   QSplitter* sides_;    // the chart | the list over the panel
-  QWidget* chartPane_;  // the chart's side of it
+  QWidget* chartPane_;  // the chart's place on its side, under its buttons
+  QPushButton* fullChart_;
+  QPushButton* fitStates_;
   TStateList* stateList_;
   TProcessPanel* processPanel_;
   // The 文件 menu with its recent files, built anew when it opens; the title after a change of
@@ -275,14 +325,21 @@ class TChartWindow : public TForm {
   QString settingsPath_;
   QString lastFolder_;
   const double& pressurePa_;
+  ChartView view_ = ChartView::Full();
   ChartLines lines_;
   double drawnPressurePa_ = 0;
   mutable LabelCache labels_;
   QImage background_;
   double backgroundPressurePa_ = 0;
+  ChartView backgroundView_;
   std::uint64_t backgroundVersion_ = 0;  // counts every drawing of the background
   StatesCache states_;
   bool paintFailed_ = false;  // the last paint ended in an error, which has been reported
+  // A move of the chart under way: where the drag began (window pixels) and the view then.
+  bool panning_ = false;
+  QPointF panFrom_;
+  ChartView panView_;
+  bool spaceHeld_ = false;  // Space is down: a drag with the left button moves the chart
 };
 
 }  // namespace nimbrel

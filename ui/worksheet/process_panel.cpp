@@ -24,6 +24,7 @@
 #include "process/process.hpp"
 #include "ui/worksheet/design_tab.hpp"
 #include "ui/worksheet/message_line.hpp"
+#include "ui/worksheet/new_state_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "ui/worksheet/steps_tab.hpp"
 #include "worksheet/columns.hpp"
@@ -354,6 +355,9 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   // 系统设计: a whole design at once, with its loads.
   designTab_ = new TDesignTab(worksheet_, table_, pickerStates, this);
   tabs_->addTab(designTab_, QStringLiteral("系统设计"));
+  // 新状态: a state from any two quantities, at the pressure in use.
+  newState_ = new TNewStateTab(worksheet_, [this] { return table_.CurrentPressure(); });
+  tabs_->addTab(newState_, QStringLiteral("新状态"));
 
   // A result line speaks of the list as it was when its step ran: any change clears it. A step's
   // own change comes before its result is written.

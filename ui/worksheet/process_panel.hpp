@@ -3,9 +3,9 @@
 // The process panel under the chart window's state list: the figures of one process and its
 // loads, and the steps of a design that add to the worksheet: 混合 (mixing two streams),
 // 热湿比线 (the state on the heat-moisture-ratio line through the room state), 送风量 (the
-// supply air flow for the room load), 处理过程 (the steps of an air-handling unit) and 系统设计 (a
-// whole system design at once, design_tab.hpp). A view of the Worksheet model: every result is one
-// undo step of the worksheet and is saved with it.
+// supply air flow for the room load), 处理过程 (the steps of an air-handling unit), 系统设计 (a
+// whole system design at once, design_tab.hpp) and 新状态 (a state from any two quantities). A
+// view of the Worksheet model: every result is one undo step of the worksheet and is saved with it.
 
 #include <QString>
 #include <QWidget>
@@ -27,6 +27,7 @@ class QTabWidget;
 namespace nimbrel {
 
 class TDesignTab;
+class TNewStateTab;
 class TStateTable;
 class TStepsTab;
 class Worksheet;
@@ -103,6 +104,8 @@ class TProcessPanel : public QWidget {
   TStepsTab* StepsTab() const { return steps_; }
   // 系统设计 (design_tab.hpp).
   TDesignTab& DesignTab() const { return *designTab_; }
+  // 新状态 (ui/worksheet/new_state_tab.hpp).
+  TNewStateTab* NewState() const { return newState_; }
 
   // The steps behind the buttons. Each adds its result to the worksheet as one undo step and
   // reports it in its tab's result line, or reports why it cannot and changes nothing.
@@ -167,6 +170,7 @@ class TProcessPanel : public QWidget {
   QLabel* supplyResult_;
   TStepsTab* steps_;
   TDesignTab* designTab_;
+  TNewStateTab* newState_;
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
   std::optional<WorksheetSettings> shownSettings_;  // as the fields last showed them
 };

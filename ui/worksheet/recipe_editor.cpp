@@ -19,6 +19,7 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "ui/worksheet/design_inputs.hpp"
+#include "ui/worksheet/new_state_tab.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
 #include "worksheet/worksheet.hpp"
@@ -198,6 +199,27 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
     designInputs_->Show(*design);
     designInputs_->KeepChain();
     form->addRow(designInputs_);
+  } else if (const auto* pair = std::get_if<PairOrigin>(&s.origin)) {
+    // A relative humidity is kept as a fraction and shown so; the field reads a percentage too.
+    const auto picker = [this](const char* name, Quantity chosen, QLabel* label) {
+      auto* quantity = new QComboBox(this);
+      quantity->setObjectName(name);
+      for (const Quantity q : kPairQuantities)
+        quantity->addItem(QuantityName(q), static_cast<int>(q));
+      quantity->setCurrentIndex(std::max(0, quantity->findData(static_cast<int>(chosen))));
+      const auto showLabel = [quantity, label] {
+        label->setText(QuantityLabel(static_cast<Quantity>(quantity->currentData().toInt())));
+      };
+      connect(quantity, &QComboBox::currentIndexChanged, this, showLabel);
+      showLabel();
+      return quantity;
+    };
+    firstQuantity_ = picker("RecipeFirstQuantity", pair->first, firstLabel_);
+    secondQuantity_ = picker("RecipeSecondQuantity", pair->second, secondLabel_);
+    form->addRow(QStringLiteral("已知量一"), firstQuantity_);
+    form->addRow(QStringLiteral("已知量二"), secondQuantity_);
+    first_->setText(RecipeNumberText(pair->firstValue));
+    second_->setText(RecipeNumberText(pair->secondValue));
   } else {
     const auto& line = std::get<EpsilonLineOrigin>(s.origin);
     firstLabel_->setText(QStringLiteral("热湿比 ε (kJ/kg)"));
@@ -306,6 +328,17 @@ void TRecipeEditor::accept() {
         // A relative humidity reads as a share; a temperature or a humidity ratio as it stands.
         step->endValue = read(endValue_, endValueLabel_, step->end == StepEnd::RelativeHumidity);
       }
+    } else if (auto* pair = std::get_if<PairOrigin>(&origin)) {
+      // SolveFromPair takes φ as a fraction: the main window's rule makes one of a percentage.
+      const auto read = [](const QComboBox* picker, const QLineEdit* edit, const QLabel* label,
+                           Quantity& quantity, double& value) {
+        quantity = static_cast<Quantity>(picker->currentData().toInt());
+        long double number = FieldNumber(edit, label);
+        if (quantity == Quantity::RelativeHumidity && number > 1) number /= 100;
+        value = StoreAsDouble(number);
+      };
+      read(firstQuantity_, first_, firstLabel_, pair->first, pair->firstValue);
+      read(secondQuantity_, second_, secondLabel_, pair->second, pair->secondValue);
     } else {
       auto& line = std::get<EpsilonLineOrigin>(origin);
       line.epsilon = FieldNumber(first_, firstLabel_, true);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The editor of one state's recipe, opened from the state list: a computed state's mode and
-// values, a mix's fresh-air fraction or flows, an ε line's ε and target, a process step's end and
-// values (its kind and start stay), a system design's inputs (for every state of the design at
-// once). 确定 hands the recipe to
+// values, a state of two quantities its quantities and values, a mix's fresh-air fraction or
+// flows, an ε line's ε and target, a process step's end and values (its kind and start stay), a
+// system design's inputs (for every state of the design at once). 确定 hands the recipe to
 // the worksheet, which computes the state and every state built on it again as one undo step.
 
 #include <QDialog>
@@ -47,7 +47,9 @@ class TRecipeEditor : public QDialog {
   QLineEdit* second_ = nullptr;  // its second value, a mix's second amount, the target value
   QLabel* firstLabel_ = nullptr;
   QLabel* secondLabel_ = nullptr;
-  QRadioButton* toHumidity_ = nullptr;  // an ε line's target
+  QComboBox* firstQuantity_ = nullptr;   // a state of two quantities: the first
+  QComboBox* secondQuantity_ = nullptr;  // and the second
+  QRadioButton* toHumidity_ = nullptr;   // an ε line's target
   QRadioButton* toTempDifference_ = nullptr;
   bool byFraction_ = false;  // a mix by fresh-air fraction: one field, x
   // A process step's end: a choice of two where its kind has one, and the end's value.
