@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "worksheet/file_format.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <string_view>
-#include <unordered_set>
+
+#include "worksheet/validate.hpp"
 
 namespace nimbrel {
 namespace {
@@ -104,14 +105,21 @@ bool ReadUnsigned(std::string_view text, std::uint64_t& value) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-// A double written by AppendDouble. NaN is never written, so it is damage; infinity only where
-// the caller allows it.
-bool ReadDouble(std::string_view text, double& value, bool infinityAllowed = false) {
+// A double as decimal text, NaN and the infinities included: whether the value belongs where it
+// stands (finite, above 0, …) is ValidateWorksheetContents's to say, with the reason.
+bool ReadDouble(std::string_view text, double& value) {
   if (text.empty()) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  if (std::isnan(value)) return false;
-  return infinityAllowed || std::isfinite(value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// A parent's id; `why` says what is wrong with a field that is none (a negative number, one
+// beyond 64 bits).
+bool ReadParentId(std::string_view text, std::uint64_t& id, QString& why) {
+  if (ReadUnsigned(text, id)) return true;
+  why = QString::fromUtf8(kFileParentUnreadableText)
+            .arg(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return false;
 }
 
 bool ReadOptional(std::string_view text, std::optional<double>& value) {
@@ -125,8 +133,10 @@ bool ReadOptional(std::string_view text, std::optional<double>& value) {
   return true;
 }
 
+// Reads the recipe from field `first` on. When it fails, `why` may say why; when it does not,
+// the caller says the recipe could not be read.
 bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirState& state,
-                StateOrigin& origin) {
+                StateOrigin& origin, QString& why) {
   const std::string_view kind = f[first];
   const std::size_t rest = f.Count() - first - 1;
   if (kind == "computed" && rest == 0 && version == 1) {
@@ -157,8 +167,9 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
     } else {
       return false;
     }
-    if (!ReadUnsigned(f[first + 1], m.parentA) || !ReadUnsigned(f[first + 2], m.parentB) ||
-        !ReadDouble(f[first + 4], m.amountA) || !ReadDouble(f[first + 5], m.amountB)) {
+    if (!ReadParentId(f[first + 1], m.parentA, why) ||
+        !ReadParentId(f[first + 2], m.parentB, why) || !ReadDouble(f[first + 4], m.amountA) ||
+        !ReadDouble(f[first + 5], m.amountB)) {
       return false;
     }
     origin = m;
@@ -173,7 +184,7 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
     } else {
       return false;
     }
-    if (!ReadUnsigned(f[first + 1], e.from) || !ReadDouble(f[first + 2], e.epsilon, true) ||
+    if (!ReadParentId(f[first + 1], e.from, why) || !ReadDouble(f[first + 2], e.epsilon) ||
         !ReadDouble(f[first + 4], e.targetValue)) {
       return false;
     }
@@ -187,27 +198,57 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
 // state, then the origin's fields.
 constexpr std::size_t kNameField = 3 + kStateFields.size();
 
-bool ReadState(std::string_view line, int version, WorksheetState& s) {
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A name or refusal of at most `limit` UTF-16 code units, which UTF-8 writes in at most three
+// bytes each: a longer field is refused before it is converted, so a name of megabytes costs
+// nothing.
+bool ReadLimitedText(std::string_view text, qsizetype limit, QString& value) {
+  if (text.size() > static_cast<std::size_t>(3 * limit)) return false;
+  value = Text(text);
+  return value.size() <= limit;
+}
+
+// Reads one state line; when it cannot, `why` says why.
+bool ReadState(std::string_view line, int version, WorksheetState& s, QString& why) {
   const Fields f(line);
   const std::size_t originField = version >= 2 ? kNameField + 2 : kNameField + 1;
-  if (f.Count() <= originField || f[0] != "state") return false;
-  if (!ReadUnsigned(f[1], s.id) || !ReadDouble(f[2], s.pressurePa) || !(s.pressurePa > 0)) {
+  if (f.Count() <= originField || f[0] != "state") {
+    why = QString::fromUtf8(kFileLineUnreadableText);
     return false;
   }
-  for (std::size_t i = 0; i < kStateFields.size(); ++i) {
-    if (!ReadDouble(f[3 + i], s.state.*kStateFields[i])) return false;
+  if (!ReadUnsigned(f[1], s.id)) {
+    why = QString::fromUtf8(kFileIdUnreadableText).arg(Text(f[1]));
+    return false;
   }
-  const std::string_view name = f[kNameField];
-  s.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  if (s.name.size() > kMaxStateNameLength) return false;
+  for (std::size_t i = 2; i < kNameField; ++i) {
+    double& value = i == 2 ? s.pressurePa : s.state.*kStateFields[i - 3];
+    if (!ReadDouble(f[i], value)) {
+      why = QString::fromUtf8(kFileNumberUnreadableText).arg(Text(f[i]));
+      return false;
+    }
+  }
+  if (!ReadLimitedText(f[kNameField], kMaxStateNameLength, s.name)) {
+    why = QString::fromUtf8(kFileNameTooLongText).arg(kMaxStateNameLength);
+    return false;
+  }
   s.name = CleanStateName(s.name);
   if (version >= 2 && f[kNameField + 1] != "-") {
-    const std::string_view refusal = f[kNameField + 1];
-    s.refusal = QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size()));
-    if (s.refusal.isEmpty() || s.refusal.size() > kMaxRefusalLength) return false;
+    if (!ReadLimitedText(f[kNameField + 1], kMaxRefusalLength, s.refusal)) {
+      why = QString::fromUtf8(kFileRefusalTooLongText).arg(kMaxRefusalLength);
+      return false;
+    }
+    if (s.refusal.isEmpty()) {
+      why = QString::fromUtf8(kFileLineUnreadableText);
+      return false;
+    }
     s.refusal = CleanStateName(s.refusal);
   }
-  return ReadOrigin(f, originField, version, s.state, s.origin);
+  if (ReadOrigin(f, originField, version, s.state, s.origin, why)) return true;
+  if (why.isEmpty()) why = QString::fromUtf8(kFileRecipeUnreadableText).arg(Text(f[originField]));
+  return false;
 }
 
 WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v);
@@ -216,6 +257,13 @@ WorksheetFileReading Damaged(int version) {
   WorksheetFileReading r;
   r.problem = WorksheetFileProblem::Damaged;
   r.version = version;
+  return r;
+}
+
+// Damaged, with the line at fault and why.
+WorksheetFileReading Refused(int version, std::size_t line, const QString& reason) {
+  WorksheetFileReading r = Damaged(version);
+  r.message = QString::fromUtf8(kWorksheetLineFaultText).arg(QString::number(line), reason);
   return r;
 }
 
@@ -332,46 +380,57 @@ WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v)
     rest.remove_prefix(n + 1);
     return true;
   };
+  // From here on the checksum held: the file is whole, so a fault names its line.
   WorksheetFileReading r;
   r.version = v;
   WorksheetContents& c = r.contents;
   std::string_view line;
-  if (!nextLine(line)) return Damaged(v);
+  const QString unreadable = QString::fromUtf8(kFileLineUnreadableText);
+  if (!nextLine(line)) return Refused(v, 2, unreadable);
   const Fields nextId(line);
   if (nextId.Count() != 2 || nextId[0] != "next-id" || !ReadUnsigned(nextId[1], c.nextId)) {
-    return Damaged(v);
+    return Refused(v, 2, unreadable);
   }
-  if (!nextLine(line)) return Damaged(v);
+  if (!nextLine(line)) return Refused(v, 3, unreadable);
   const Fields flow(line);
   if (flow.Count() != 3 || flow[0] != "air-flow" || !ReadOptional(flow[1], c.settings.airFlow)) {
-    return Damaged(v);
+    return Refused(v, 3, unreadable);
   }
   if (flow[2] == "m3/h") {
     c.settings.airFlowUnit = AirFlowUnit::CubicMetresPerHour;
   } else if (flow[2] == "kg/s") {
     c.settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
   } else {
-    return Damaged(v);
+    return Refused(v, 3, unreadable);
   }
-  if (!nextLine(line)) return Damaged(v);
+  if (!nextLine(line)) return Refused(v, 4, unreadable);
   const Fields load(line);
   if (load.Count() != 2 || load[0] != "room-load-kW" ||
       !ReadOptional(load[1], c.settings.roomLoadKw)) {
-    return Damaged(v);
+    return Refused(v, 4, unreadable);
   }
 
-  if (count > static_cast<std::uint64_t>(rest.size() / 16) || count > kMaxWorksheetStates) {
-    return Damaged(v);
+  // The claimed count is bounded by the limit and by the lines that are there before anything
+  // is reserved for it: a file claiming 2³¹ states costs no memory.
+  const auto stateLines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n'));
+  const std::size_t endLine = kFirstStateLine + stateLines;
+  if (count > kMaxWorksheetStates) {
+    return Refused(v, endLine,
+                   QString::fromUtf8(kFileClaimedCountText).arg(count).arg(kMaxWorksheetStates));
   }
-  c.states.reserve(static_cast<std::size_t>(count));
-  std::unordered_set<std::uint64_t> ids;
-  ids.reserve(static_cast<std::size_t>(count));
+  if (count != stateLines) {
+    return Refused(v, endLine,
+                   QString::fromUtf8(kFileCountMismatchText).arg(count).arg(stateLines));
+  }
+  c.states.reserve(stateLines);
   while (nextLine(line)) {
     WorksheetState s;
-    if (!ReadState(line, v, s) || s.id >= c.nextId || !ids.insert(s.id).second) return Damaged(v);
+    QString why;
+    if (!ReadState(line, v, s, why)) return Refused(v, kFirstStateLine + c.states.size(), why);
     c.states.push_back(std::move(s));
   }
-  if (!rest.empty() || c.states.size() != count) return Damaged(v);
+  if (const auto fault = ValidateWorksheetContents(c))
+    return Refused(v, fault->line, fault->reason);
   r.problem = WorksheetFileProblem::None;
   r.contentsRead = true;
   return r;

@@ -51,16 +51,25 @@ WorksheetContents WorksheetStore::Restore() {
   const QFileInfo info(path_);
   QByteArray bytes;
   bool readable = false;
-  const bool tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
+  // The size is checked before anything is read, and the reading stops one byte past the limit,
+  // so neither a file that grows in between nor a link to an endless device is read whole.
+  bool tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
   if (!tooLarge) {
     QFile file(path_);
     if (file.open(QIODevice::ReadOnly)) {
-      bytes = file.readAll();
+      constexpr qint64 kChunk = 1 << 20;
+      if (info.isFile()) bytes.reserve(info.size());
+      while (!tooLarge) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty()) break;
+        bytes.append(chunk);
+        tooLarge = bytes.size() > kMaxWorksheetFileBytes;
+      }
       readable = file.error() == QFileDevice::NoError;
     }
   }
   WorksheetFileReading reading;
-  if (readable) {
+  if (readable && !tooLarge) {
     reading = ReadWorksheetFile(bytes);
     if (reading.problem == WorksheetFileProblem::None) return std::move(reading.contents);
     if (reading.problem == WorksheetFileProblem::NewerVersion) {
@@ -78,8 +87,13 @@ WorksheetContents WorksheetStore::Restore() {
   }
   const QString aside = MoveAside();
   if (aside.isEmpty()) return {};
-  if (!readable && !tooLarge) {
+  if (tooLarge) {
+    Post(QString::fromUtf8(kWorksheetRefusedText)
+             .arg(Native(aside), QString::fromUtf8(kWorksheetTooLargeText)));
+  } else if (!readable) {
     Post(QString::fromUtf8(kWorksheetUnreadableText).arg(Native(aside)));
+  } else if (!reading.message.isEmpty()) {
+    Post(QString::fromUtf8(kWorksheetRefusedText).arg(Native(aside), reading.message));
   } else {
     Post(QString::fromUtf8(kWorksheetDamagedText).arg(Native(aside)));
   }
