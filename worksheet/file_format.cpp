@@ -113,12 +113,26 @@ bool ReadDouble(std::string_view text, double& value) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A field as a message quotes it: its first 24 bytes at most (never cutting a UTF-8 sequence),
+// then "…", so that a field of megabytes makes no message of megabytes; control characters
+// become blanks, as in a name, so that it stays one line.
+QString FieldText(std::string_view text) {
+  constexpr std::size_t kShown = 24;
+  if (text.size() <= kShown) return CleanStateName(Text(text));
+  std::size_t n = kShown;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0U) == 0x80U) --n;
+  return CleanStateName(Text(text.substr(0, n))) + QStringLiteral("…");
+}
+
 // A parent's id; `why` says what is wrong with a field that is none (a negative number, one
 // beyond 64 bits).
 bool ReadParentId(std::string_view text, std::uint64_t& id, QString& why) {
   if (ReadUnsigned(text, id)) return true;
-  why = QString::fromUtf8(kFileParentUnreadableText)
-            .arg(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  why = QString::fromUtf8(kFileParentUnreadableText).arg(FieldText(text));
   return false;
 }
 
@@ -198,10 +212,6 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
 // state, then the origin's fields.
 constexpr std::size_t kNameField = 3 + kStateFields.size();
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A name or refusal of at most `limit` UTF-16 code units, which UTF-8 writes in at most three
 // bytes each: a longer field is refused before it is converted, so a name of megabytes costs
 // nothing.
@@ -220,13 +230,13 @@ bool ReadState(std::string_view line, int version, WorksheetState& s, QString& w
     return false;
   }
   if (!ReadUnsigned(f[1], s.id)) {
-    why = QString::fromUtf8(kFileIdUnreadableText).arg(Text(f[1]));
+    why = QString::fromUtf8(kFileIdUnreadableText).arg(FieldText(f[1]));
     return false;
   }
   for (std::size_t i = 2; i < kNameField; ++i) {
     double& value = i == 2 ? s.pressurePa : s.state.*kStateFields[i - 3];
     if (!ReadDouble(f[i], value)) {
-      why = QString::fromUtf8(kFileNumberUnreadableText).arg(Text(f[i]));
+      why = QString::fromUtf8(kFileNumberUnreadableText).arg(FieldText(f[i]));
       return false;
     }
   }
@@ -247,7 +257,8 @@ bool ReadState(std::string_view line, int version, WorksheetState& s, QString& w
     s.refusal = CleanStateName(s.refusal);
   }
   if (ReadOrigin(f, originField, version, s.state, s.origin, why)) return true;
-  if (why.isEmpty()) why = QString::fromUtf8(kFileRecipeUnreadableText).arg(Text(f[originField]));
+  if (why.isEmpty())
+    why = QString::fromUtf8(kFileRecipeUnreadableText).arg(FieldText(f[originField]));
   return false;
 }
 
@@ -270,19 +281,35 @@ WorksheetFileReading Refused(int version, std::size_t line, const QString& reaso
 }  // namespace
 
 std::uint32_t Crc32(QByteArrayView bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
+  // Eight bytes a step ("slicing by 8"): table k gives the CRC of a byte followed by k zero
+  // bytes, so the eight lookups of one step are independent of each other. A file of 100,000
+  // states is some 20 MB, which a byte a step takes tens of milliseconds over.
+  static const std::array<std::array<std::uint32_t, 256>, 8> tables = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1U) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-      t[n] = c;
+      t[0][n] = c;
+    }
+    for (std::size_t k = 1; k < 8; ++k) {
+      for (std::size_t n = 0; n < 256; ++n) {
+        t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFU];
+      }
     }
     return t;
   }();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = static_cast<std::size_t>(bytes.size());
   std::uint32_t crc = 0xFFFFFFFFU;
-  for (const char byte : bytes) {
-    crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFFU] ^ (crc >> 8);
+  for (; left >= 8; left -= 8, p += 8) {
+    // The first four bytes as a little-endian word, whatever the machine's byte order.
+    const std::uint32_t low = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    crc = tables[7][low & 0xFFU] ^ tables[6][(low >> 8) & 0xFFU] ^ tables[5][(low >> 16) & 0xFFU] ^
+          tables[4][low >> 24] ^ tables[3][p[4]] ^ tables[2][p[5]] ^ tables[1][p[6]] ^
+          tables[0][p[7]];
   }
+  for (; left > 0; --left, ++p) crc = tables[0][(crc ^ *p) & 0xFFU] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFU;
 }
 

@@ -58,7 +58,7 @@ inline constexpr const char* kFileClaimedCountText = "文件写明有 %1 个状�
 inline constexpr const char* kFileCountMismatchText = "文件写明有 %1 个状态，实际有 %2 个状态行";
 inline constexpr const char* kFileLineUnreadableText =
     "这一行无法读取：字段数不对，或有字段不是应有的值";
-// %1 the text of the field.
+// %1 the text of the field (its first 24 bytes, then "…").
 inline constexpr const char* kFileIdUnreadableText =
     "状态的编号“%1”不是 0 到 18446744073709551615 之间的整数";
 inline constexpr const char* kFileParentUnreadableText =

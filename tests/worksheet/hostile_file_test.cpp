@@ -5,12 +5,12 @@
 // removed is no fault.
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 #include "worksheet/file_format.hpp"
@@ -69,15 +69,20 @@ QString AsidePath(const QString& folder) {
   return names.size() == 1 ? QDir(folder).filePath(names[0]) : QString();
 }
 
-// The least of three runs of `f`, in ms: the machine is shared, and the least is the run that
-// others disturbed least.
+// The processor time this thread spends in `f`, user and system, in ms: the least of three
+// runs. The machine is shared, so the wall clock counts others' work as well; processor time
+// counts this work alone, which is what the wall clock shows on a machine left to it.
 double LeastMs(const std::function<void()>& f) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
   double least = 1e300;
   for (int i = 0; i < 3; ++i) {
-    QElapsedTimer timer;
-    timer.start();
+    const double start = now();
     f();
-    least = std::min(least, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    least = std::min(least, now() - start);
   }
   return least;
 }
@@ -146,6 +151,9 @@ class HostileFileTest : public QObject {
         {"a file that claims 2^31 states",
          Sealed(Head("2") + StateLine("1", computed), qint64{1} << 31),
          "第 6 行：文件写明有 2147483648 个状态，超过 100000 个的上限"},
+        {"an id of a megabyte of digits, quoted in its first 24",
+         Sealed(Head("2") + StateLine(QByteArray(1024 * 1024, '9'), computed)),
+         "第 5 行：状态的编号“999999999999999999999999…”不是 0 到 18446744073709551615 之间的整数"},
         {"an id given twice",
          Sealed(Head("3") + StateLine("2", computed) + StateLine("1", computed) +
                 StateLine("2", computed)),
@@ -178,6 +186,22 @@ class HostileFileTest : public QObject {
       QVERIFY2(ReadAll(aside) == c.bytes, c.name);
       QVERIFY2(ReadWorksheetFile(ReadAll(path)).contents.states.size() == 1, c.name);
     }
+  }
+
+  void TheChecksumIsTheStandardCrc32() {
+    // The check values published with the polynomial of zlib and PNG; a forger computes the same.
+    struct Case {
+      const char* name;
+      QByteArray bytes;
+      std::uint32_t crc;
+    };
+    const Case cases[] = {
+        {"nothing", QByteArray(), 0x00000000U},
+        {"the check string, one step of eight bytes and one byte more", "123456789", 0xCBF43926U},
+        {"a pangram, five steps and three bytes more",
+         "The quick brown fox jumps over the lazy dog", 0x414FA339U},
+    };
+    for (const Case& c : cases) QVERIFY2(Crc32(c.bytes) == c.crc, c.name);
   }
 
   void AFileLargerThanTheLimitIsNeverRead() {
@@ -249,8 +273,10 @@ class HostileFileTest : public QObject {
       QVERIFY(s.refusal.isEmpty());
       QVERIFY(SameBits(s.state, root));
     }
-    qInfo("100,000 states: restored in %.1f ms, computed again in %.1f ms (least of three)",
-          restoreMs, recomputeMs);
+    qInfo(
+        "100,000 states: restored in %.1f ms, computed again in %.1f ms (processor time, "
+        "least of three)",
+        restoreMs, recomputeMs);
   }
 };
 
