@@ -257,8 +257,9 @@ bool ReadState(std::string_view line, int version, WorksheetState& s, QString& w
     s.refusal = CleanStateName(s.refusal);
   }
   if (ReadOrigin(f, originField, version, s.state, s.origin, why)) return true;
-  if (why.isEmpty())
+  if (why.isEmpty()) {
     why = QString::fromUtf8(kFileRecipeUnreadableText).arg(FieldText(f[originField]));
+  }
   return false;
 }
 
@@ -456,8 +457,9 @@ WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v)
     if (!ReadState(line, v, s, why)) return Refused(v, kFirstStateLine + c.states.size(), why);
     c.states.push_back(std::move(s));
   }
-  if (const auto fault = ValidateWorksheetContents(c))
+  if (const auto fault = ValidateWorksheetContents(c)) {
     return Refused(v, fault->line, fault->reason);
+  }
   r.problem = WorksheetFileProblem::None;
   r.contentsRead = true;
   return r;

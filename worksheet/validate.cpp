@@ -36,8 +36,9 @@ QString CheckRecipe(const ComputedOrigin& c, bool inForce) {
     return Say(kFileModeText).arg(c.mode);
   }
   if (inForce && c.mode == EnthalpyOnly) return Say(kFileEnthalpyOnlyModeText).arg(c.mode);
-  if (!Finite(c.first))
+  if (!Finite(c.first)) {
     return Say(kFileKnownValueText).arg(QStringLiteral("一"), NumberText(c.first));
+  }
   if (!Finite(c.second)) {
     return Say(kFileKnownValueText).arg(QStringLiteral("二"), NumberText(c.second));
   }
@@ -97,8 +98,9 @@ constexpr std::array<Quantity, 10> kQuantities = {{
 
 // What one state line may not hold, apart from its place in the graph.
 QString CheckState(const WorksheetState& s) {
-  if (s.name.size() > kMaxStateNameLength)
+  if (s.name.size() > kMaxStateNameLength) {
     return Say(kFileNameTooLongText).arg(kMaxStateNameLength);
+  }
   if (s.refusal.size() > kMaxRefusalLength) {
     return Say(kFileRefusalTooLongText).arg(kMaxRefusalLength);
   }
@@ -152,8 +154,9 @@ std::optional<WorksheetFileFault> ValidateWorksheetContents(const WorksheetConte
   rowOf.reserve(count);
   for (std::size_t row = 0; row < count; ++row) {
     const std::uint64_t id = states[row].id;
-    if (id < 1 || id >= nextId)
+    if (id < 1 || id >= nextId) {
       return fault(kFirstStateLine + row, Say(kFileIdText).arg(id).arg(nextId));
+    }
     const auto [at, added] = rowOf.emplace(id, row);
     if (!added) {
       return fault(kFirstStateLine + row,

@@ -2,7 +2,7 @@
 // Design files from elsewhere: a file whose checksum holds but whose recipe graph or numbers are
 // hostile is refused as a whole, with the line and the reason, and kept aside byte for byte; a
 // chain of the largest size is read and computed again within its time budget; a parent since
-// removed is no fault.
+// removed is no fault; each rule of the validation names its line and reason.
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include "worksheet/file_format.hpp"
 #include "worksheet/recipes.hpp"
+#include "worksheet/validate.hpp"
 #include "worksheet/worksheet.hpp"
 #include "worksheet_test_support.hpp"
 
@@ -185,6 +188,117 @@ class HostileFileTest : public QObject {
       w.AddComputed(AirAt(20, 0.5), kSeaLevel);
       QVERIFY2(ReadAll(aside) == c.bytes, c.name);
       QVERIFY2(ReadWorksheetFile(ReadAll(path)).contents.states.size() == 1, c.name);
+    }
+  }
+
+  void EachRuleIsCheckedWithItsLineAndReason() {
+    // Three states as a design makes them: room N, a mix C of N with a state since removed (id
+    // 2), and a state L on N's ε line. Each row breaks one rule.
+    const auto design = [] {
+      WorksheetContents c;
+      c.nextId = 5;
+      for (const std::uint64_t id : {1, 3, 4}) {
+        WorksheetState s;
+        s.id = id;
+        s.pressurePa = kSeaLevel;
+        s.state = AirAt(26, 0.55);
+        c.states.push_back(s);
+      }
+      c.states[0].origin = ComputedOrigin{DryBulbRelHumidity, 26, 0.55};
+      c.states[1].origin = MixedOrigin{1, 2, MixBasis::DryAirMass, 0.3, 0.7};
+      c.states[2].origin = EpsilonLineOrigin{1, 12500, EpsilonTarget::RelativeHumidity, 0.9};
+      return c;
+    };
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    using Change = std::function<void(WorksheetContents&)>;
+    const auto epsilon = [](WorksheetContents& c) -> EpsilonLineOrigin& {
+      return std::get<EpsilonLineOrigin>(c.states[2].origin);
+    };
+    struct Case {
+      const char* name;
+      Change change;
+      std::size_t line;  // 0: no fault
+      const char* reason;
+    };
+    const Case cases[] = {
+        {"the design as it is", [](WorksheetContents&) {}, 0, ""},
+        {"a refused state keeps a target out of its domain",
+         [&](WorksheetContents& c) {
+           epsilon(c).targetValue = 1.5;
+           c.states[2].refusal = QStringLiteral("目标相对湿度必须大于0且不超过100%");
+         },
+         0, ""},
+        {"a sensible line's infinite epsilon",
+         [&](WorksheetContents& c) { epsilon(c).epsilon = -kInf; }, 0, ""},
+        {"next-id 0", [](WorksheetContents& c) { c.nextId = 0; }, 2,
+         "next-id 0 不在 1 到 9223372036854775808 之间"},
+        {"an air flow of 0", [](WorksheetContents& c) { c.settings.airFlow = 0.0; }, 3,
+         "风量 0 不是大于 0 的有限数"},
+        {"an infinite room load", [&](WorksheetContents& c) { c.settings.roomLoadKw = kInf; }, 4,
+         "室内负荷 inf 不是有限的数"},
+        {"an id not below next-id", [](WorksheetContents& c) { c.states[2].id = 5; }, 7,
+         "状态的编号 5 应大于 0 且小于 next-id 5"},
+        {"a pressure of 0", [](WorksheetContents& c) { c.states[1].pressurePa = 0; }, 6,
+         "大气压力 0 Pa 不是大于 0 的有限数"},
+        {"a NaN dew point", [&](WorksheetContents& c) { c.states[0].state.DewPointTemp = kNan; }, 5,
+         "状态的露点温度 nan 不是有限的数"},
+        {"a refusal too long",
+         [](WorksheetContents& c) { c.states[1].refusal = QString(201, u'拒'); }, 6,
+         "状态的无法计算说明超过 200 个字符的上限"},
+        {"a mode that does not exist",
+         [](WorksheetContents& c) {
+           c.states[0].origin = ComputedOrigin{8, 26, 0.55};
+         },
+         5, "配方的已知方式 8 不存在"},
+        {"the enthalpy-only mode in force",
+         [](WorksheetContents& c) {
+           c.states[0].origin = ComputedOrigin{EnthalpyOnly, 50, 0};
+         },
+         5, "配方的已知方式 4 只求湿球温度，不能确定状态"},
+        {"an infinite typed value",
+         [](WorksheetContents& c) {
+           c.states[0].origin = ComputedOrigin{1, 26, -kInf};
+         },
+         5, "配方的第二个已知值 -inf 不是有限的数"},
+        {"a mix with a stream of 0",
+         [](WorksheetContents& c) { std::get<MixedOrigin>(c.states[1].origin).amountA = 0; }, 6,
+         "混合的第一股流量 0 不是大于 0 的有限数"},
+        {"a target relative humidity of 0",
+         [&](WorksheetContents& c) { epsilon(c).targetValue = 0; }, 7,
+         "目标相对湿度 0 不在大于 0、不超过 1 的范围内"},
+        {"a supply temperature difference of 0",
+         [&](WorksheetContents& c) {
+           epsilon(c).target = EpsilonTarget::SupplyTempDifference;
+           epsilon(c).targetValue = 0;
+         },
+         7, "送风温差 0 K 不是不为 0 的有限数"},
+        {"a NaN epsilon even in a refused state",
+         [&](WorksheetContents& c) {
+           epsilon(c).epsilon = kNan;
+           c.states[2].refusal = QStringLiteral("无法计算。");
+         },
+         7, "热湿比 ε 是 nan，不是数"},
+        {"a cycle of three, told from its first line",
+         [](WorksheetContents& c) {
+           c.states[0].origin = EpsilonLineOrigin{4, 12500, EpsilonTarget::RelativeHumidity, 0.9};
+           c.states[1].origin = MixedOrigin{1, 1, MixBasis::DryAirMass, 1, 1};
+           c.states[2].origin = MixedOrigin{3, 3, MixBasis::VolumeFlow, 1, 1};
+         },
+         5, "状态的配方成环（编号 1 → 4 → 3 → 1），互相依赖，无法计算"},
+    };
+    for (const Case& c : cases) {
+      WorksheetContents contents = design();
+      c.change(contents);
+      const std::optional<WorksheetFileFault> fault = ValidateWorksheetContents(contents);
+      if (c.line == 0) {
+        QVERIFY2(!fault, qPrintable(c.name + (": " + (fault ? fault->reason : QString()))));
+        continue;
+      }
+      QVERIFY2(fault.has_value(), c.name);
+      QVERIFY2(fault->line == c.line, c.name);
+      QVERIFY2(fault->reason == QString::fromUtf8(c.reason),
+               qPrintable(c.name + (": " + fault->reason)));
     }
   }
 
