@@ -3,6 +3,7 @@
 // BM_Floor/<mode>: the bare cost of the long double logarithms and exponentials that the mode's
 // chain cannot avoid, on the same inputs. A saturation pressure costs one logl and one expl, a dew
 // point one logl.
+// BM_SolveFromPair/<pair>/<pressure> times the state from each independent pair of quantities.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "calc/compute.hpp"
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
+#include "calc/pairs.hpp"
 #include "calc/solver.hpp"
 #include "process/process.hpp"
 #include "process/systems.hpp"
@@ -336,6 +338,90 @@ void BM_DesignPrimaryReturnWinter(benchmark::State& state) {
   }
 }
 
+// The independent pairs, in the order of BM_SolveFromPair's first argument: the five that are
+// modes, then the searched ones.
+using nimbrel::Quantity;
+struct PairCase {
+  const char* name;
+  Quantity a, b;
+};
+constexpr PairCase kPairs[] = {
+    {"h+d", Quantity::Enthalpy, Quantity::HumidityRatio},
+    {"t+phi", Quantity::DryBulb, Quantity::RelativeHumidity},
+    {"t+tw", Quantity::DryBulb, Quantity::WetBulb},
+    {"t+d", Quantity::DryBulb, Quantity::HumidityRatio},
+    {"t+td", Quantity::DryBulb, Quantity::DewPoint},
+    {"t+h", Quantity::DryBulb, Quantity::Enthalpy},
+    {"t+v", Quantity::DryBulb, Quantity::SpecVolume},
+    {"tw+td", Quantity::WetBulb, Quantity::DewPoint},
+    {"tw+phi", Quantity::WetBulb, Quantity::RelativeHumidity},
+    {"tw+d", Quantity::WetBulb, Quantity::HumidityRatio},
+    {"tw+v", Quantity::WetBulb, Quantity::SpecVolume},
+    {"td+phi", Quantity::DewPoint, Quantity::RelativeHumidity},
+    {"td+h", Quantity::DewPoint, Quantity::Enthalpy},
+    {"td+v", Quantity::DewPoint, Quantity::SpecVolume},
+    {"phi+d", Quantity::RelativeHumidity, Quantity::HumidityRatio},
+    {"phi+h", Quantity::RelativeHumidity, Quantity::Enthalpy},
+    {"phi+v", Quantity::RelativeHumidity, Quantity::SpecVolume},
+    {"d+v", Quantity::HumidityRatio, Quantity::SpecVolume},
+    {"h+v", Quantity::Enthalpy, Quantity::SpecVolume},
+};
+
+double FieldOf(const nimbrel::MoistAirState& s, Quantity q) {
+  switch (q) {
+    case Quantity::DryBulb:
+      return s.DryBulbTemp;
+    case Quantity::WetBulb:
+      return s.WetBulbTemp;
+    case Quantity::DewPoint:
+      return s.DewPointTemp;
+    case Quantity::RelativeHumidity:
+      return s.RelativeHumidity;
+    case Quantity::HumidityRatio:
+      return s.HumidityRatio;
+    case Quantity::Enthalpy:
+      return s.Enthalpy;
+    case Quantity::SpecVolume:
+      return s.SpecVolume;
+  }
+  return 0;
+}
+
+// The two values of each pair taken from 1024 states of room and outdoor air at pressure p (mode 1,
+// −20 to 40 °C, 10 to 90 %), each checked to give a state.
+Inputs MakePairInputs(const PairCase& pair, double p) {
+  std::mt19937_64 rng(777u);
+  std::uniform_real_distribution<double> t(-20, 40), phi(0.1, 0.9);
+  Inputs in;
+  while (in.first.size() < 1024) {
+    const nimbrel::MoistAirState s =
+        nimbrel::SolveKnownCondition(nimbrel::DryBulbRelHumidity, t(rng), phi(rng), p);
+    const double a = FieldOf(s, pair.a);
+    const double b = FieldOf(s, pair.b);
+    try {
+      nimbrel::SolveFromPair(pair.a, a, pair.b, b, p);
+    } catch (const nimbrel::Exception&) {
+      continue;
+    }
+    in.first.push_back(a);
+    in.second.push_back(b);
+  }
+  return in;
+}
+
+void BM_SolveFromPair(benchmark::State& state) {
+  const PairCase& pair = kPairs[static_cast<std::size_t>(state.range(0))];
+  const double p = static_cast<double>(state.range(1));
+  const Inputs in = MakePairInputs(pair, p);
+  state.SetLabel(pair.name);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    auto s = nimbrel::SolveFromPair(pair.a, in.first[i], pair.b, in.second[i], p);
+    benchmark::DoNotOptimize(s);
+    i = (i + 1) & 1023;
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Solve)->DenseRange(0, 7);
@@ -358,5 +444,7 @@ BENCHMARK(BM_StepHeatRecovery);
 BENCHMARK(BM_DesignPrimaryReturnSummer)->ArgsProduct({{101325, 79495}, {0, 1}});
 BENCHMARK(BM_DesignSecondaryReturnSummer)->Arg(101325)->Arg(79495);
 BENCHMARK(BM_DesignPrimaryReturnWinter)->ArgsProduct({{101325, 79495}, {0, 1}});
+BENCHMARK(BM_SolveFromPair)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kPairs) - 1, 1), {101325, 80000}});
 
 BENCHMARK_MAIN();

@@ -11,8 +11,9 @@ namespace nimbrel {
 
 // How a line between two states is drawn.
 enum class ChartLinkKind {
-  Process,      // a state and the one computed before it: a solid line with an arrowhead
-  MixParent,    // a mixed state and one of the two streams it was mixed from: a dashed line
+  Process,      // a state and the one its process step started from: a solid line with an arrowhead
+  MixParent,    // a mixed state and one of its two streams, or a state after heat recovery and the
+                // exhaust air it took heat from: a dashed line
   EpsilonLine,  // a state found on the heat-moisture-ratio line through another: solid, in colour
   Chosen,       // the two states chosen in the list: a broad highlighted line
 };

@@ -5,8 +5,9 @@
 //   - the number of states, 1 + byte % 16;
 //   - per state: a byte whose low bit leaves a gap before its id (so some parents name states
 //     that are not there, as after a removal); a byte for the recipe's kind (computed, mixed, ε
-//     line) and one per field: the mode, the basis, the target, each parent (any id up to two
-//     past the last, so a state may name itself, a later state, or none that exists) and each
+//     line, process step) and one per field: the mode, the basis, the target, the step's kind
+//     and end (in any pairing, fitting or not), each parent (any id up to two past the last, so
+//     a state may name itself, a later state, or none that exists) and each
 //     number (a value from a table of awkward ones: 0, −0, ±1e308, ±∞, NaN, the smallest
 //     subnormal, typical design values, …, or, for a byte of 255, the next eight bytes as a
 //     double); the pressure, likewise; and whether it starts marked refused;
@@ -157,7 +158,7 @@ void Run(Bytes& b) {
   const std::uint64_t lastId = id;
   const auto parent = [&b, lastId] { return 1 + b.Next() % (lastId + 2); };
   for (WorksheetState& s : states) {
-    switch (b.Next() % 3) {
+    switch (b.Next() % 4) {
       case 0: {
         ComputedOrigin c;
         c.mode = b.Next() % kKnownConditionModeCount;
@@ -174,6 +175,18 @@ void Run(Bytes& b) {
         m.amountA = Number(b);
         m.amountB = Number(b);
         s.origin = m;
+        break;
+      }
+      case 3: {
+        ProcessStepOrigin p;
+        p.kind = static_cast<ProcessStepKind>(b.Next() % 7);
+        p.from = parent();
+        if (p.kind == ProcessStepKind::HeatRecovery) p.exhaust = parent();
+        p.end = static_cast<StepEnd>(b.Next() % 5);
+        p.endValue = Number(b);
+        p.first = Number(b);
+        p.second = Number(b);
+        s.origin = p;
         break;
       }
       default: {

@@ -68,12 +68,26 @@ void AddOrigin(std::string& out, const EpsilonLineOrigin& e) {
   Add(out, e.targetValue);
 }
 
+void AddOrigin(std::string& out, const ProcessStepOrigin& p) {
+  out += " step " + std::to_string(static_cast<int>(p.kind));
+  Add(out, p.from);
+  Add(out, p.exhaust);
+  out += ' ' + std::to_string(static_cast<int>(p.end));
+  Add(out, p.endValue);
+  Add(out, p.first);
+  Add(out, p.second);
+}
+
 std::string Describe(const WorksheetContents& c) {
   std::string out = "next-id";
   Add(out, c.nextId);
   out += c.settings.airFlow ? " flow" : " no flow";
   if (c.settings.airFlow) Add(out, *c.settings.airFlow);
   out += c.settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? " m3/h" : " kg/s";
+  out += c.settings.airFlowBasisId ? " basis" : " no basis";
+  if (c.settings.airFlowBasisId) Add(out, *c.settings.airFlowBasisId);
+  out += c.settings.unconvertedM3PerH ? " unconverted" : " converted";
+  if (c.settings.unconvertedM3PerH) Add(out, *c.settings.unconvertedM3PerH);
   out += c.settings.roomLoadKw ? " load" : " no load";
   if (c.settings.roomLoadKw) Add(out, *c.settings.roomLoadKw);
   out += '\n';

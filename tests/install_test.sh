@@ -19,6 +19,8 @@ usr/share/icons/hicolor/64x64/apps/nimbrel.png
 usr/share/icons/hicolor/128x128/apps/nimbrel.png
 usr/share/icons/hicolor/256x256/apps/nimbrel.png
 usr/share/icons/hicolor/scalable/apps/nimbrel.svg
+usr/share/icons/hicolor/scalable/mimetypes/application-x-nimbrel-design.svg
+usr/share/mime/packages/nimbrel.xml
 usr/share/man/man1/nimbrel.1.gz
 usr/share/doc/nimbrel/copyright
 usr/share/doc/nimbrel/changelog.Debian.gz"
@@ -27,7 +29,11 @@ cmake --install "$build" --prefix "$scratch/usr" >/dev/null
 for file in $files; do
   [ -f "$scratch/$file" ] || { echo "not installed: $file"; exit 1; }
 done
-grep -qx 'Exec=nimbrel' "$scratch/usr/share/applications/nimbrel.desktop"
+grep -qx 'Exec=nimbrel %f' "$scratch/usr/share/applications/nimbrel.desktop"
+grep -qx 'MimeType=application/x-nimbrel-design;' "$scratch/usr/share/applications/nimbrel.desktop"
+# The type's definition names the suffix and the icon installed beside it.
+grep -q '<glob pattern="\*.nimbrel"/>' "$scratch/usr/share/mime/packages/nimbrel.xml"
+grep -q '<generic-icon name="application-x-nimbrel-design"/>' "$scratch/usr/share/mime/packages/nimbrel.xml"
 grep -qx 'Categories=Science;Engineering;' "$scratch/usr/share/applications/nimbrel.desktop"
 # Each icon is as large as the folder it is in says.
 for size in 16 32 48 64 128 256; do

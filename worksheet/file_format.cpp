@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "worksheet/validate.hpp"
 
@@ -47,8 +48,60 @@ void AppendOptional(QByteArray& out, const std::optional<double>& value) {
   }
 }
 
+// A process step's words: its kind, and where a line step stops.
+constexpr std::array<std::pair<ProcessStepKind, std::string_view>, 7> kStepKindWords = {{
+    {ProcessStepKind::Sensible, "sensible"},
+    {ProcessStepKind::CoolingCoil, "coil"},
+    {ProcessStepKind::CoilToHumidity, "coil-phi"},
+    {ProcessStepKind::Steam, "steam"},
+    {ProcessStepKind::WaterSpray, "water"},
+    {ProcessStepKind::Evaporative, "evaporative"},
+    {ProcessStepKind::HeatRecovery, "recovery"},
+}};
+constexpr std::array<std::pair<StepEnd, std::string_view>, 5> kStepEndWords = {{
+    {StepEnd::None, "-"},
+    {StepEnd::DryBulb, "t"},
+    {StepEnd::DryBulbChange, "dt"},
+    {StepEnd::RelativeHumidity, "phi"},
+    {StepEnd::HumidityRatio, "d"},
+}};
+
+template <typename Words, typename Value>
+std::string_view WordOf(const Words& words, Value value) {
+  for (const auto& [v, word] : words) {
+    if (v == value) return word;
+  }
+  return {};
+}
+
+// "step" kind from exhaust end endValue first second; the exhaust "-" for every step but heat
+// recovery.
+void AppendStep(QByteArray& out, const ProcessStepOrigin& step) {
+  const auto word = [&out](std::string_view w) {
+    out.append(w.data(), static_cast<qsizetype>(w.size()));
+  };
+  out.append("step\t");
+  word(WordOf(kStepKindWords, step.kind));
+  out.append(kSeparator);
+  AppendUnsigned(out, step.from);
+  out.append(kSeparator);
+  if (step.kind == ProcessStepKind::HeatRecovery) {
+    AppendUnsigned(out, step.exhaust);
+  } else {
+    out.append('-');
+  }
+  out.append(kSeparator);
+  word(WordOf(kStepEndWords, step.end));
+  for (const double value : {step.endValue, step.first, step.second}) {
+    out.append(kSeparator);
+    AppendDouble(out, value);
+  }
+}
+
 void AppendOrigin(QByteArray& out, const StateOrigin& origin) {
-  if (const auto* mixed = std::get_if<MixedOrigin>(&origin)) {
+  if (const auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
+    AppendStep(out, *step);
+  } else if (const auto* mixed = std::get_if<MixedOrigin>(&origin)) {
     out.append("mixed\t");
     AppendUnsigned(out, mixed->parentA);
     out.append(kSeparator);
@@ -147,6 +200,96 @@ bool ReadOptional(std::string_view text, std::optional<double>& value) {
   return true;
 }
 
+// Whether a step of `kind` stops at `end`: heating and cooling at a dry bulb or by Δt, the coil
+// to a leaving φ at a φ, the humidifiers at a φ or a d, the other steps at no end of their own.
+bool StepEndFits(ProcessStepKind kind, StepEnd end) {
+  switch (kind) {
+    case ProcessStepKind::Sensible:
+      return end == StepEnd::DryBulb || end == StepEnd::DryBulbChange;
+    case ProcessStepKind::CoilToHumidity:
+      return end == StepEnd::RelativeHumidity;
+    case ProcessStepKind::Steam:
+    case ProcessStepKind::WaterSpray:
+      return end == StepEnd::RelativeHumidity || end == StepEnd::HumidityRatio;
+    case ProcessStepKind::CoolingCoil:
+    case ProcessStepKind::Evaporative:
+    case ProcessStepKind::HeatRecovery:
+      break;
+  }
+  return end == StepEnd::None;
+}
+
+bool ReadStep(const Fields& f, std::size_t first, ProcessStepOrigin& step) {
+  if (f.Count() - first - 1 != 7) return false;
+  bool kindKnown = false;
+  bool endKnown = false;
+  for (const auto& [kind, word] : kStepKindWords) {
+    if (f[first + 1] == word) {
+      step.kind = kind;
+      kindKnown = true;
+    }
+  }
+  for (const auto& [end, word] : kStepEndWords) {
+    if (f[first + 4] == word) {
+      step.end = end;
+      endKnown = true;
+    }
+  }
+  if (!kindKnown || !endKnown || !StepEndFits(step.kind, step.end)) return false;
+  const bool recovery = step.kind == ProcessStepKind::HeatRecovery;
+  return ReadUnsigned(f[first + 2], step.from) &&
+         (recovery ? ReadUnsigned(f[first + 3], step.exhaust) : f[first + 3] == "-") &&
+         ReadDouble(f[first + 5], step.endValue) && ReadDouble(f[first + 6], step.first) &&
+         ReadDouble(f[first + 7], step.second);
+}
+
+// The air-flow line after its keyword: the mass flow (kg/s), the unit it is shown in and the id
+// of the state that converts it, each "-" when unset. A volume not yet converted (from an older
+// version's file) keeps that version's form: the volume (m³/h) and "m3/h".
+void AppendAirFlow(QByteArray& out, const WorksheetSettings& settings) {
+  if (settings.unconvertedM3PerH) {
+    AppendDouble(out, *settings.unconvertedM3PerH);
+    out.append("\tm3/h");
+    return;
+  }
+  AppendOptional(out, settings.airFlow);
+  out.append(settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? "\tm3/h\t" : "\tkg/s\t");
+  if (settings.airFlowBasisId) {
+    AppendUnsigned(out, *settings.airFlowBasisId);
+  } else {
+    out.append('-');
+  }
+}
+
+// The air-flow line as AppendAirFlow writes it, or as an older version wrote it: a figure in its
+// unit, a volume in m³/h then being one not yet converted.
+bool ReadAirFlow(const Fields& f, WorksheetSettings& settings) {
+  if ((f.Count() != 3 && f.Count() != 4) || f[0] != "air-flow") return false;
+  if (f[2] == "m3/h") {
+    settings.airFlowUnit = AirFlowUnit::CubicMetresPerHour;
+  } else if (f[2] == "kg/s") {
+    settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
+  } else {
+    return false;
+  }
+  std::optional<double> flow;
+  if (!ReadOptional(f[1], flow)) return false;
+  if (f.Count() == 3) {
+    if (settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour) {
+      settings.unconvertedM3PerH = flow;
+    } else {
+      settings.airFlow = flow;
+    }
+    return true;
+  }
+  settings.airFlow = flow;
+  if (f[3] == "-") return true;
+  std::uint64_t id = 0;
+  if (!ReadUnsigned(f[3], id)) return false;
+  settings.airFlowBasisId = id;
+  return true;
+}
+
 // Reads the recipe from field `first` on. When it fails, `why` may say why; when it does not,
 // the caller says the recipe could not be read.
 bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirState& state,
@@ -187,6 +330,12 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
       return false;
     }
     origin = m;
+    return true;
+  }
+  if (kind == "step" && version >= 2) {
+    ProcessStepOrigin step;
+    if (!ReadStep(f, first, step)) return false;
+    origin = step;
     return true;
   }
   if (kind == "epsilon" && rest == 4) {
@@ -323,9 +472,7 @@ QByteArray WorksheetFileBytes(const WorksheetContents& contents) {
   out.append("\nnext-id\t");
   AppendUnsigned(out, contents.nextId);
   out.append("\nair-flow\t");
-  AppendOptional(out, contents.settings.airFlow);
-  out.append(contents.settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? "\tm3/h"
-                                                                              : "\tkg/s");
+  AppendAirFlow(out, contents.settings);
   out.append("\nroom-load-kW\t");
   AppendOptional(out, contents.settings.roomLoadKw);
   out.append('\n');
@@ -420,17 +567,7 @@ WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v)
     return Refused(v, 2, unreadable);
   }
   if (!nextLine(line)) return Refused(v, 3, unreadable);
-  const Fields flow(line);
-  if (flow.Count() != 3 || flow[0] != "air-flow" || !ReadOptional(flow[1], c.settings.airFlow)) {
-    return Refused(v, 3, unreadable);
-  }
-  if (flow[2] == "m3/h") {
-    c.settings.airFlowUnit = AirFlowUnit::CubicMetresPerHour;
-  } else if (flow[2] == "kg/s") {
-    c.settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
-  } else {
-    return Refused(v, 3, unreadable);
-  }
+  if (!ReadAirFlow(Fields(line), c.settings)) return Refused(v, 3, unreadable);
   if (!nextLine(line)) return Refused(v, 4, unreadable);
   const Fields load(line);
   if (load.Count() != 2 || load[0] != "room-load-kW" ||

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "worksheet/links.hpp"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -24,7 +26,34 @@ std::string EpsilonLabel(Epsilon&& epsilon) {
 // ε of the process from `from` to `to` as the chart writes it, or nothing when it has none (both
 // states share h and d) or cannot be worked out.
 std::string EpsilonLabel(const MoistAirState& from, const MoistAirState& to) {
-  return EpsilonLabel([&] { return HeatMoistureRatio(from, to); });
+  return EpsilonLabel([&] { return ShownHeatMoistureRatio(from, to); });
+}
+
+// Whether the process from `from` to `to` changes h but d by less than the list shows.
+bool BarelyHumidified(const MoistAirState& from, const MoistAirState& to) {
+  return std::fabs(to.HumidityRatio - from.HumidityRatio) < kShownRatioChange &&
+         to.Enthalpy != from.Enthalpy;
+}
+
+// The name a process step's line is written with, from `start` to the state it made.
+std::string StepName(const ProcessStepOrigin& step, const MoistAirState& start,
+                     const MoistAirState& made) {
+  switch (step.kind) {
+    case ProcessStepKind::Sensible:
+      return made.DryBulbTemp > start.DryBulbTemp ? "加热" : "冷却";
+    case ProcessStepKind::CoolingCoil:
+    case ProcessStepKind::CoilToHumidity:
+      return "冷却除湿";
+    case ProcessStepKind::Steam:
+      return "蒸汽加湿";
+    case ProcessStepKind::WaterSpray:
+      return "喷水加湿";
+    case ProcessStepKind::Evaporative:
+      return "蒸发冷却";
+    case ProcessStepKind::HeatRecovery:
+      return "热回收";
+  }
+  return {};
 }
 
 std::unordered_map<std::uint64_t, int> RowsById(const std::vector<WorksheetState>& states) {
@@ -43,9 +72,12 @@ int RowOf(const std::unordered_map<std::uint64_t, int>& rows, std::uint64_t id) 
 std::optional<ProcessRows> StepInto(const std::vector<WorksheetState>& states, int row) {
   const WorksheetState& s = states[static_cast<std::size_t>(row)];
   // A computed state came from values typed, not from another state: no step led to it.
-  if (const auto* line = std::get_if<EpsilonLineOrigin>(&s.origin)) {
+  std::optional<std::uint64_t> from;
+  if (const auto* line = std::get_if<EpsilonLineOrigin>(&s.origin)) from = line->from;
+  if (const auto* step = std::get_if<ProcessStepOrigin>(&s.origin)) from = step->from;
+  if (from) {
     for (std::size_t i = 0; i < states.size(); ++i) {
-      if (states[i].id == line->from) return ProcessRows{static_cast<int>(i), row};
+      if (states[i].id == *from) return ProcessRows{static_cast<int>(i), row};
     }
   }
   return std::nullopt;
@@ -70,6 +102,26 @@ std::optional<ProcessRows> ChosenRows(const std::vector<WorksheetState>& states,
 }
 
 }  // namespace
+
+double ShownHeatMoistureRatio(const MoistAirState& from, const MoistAirState& to) {
+  const double epsilon = HeatMoistureRatio(from, to);
+  if (!BarelyHumidified(from, to)) return epsilon;
+  return to.Enthalpy > from.Enthalpy ? std::numeric_limits<double>::infinity()
+                                     : -std::numeric_limits<double>::infinity();
+}
+
+QString ExactHeatMoistureRatioTip(const MoistAirState& from, const MoistAirState& to) {
+  if (!BarelyHumidified(from, to) || from.HumidityRatio == to.HumidityRatio) return {};
+  try {
+    return QStringLiteral(
+               "由两个状态的数值算得 %1 kJ/kg；含湿量之差小于列表显示的 0.005 g/kg，"
+               "按显热过程记为 %2。")
+        .arg(QString::fromStdString(HeatMoistureRatioLabel(HeatMoistureRatio(from, to))),
+             QString::fromStdString(HeatMoistureRatioLabel(ShownHeatMoistureRatio(from, to))));
+  } catch (const std::exception&) {
+    return {};  // an ε beyond the double range: no figure to give
+  }
+}
 
 std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
                                       const QList<int>& selectedRows) {
@@ -105,6 +157,16 @@ std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
     if (const auto* line = std::get_if<EpsilonLineOrigin>(&states[row].origin)) {
       add(RowOf(rows, line->from), row, ChartLinkKind::EpsilonLine,
           EpsilonLabel([&] { return line->epsilon; }));
+    }
+  }
+  for (int row = count; row-- > 0;) {
+    if (const auto* step = std::get_if<ProcessStepOrigin>(&states[row].origin)) {
+      const int from = RowOf(rows, step->from);
+      add(from, row, ChartLinkKind::Process,
+          from < 0 ? std::string() : StepName(*step, at(from), at(row)));
+      if (step->kind == ProcessStepKind::HeatRecovery) {
+        add(RowOf(rows, step->exhaust), row, ChartLinkKind::MixParent, {});
+      }
     }
   }
   for (int row = count; row-- > 0;) {

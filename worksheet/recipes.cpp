@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "faults/errors.hpp"
@@ -17,8 +19,87 @@ std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin) {
     return {mixed->parentA, mixed->parentB};
   }
   if (const auto* line = std::get_if<EpsilonLineOrigin>(&origin)) return {line->from};
+  if (const auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
+    if (step->kind == ProcessStepKind::HeatRecovery) return {step->from, step->exhaust};
+    return {step->from};
+  }
   return {};
 }
+
+namespace {
+
+// The end of a line step in the process layer's terms.
+LineEnd LineEndOf(StepEnd end) {
+  switch (end) {
+    case StepEnd::DryBulb:
+    case StepEnd::DryBulbChange:
+      return LineEnd::DryBulb;
+    case StepEnd::RelativeHumidity:
+      return LineEnd::RelativeHumidity;
+    case StepEnd::HumidityRatio:
+      return LineEnd::HumidityRatio;
+    case StepEnd::None:
+      break;
+  }
+  throw std::invalid_argument("a process step without an end");
+}
+
+MoistAirState EvaluateStep(const ProcessStepOrigin& step, double p,
+                           const std::vector<const WorksheetState*>& parents) {
+  const MoistAirState& start = parents.at(0)->state;
+  switch (step.kind) {
+    case ProcessStepKind::Sensible: {
+      if (step.end != StepEnd::DryBulb && step.end != StepEnd::DryBulbChange) {
+        throw std::invalid_argument("heating or cooling to another end");
+      }
+      // Both infinities name the line of constant d; the end decides the way along it.
+      const double t = step.end == StepEnd::DryBulbChange
+                           ? StoreDouble(static_cast<long double>(start.DryBulbTemp) +
+                                         static_cast<long double>(step.endValue))
+                           : step.endValue;
+      return HeatMoistureLineTo(start, std::numeric_limits<double>::infinity(), LineEnd::DryBulb, t,
+                                p);
+    }
+    case ProcessStepKind::CoolingCoil:
+      return CoolingCoil(start, step.first, step.second, p);
+    case ProcessStepKind::CoilToHumidity: {
+      // The ADP as the coil reads it: its h and d are those of a coil with no bypass.
+      const MoistAirState adp = CoolingCoil(start, step.first, 0, p);
+      const MoistAirState leaving = HeatMoistureLineTo(start, HeatMoistureRatio(start, adp),
+                                                       LineEndOf(step.end), step.endValue, p);
+      if (!(leaving.HumidityRatio < start.HumidityRatio)) {
+        throw EImpossibleState(kCoilLeavingSideText);
+      }
+      return leaving;
+    }
+    case ProcessStepKind::Steam:
+    case ProcessStepKind::WaterSpray: {
+      const double epsilon =
+          step.kind == ProcessStepKind::Steam ? SteamEpsilon(step.first) : WaterEpsilon(step.first);
+      const MoistAirState end =
+          HeatMoistureLineTo(start, epsilon, LineEndOf(step.end), step.endValue, p);
+      if (!(end.HumidityRatio > start.HumidityRatio)) throw EImpossibleState(kHumidifierDrierText);
+      return end;
+    }
+    case ProcessStepKind::Evaporative: {
+      if (!(step.first > 0 && step.first <= 1)) throw EImpossibleState(kSaturationEfficiencyText);
+      const long double t1 = start.DryBulbTemp;
+      const double t =
+          StoreDouble(t1 - static_cast<long double>(step.first) * (t1 - start.WetBulbTemp));
+      return HeatMoistureLineTo(start, WaterEpsilon(start.WetBulbTemp), LineEnd::DryBulb, t, p);
+    }
+    case ProcessStepKind::HeatRecovery: {
+      const WorksheetState& exhaust = *parents.at(1);
+      if (parents[0]->pressurePa != exhaust.pressurePa || exhaust.pressurePa != p) {
+        throw EImpossibleState(kRecoveryPressureMismatchText);
+      }
+      return RecoverHeat(start, exhaust.state, step.first, step.second, p);
+    }
+  }
+  throw std::invalid_argument("an unknown process step");
+}
+
+}  // namespace
 
 MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
                              const std::vector<const WorksheetState*>& parents) {
@@ -43,6 +124,9 @@ MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
     // A mix by fresh-air fraction x keeps x and 1 − x (rounded, as MixByFreshAirFraction rounds
     // it) as its two amounts, so this is the very call that made it.
     return MixStreams(a.state, mixed->amountA, b.state, mixed->amountB, pressurePa);
+  }
+  if (const auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
+    return EvaluateStep(*step, pressurePa, parents);
   }
   const auto& line = std::get<EpsilonLineOrigin>(origin);
   const WorksheetState& from = *parents.at(0);

@@ -23,6 +23,14 @@ inline constexpr const char* kEnthalpyOnlyRecipeText =
     "“已知 QE,求TS”只求湿球温度，不确定空气状态，不能作为状态的配方。";
 inline constexpr const char* kMixPressureMismatchText =
     "两个状态的大气压力不同，不能混合：请选择同一大气压力下的状态。";
+// Refusals of a process step's recipe beyond those of the process layer.
+inline constexpr const char* kRecoveryPressureMismatchText =
+    "室外状态与排风状态的大气压力不同，不能热回收：请选择同一大气压力下的状态。";
+inline constexpr const char* kSaturationEfficiencyText = "饱和效率 η 必须大于0且不超过100%。";
+inline constexpr const char* kHumidifierDrierText =
+    "加湿后的空气须比起点更湿：请把目标相对湿度或含湿量定得高于起点的值。";
+inline constexpr const char* kCoilLeavingSideText =
+    "盘管出风须在进风与机器露点之间：出风相对湿度应高于进风的相对湿度。";
 // The floating-point faults of the calculation layers, which carry the main window's English
 // texts, said in the chart window's language; and anything else that is not the program's own.
 inline constexpr const char* kInvalidOpText = "无法计算：所给的数值超出了可计算的范围。";
@@ -31,13 +39,23 @@ inline constexpr const char* kOverflowText = "无法计算：结果超出了数�
 inline constexpr const char* kInternalErrorText = "无法计算：程序内部出错。";
 
 // The ids of the states a recipe is made from: none for a computed state, two for a mix (the
-// same id twice when both streams are one state), one for a state on an ε line.
+// same id twice when both streams are one state), one for a state on an ε line, the start for a
+// process step (the outdoor and then the exhaust air for heat recovery).
 std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin);
 
 // The state `origin` gives at pressurePa (Pa) from `parents`, the states of RecipeParents in that
 // order. Throws what the solver or the process layer throws: EImpossibleState with its Chinese
 // message, EInvalidOp, EZeroDivide or EOverflow; EImpossibleState (kEnthalpyOnlyRecipeText) for
 // the enthalpy-only mode and (kMixPressureMismatchText) for parents at different pressures.
+// A process step runs through the process layer as the panel's step does: heating or cooling a
+// line of ε = +∞ to its dry bulb (the start's plus Δt, rounded once); a coil to a leaving φ the
+// line of ε from the start to the coil's ADP (CoolingCoil with BF 0); steam and water the lines of
+// SteamEpsilon and WaterEpsilon; evaporative cooling the water line at the start's wet bulb ts to
+// t − η·(t − ts), worked in the extended format and rounded once. Beyond the process layer's
+// refusals it throws EImpossibleState: kSaturationEfficiencyText for η outside (0, 1],
+// kHumidifierDrierText for a humidifier whose end is not more humid than its start,
+// kCoilLeavingSideText for a coil's leaving φ that lies on the far side of the entering air from
+// the ADP, kRecoveryPressureMismatchText for an outdoor and an exhaust air at different pressures.
 MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
                              const std::vector<const WorksheetState*>& parents);
 

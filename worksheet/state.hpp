@@ -54,7 +54,38 @@ struct EpsilonLineOrigin {
   double targetValue = 0;  // a fraction for RelativeHumidity, K for SupplyTempDifference
 };
 
-using StateOrigin = std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin>;
+// The elementary steps of an air-handling unit, each taking a start state to a new one.
+enum class ProcessStepKind {
+  Sensible,        // heating or cooling at constant d (preheat, reheat, fan and duct heat)
+  CoolingCoil,     // a cooling coil: first = its apparatus dew point tA (°C), second = its BF
+  CoilToHumidity,  // a cooling coil to a leaving φ on the line to the ADP first = tA (°C)
+  Steam,           // steam humidification, first = the steam's temperature (°C)
+  WaterSpray,      // a water spray or wetted pad, first = the water's temperature (°C)
+  Evaporative,     // direct evaporative cooling, first = the saturation efficiency η (fraction)
+  HeatRecovery,    // outdoor air after heat recovery: first = ηs, second = ηl (fractions)
+};
+
+// Where a step that runs along a line stops.
+enum class StepEnd {
+  None,              // the step fixes its state by itself (a coil by its BF, η, recovery)
+  DryBulb,           // a dry bulb, °C (Sensible)
+  DryBulbChange,     // the start's dry bulb plus endValue, K (Sensible; negative cools)
+  RelativeHumidity,  // a fraction (CoilToHumidity, Steam, WaterSpray)
+  HumidityRatio,     // g/kg dry air (Steam, WaterSpray)
+};
+
+// A state that one step of an air-handling unit made from another worksheet state.
+struct ProcessStepOrigin {
+  ProcessStepKind kind = ProcessStepKind::Sensible;
+  std::uint64_t from = 0;     // the id of the start state; for heat recovery, the outdoor air
+  std::uint64_t exhaust = 0;  // the id of the exhaust air for heat recovery; 0 for other steps
+  StepEnd end = StepEnd::None;
+  double endValue = 0;  // in the end's unit
+  double first = 0;     // the step's own values, as its kind says; 0 where it has none
+  double second = 0;
+};
+
+using StateOrigin = std::variant<ComputedOrigin, MixedOrigin, EpsilonLineOrigin, ProcessStepOrigin>;
 
 // One state of the worksheet.
 struct WorksheetState {
@@ -68,17 +99,27 @@ struct WorksheetState {
   QString refusal;
 };
 
-// The unit in which the worksheet's air flow was typed.
+// The unit in which the worksheet's air flow is shown and typed.
 enum class AirFlowUnit {
-  CubicMetresPerHour,  // m³/h, at the specific volume of the process's first state
+  CubicMetresPerHour,  // m³/h, at the specific volume of the state airFlowBasisId names
   KilogramsPerSecond,  // kg/s of dry air
 };
 
 // Settings that belong to one worksheet and are saved with it; unset until the user types them.
 struct WorksheetSettings {
-  std::optional<double> airFlow;  // in airFlowUnit
-  AirFlowUnit airFlowUnit = AirFlowUnit::CubicMetresPerHour;
-  std::optional<double> roomLoadKw;  // the room's load Q, kW
+  // The design's air flow, kg of dry air per s: one mass flow for every process of the
+  // worksheet. A figure typed in m³/h is converted once, when it is typed, at the specific volume
+  // of the state airFlowBasisId.
+  std::optional<double> airFlow;
+  AirFlowUnit airFlowUnit = AirFlowUnit::CubicMetresPerHour;  // how it is shown
+  std::optional<double> roomLoadKw;                           // the room's load Q, kW
+  // The state (by id) whose specific volume converts the air flow between m³/h and kg/s; none,
+  // or a state no longer in the list: the one the panel offers.
+  std::optional<std::uint64_t> airFlowBasisId;
+  // A volume flow (m³/h) from a file of an older version, which converted it at each process's
+  // own first state: kept as it was, with no air flow, until the user names the state to convert
+  // it at. Only ever set while airFlow is not.
+  std::optional<double> unconvertedM3PerH;
 
   friend bool operator==(const WorksheetSettings&, const WorksheetSettings&) = default;
 };

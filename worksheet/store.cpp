@@ -20,6 +20,16 @@ bool Exists(const QString& path) {
 
 }  // namespace
 
+bool WriteFileWhole(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+      file.size() == bytes.size() && file.commit()) {
+    return true;
+  }
+  file.cancelWriting();
+  return false;
+}
+
 WorksheetStore::WorksheetStore(QString path, std::function<void(const QString&)> post)
     : path_(std::move(path)), post_(std::move(post)) {
   if (path_.isEmpty()) return;
@@ -46,31 +56,47 @@ WorksheetStore::WorksheetStore(QString path, std::function<void(const QString&)>
 
 WorksheetStore::~WorksheetStore() = default;
 
-WorksheetContents WorksheetStore::Restore() {
-  if (path_.isEmpty() || !Exists(path_)) return {};  // a first start: nothing to say
-  const QFileInfo info(path_);
+StoredFile ReadStoredFile(const QString& path) {
+  StoredFile stored;
+  stored.exists = !path.isEmpty() && Exists(path);
+  if (!stored.exists) return stored;
+  const QFileInfo info(path);
   QByteArray bytes;
-  bool readable = false;
   // The size is checked before anything is read, and the reading stops one byte past the limit,
   // so neither a file that grows in between nor a link to an endless device is read whole.
-  bool tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
-  if (!tooLarge) {
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly)) {
-      constexpr qint64 kChunk = 1 << 20;
-      if (info.isFile()) bytes.reserve(info.size());
-      while (!tooLarge) {
-        const QByteArray chunk = file.read(kChunk);
-        if (chunk.isEmpty()) break;
-        bytes.append(chunk);
-        tooLarge = bytes.size() > kMaxWorksheetFileBytes;
-      }
-      readable = file.error() == QFileDevice::NoError;
-    }
+  stored.tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
+  if (stored.tooLarge) return stored;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return stored;
+  constexpr qint64 kChunk = 1 << 20;
+  if (info.isFile()) bytes.reserve(info.size());
+  while (!stored.tooLarge) {
+    const QByteArray chunk = file.read(kChunk);
+    if (chunk.isEmpty()) break;
+    bytes.append(chunk);
+    stored.tooLarge = bytes.size() > kMaxWorksheetFileBytes;
   }
-  WorksheetFileReading reading;
+  stored.readable = file.error() == QFileDevice::NoError;
+  if (stored.readable && !stored.tooLarge) stored.reading = ReadWorksheetFile(bytes);
+  return stored;
+}
+
+QString StoredFileFault(const StoredFile& stored) {
+  if (!stored.exists) return {};
+  if (stored.tooLarge) return QString::fromUtf8(kWorksheetTooLargeText);
+  if (!stored.readable) return QString::fromUtf8(kFileNotOpenedText);
+  if (stored.reading.problem != WorksheetFileProblem::Damaged) return {};
+  return stored.reading.message.isEmpty() ? QString::fromUtf8(kFileDamagedText)
+                                          : stored.reading.message;
+}
+
+WorksheetContents WorksheetStore::Restore() {
+  if (path_.isEmpty() || !Exists(path_)) return {};  // a first start: nothing to say
+  StoredFile stored = ReadStoredFile(path_);
+  const bool readable = stored.readable;
+  const bool tooLarge = stored.tooLarge;
+  WorksheetFileReading& reading = stored.reading;
   if (readable && !tooLarge) {
-    reading = ReadWorksheetFile(bytes);
     if (reading.problem == WorksheetFileProblem::None) return std::move(reading.contents);
     if (reading.problem == WorksheetFileProblem::NewerVersion) {
       // Never moved, never overwritten: the newer program that wrote it will want it back.
@@ -120,14 +146,11 @@ QString WorksheetStore::MoveAside() {
 void WorksheetStore::Save(const WorksheetContents& contents) {
   if (!Saving()) return;
   const QByteArray bytes = WorksheetFileBytes(contents);
-  // QSaveFile writes a temporary file beside the real one and renames it over it on commit, so
-  // a crash or a full disk leaves the last good file in place.
-  QSaveFile file(path_);
-  const bool saved =
-      bytes.size() <= kMaxWorksheetFileBytes && QDir().mkpath(QFileInfo(path_).absolutePath()) &&
-      file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  // Written beside the real file and renamed over it once whole, so a crash or a full disk leaves
+  // the last good file in place.
+  const bool saved = bytes.size() <= kMaxWorksheetFileBytes &&
+                     QDir().mkpath(QFileInfo(path_).absolutePath()) && WriteFileWhole(path_, bytes);
   if (saved) return;
-  file.cancelWriting();
   if (failureReported_) return;
   failureReported_ = true;
   Post(QString::fromUtf8(kWorksheetNotSavedText).arg(Native(QFileInfo(path_).absolutePath())));

@@ -32,6 +32,8 @@ inline constexpr const char* kWorksheetDamagedText =
 inline constexpr const char* kWorksheetRefusedText =
     "状态列表文件无法读取（%2）。原文件已改名保留为 %1，状态列表从空开始。";
 inline constexpr const char* kWorksheetTooLargeText = "文件大于 192 MB 的上限";
+inline constexpr const char* kFileNotOpenedText = "文件无法打开读取";
+inline constexpr const char* kFileDamagedText = "文件已损坏：不完整、被改动过，或不是设计文件";
 inline constexpr const char* kWorksheetUnreadableText =
     "状态列表文件无法打开读取。原文件已改名保留为 %1，状态列表从空开始。";
 inline constexpr const char* kWorksheetNotMovedText =
@@ -48,6 +50,29 @@ inline constexpr const char* kWorksheetNewerUnreadText =
 inline constexpr const char* kWorksheetLockedText =
     "另一个正在运行的 Nimbrel 正在使用状态列表文件 %1。这里只读显示它，本次的更改不会保存。";
 
+// Writes `bytes` to `path` through a QSaveFile: the old file is replaced, in one rename, only once
+// the new one is on the disk whole. Qt's commit takes a short write (the disk filled up within
+// one write) for a whole one, so the file is measured on the disk before it replaces anything.
+// Returns whether the file was written; on false the old file is as it was.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+
+// A saved file as Restore reads it, found without locking, moving or saying anything.
+struct StoredFile {
+  bool exists = false;           // a file (or anything else) is there
+  bool tooLarge = false;         // over kMaxWorksheetFileBytes: not read
+  bool readable = false;         // opened and read to its end
+  WorksheetFileReading reading;  // when readable and not too large
+};
+
+// Reads the file at `path`: its size is checked against kMaxWorksheetFileBytes before it is
+// opened, and the reading stops one byte past the limit.
+StoredFile ReadStoredFile(const QString& path);
+
+// Why `stored` cannot be used, as the phrase a message quotes (kWorksheetTooLargeText,
+// kFileNotOpenedText, the reading's message naming the line, or kFileDamagedText); empty when
+// it can, or when there is no file.
+QString StoredFileFault(const StoredFile& stored);
+
 class WorksheetStore {
  public:
   // The store of the file `path`; an empty path keeps nothing on disk. Takes the file's lock
@@ -61,6 +86,10 @@ class WorksheetStore {
   // Whether changes are written: false in memory only, without the lock, for a newer version's
   // file, and after an unreadable file could not be moved aside.
   bool Saving() const { return !path_.isEmpty() && !blocked_; }
+  // Whether another running copy holds the file's lock.
+  bool LockedByAnother() const { return lockedByAnother_; }
+  // Where the store's messages go from now on.
+  void SetPost(std::function<void(const QString&)> post) { post_ = std::move(post); }
 
   // Reads the file, as the header says; an absent file is an empty worksheet with nothing said.
   WorksheetContents Restore();

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -77,6 +78,59 @@ QString CheckRecipe(const EpsilonLineOrigin& e, bool inForce) {
   return Say(kFileEpsilonTargetText);
 }
 
+QString CheckRecipe(const ProcessStepOrigin& step, bool inForce) {
+  using Kind = ProcessStepKind;
+  bool endFits = false;
+  switch (step.kind) {
+    case Kind::Sensible:
+      endFits = step.end == StepEnd::DryBulb || step.end == StepEnd::DryBulbChange;
+      break;
+    case Kind::CoilToHumidity:
+      endFits = step.end == StepEnd::RelativeHumidity;
+      break;
+    case Kind::Steam:
+    case Kind::WaterSpray:
+      endFits = step.end == StepEnd::RelativeHumidity || step.end == StepEnd::HumidityRatio;
+      break;
+    case Kind::CoolingCoil:
+    case Kind::Evaporative:
+    case Kind::HeatRecovery:
+      endFits = step.end == StepEnd::None;
+      break;
+  }
+  if (!endFits) return Say(kFileStepKindText);
+  if (step.kind != Kind::HeatRecovery && step.exhaust != 0) return Say(kFileStepExhaustText);
+  const std::array<std::pair<const char*, double>, 3> values = {
+      {{"终点值", step.endValue}, {"第一个值", step.first}, {"第二个值", step.second}}};
+  for (const auto& [what, value] : values) {
+    if (!Finite(value)) return Say(kFileStepValueText).arg(Say(what), NumberText(value));
+  }
+  if (!inForce) return {};
+  // The ranges outside which the step gives no state: a fraction of the way, an effectiveness,
+  // a relative humidity to stop at.
+  const auto range = [](const char* what, double value, const char* within) {
+    return Say(kFileStepRangeText).arg(Say(what), NumberText(value), Say(within));
+  };
+  if (step.end == StepEnd::RelativeHumidity && !(step.endValue > 0 && step.endValue <= 1)) {
+    return range("终点相对湿度", step.endValue, "(0, 1]");
+  }
+  switch (step.kind) {
+    case Kind::CoolingCoil:
+      if (!(step.second >= 0 && step.second < 1)) return range("旁通系数", step.second, "[0, 1)");
+      break;
+    case Kind::Evaporative:
+      if (!(step.first > 0 && step.first <= 1)) return range("饱和效率", step.first, "(0, 1]");
+      break;
+    case Kind::HeatRecovery:
+      if (!(step.first >= 0 && step.first <= 1)) return range("显热效率", step.first, "[0, 1]");
+      if (!(step.second >= 0 && step.second <= 1)) return range("潜热效率", step.second, "[0, 1]");
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
 // ---- the state's own numbers -----------------------------------------------------------------
 
 struct Quantity {
@@ -139,6 +193,14 @@ std::optional<WorksheetFileFault> ValidateWorksheetContents(const WorksheetConte
   const WorksheetSettings& settings = contents.settings;
   if (settings.airFlow && !FinitePositive(*settings.airFlow)) {
     return fault(3, Say(kFileAirFlowText).arg(NumberText(*settings.airFlow)));
+  }
+  if (settings.unconvertedM3PerH &&
+      (settings.airFlow || !FinitePositive(*settings.unconvertedM3PerH))) {
+    return fault(3, Say(kFileAirFlowText).arg(NumberText(*settings.unconvertedM3PerH)));
+  }
+  if (settings.airFlowBasisId &&
+      (*settings.airFlowBasisId < 1 || *settings.airFlowBasisId >= nextId)) {
+    return fault(3, Say(kFileAirFlowBasisText).arg(*settings.airFlowBasisId).arg(nextId));
   }
   if (settings.roomLoadKw && !Finite(*settings.roomLoadKw)) {
     return fault(4, Say(kFileRoomLoadText).arg(NumberText(*settings.roomLoadKw)));

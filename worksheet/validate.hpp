@@ -54,6 +54,15 @@ inline constexpr const char* kFileEpsilonText = "热湿比 ε 是 %1，不是数
 inline constexpr const char* kFileEpsilonTargetText = "热湿比线的目标不存在";
 inline constexpr const char* kFileTargetHumidityText =
     "目标相对湿度 %1 不在大于 0、不超过 1 的范围内";
+// A process step: %1 what the value is (终点值, 第一个值, 第二个值, or its own name), %2 the value,
+// %3 the range it must lie in.
+inline constexpr const char* kFileStepKindText = "过程步骤的种类或终点不存在，或终点与种类不符";
+inline constexpr const char* kFileStepValueText = "过程步骤的%1 %2 不是有限的数";
+inline constexpr const char* kFileStepRangeText = "过程步骤的%1 %2 不在 %3 之内";
+inline constexpr const char* kFileStepExhaustText = "只有热回收步骤才有排风状态";
+// The air flow's basis: %1 the id, %2 next-id.
+inline constexpr const char* kFileAirFlowBasisText =
+    "风量换算所依据的状态编号 %1 应大于 0 且小于 next-id %2";
 inline constexpr const char* kFileTargetTempDifferenceText = "送风温差 %1 K 不是不为 0 的有限数";
 
 // A fault of a file: the line it lies on (1 for the first line; the lines as WorksheetFileBytes
@@ -65,8 +74,9 @@ struct WorksheetFileFault {
 
 // Checks `contents` completely; returns the first fault in the order of the file's lines, or
 // nothing when every rule holds:
-//   - next-id lies in 1 … kMaxWorksheetNextId; the air flow, when set, is a finite number above
-//     0, the room load a finite number;
+//   - next-id lies in 1 … kMaxWorksheetNextId; the air flow (or the volume not yet converted),
+//     when set, is a finite number above 0, the state it is converted at an id below next-id,
+//     the room load a finite number;
 //   - at most kMaxWorksheetStates states; every name at most kMaxStateNameLength code units,
 //     every refusal at most kMaxRefusalLength;
 //   - every id lies in 1 … next-id − 1 and is given once;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUndoCommand>
 #include <algorithm>
@@ -55,20 +54,123 @@ void ForEachRun(const Rows& rows, F&& f) {
 
 }  // namespace
 
+namespace {
+
+// Whether two paths name one file: by the file itself where both exist (links and all), by the
+// cleaned absolute path where one does not yet.
+bool SameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  const QFileInfo x(a);
+  const QFileInfo y(b);
+  if (x.exists() && y.exists()) return x == y;
+  return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+// A refused state's sentence was written in the words of the copy that saved it; it is found
+// again in this one's, and its recipe may give a state now.
+void RecomputeRefused(WorksheetContents& contents) {
+  std::vector<std::uint64_t> refused;
+  for (const WorksheetState& s : contents.states) {
+    if (!s.refusal.isEmpty()) refused.push_back(s.id);
+  }
+  if (!refused.empty()) Recompute(contents.states, refused);
+}
+
+}  // namespace
+
 Worksheet::Worksheet(const QString& folder, QObject* parent)
     : QAbstractTableModel(parent),
       folder_(folder),
-      store_(folder.isEmpty() ? QString()
-                              : QDir(folder).filePath(QString::fromUtf8(kWorksheetFileName)),
-             [this](const QString& message) { PostStatus(message); }),
-      contents_(store_.Restore()) {
-  // A refused state's sentence was written in the words of the copy that saved it; find it again
-  // in this one's, and see whether its recipe gives a state now.
-  std::vector<std::uint64_t> refused;
-  for (const WorksheetState& s : contents_.states) {
-    if (!s.refusal.isEmpty()) refused.push_back(s.id);
+      store_(StoreFor(folder.isEmpty()
+                          ? QString()
+                          : QDir(folder).filePath(QString::fromUtf8(kWorksheetFileName)))),
+      contents_(store_->Restore()) {
+  RecomputeRefused(contents_);
+}
+
+std::unique_ptr<WorksheetStore> Worksheet::StoreFor(const QString& path) {
+  return std::make_unique<WorksheetStore>(path,
+                                          [this](const QString& message) { PostStatus(message); });
+}
+
+bool Worksheet::IsAutoSaved() const {
+  return !folder_.isEmpty() &&
+         SameFile(FilePath(), QDir(folder_).filePath(QString::fromUtf8(kWorksheetFileName)));
+}
+
+void Worksheet::SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContents contents) {
+  beginResetModel();
+  // The old file's lock goes first: the new store may be the same file taken anew.
+  store_ = std::move(store);
+  contents_ = std::move(contents);
+  RecomputeRefused(contents_);
+  endResetModel();
+  undo_.clear();
+  emit settingsChanged();
+  emit documentChanged();
+}
+
+void Worksheet::OpenFile(const QString& path) {
+  if (SameFile(path, FilePath())) return;  // already the document
+  // A design file may come from anyone. One that cannot be used is refused before anything
+  // changes: the document stays as it was, its file unwritten, and the refused file where and
+  // as it is (it is the user's, perhaps just received, and not ours to rename).
+  if (const QString fault = StoredFileFault(ReadStoredFile(path)); !fault.isEmpty()) {
+    PostStatus(QString::fromUtf8(kDesignRefusedText).arg(QDir::toNativeSeparators(path), fault));
+    return;
   }
-  if (!refused.empty()) Recompute(contents_.states, refused);
+  // What the store says while it opens the file is said once the list shows that file.
+  QStringList said;
+  auto store = std::make_unique<WorksheetStore>(
+      path, [&said](const QString& message) { said.append(message); });
+  WorksheetContents contents = store->Restore();
+  store->SetPost([this](const QString& message) { PostStatus(message); });
+  SwitchTo(std::move(store), std::move(contents));
+  for (const QString& message : said) PostStatus(message);
+}
+
+std::unique_ptr<WorksheetStore> Worksheet::WriteInto(const QString& path,
+                                                     const WorksheetContents& contents,
+                                                     QString& message) {
+  const QString native = QDir::toNativeSeparators(path);
+  if (SameFile(path, FilePath()) && Saving()) {
+    message = QString::fromUtf8(kDesignIsCurrentText).arg(native);
+    return nullptr;
+  }
+  // The new file's own store, taking its lock: another copy's file is never written over.
+  QStringList said;
+  auto store =
+      std::make_unique<WorksheetStore>(path, [&said](const QString& text) { said.append(text); });
+  if (store->LockedByAnother()) {
+    message = QString::fromUtf8(kDesignLockedText).arg(native);
+    return nullptr;
+  }
+  if (!WriteFileWhole(path, WorksheetFileBytes(contents))) {
+    message = QString::fromUtf8(kDesignNotWrittenText).arg(native);
+    return nullptr;
+  }
+  // From now on a store that says what goes wrong to the worksheet; the lock is let go and taken
+  // again at once.
+  store.reset();
+  return StoreFor(path);
+}
+
+QString Worksheet::SaveAs(const QString& path) {
+  QString message;
+  WorksheetContents contents = contents_;
+  std::unique_ptr<WorksheetStore> store = WriteInto(path, contents, message);
+  if (!store) return message;
+  SwitchTo(std::move(store), std::move(contents));
+  return {};
+}
+
+QString Worksheet::NewFile(const QString& path) {
+  QString message;
+  WorksheetContents contents;
+  std::unique_ptr<WorksheetStore> store = WriteInto(path, contents, message);
+  if (!store) return message;
+  SwitchTo(std::move(store), std::move(contents));
+  return {};
 }
 
 Worksheet::~Worksheet() = default;
@@ -77,7 +179,7 @@ QString Worksheet::DefaultFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString Worksheet::FilePath() const { return store_.FilePath(); }
+QString Worksheet::FilePath() const { return store_->FilePath(); }
 
 int Worksheet::RowOfId(std::uint64_t id) const {
   const auto& states = contents_.states;
@@ -88,7 +190,7 @@ int Worksheet::RowOfId(std::uint64_t id) const {
 
 // ---- the saved file ---------------------------------------------------------------------------
 
-void Worksheet::Save() { store_.Save(contents_); }
+void Worksheet::Save() { store_->Save(contents_); }
 
 void Worksheet::PostStatus(const QString& message) {
   pendingStatus_.append(message);
@@ -345,12 +447,7 @@ QString Worksheet::CopyText(const QList<int>& rows) const {
 }
 
 QString Worksheet::ExportCsv(const QString& path) const {
-  QSaveFile file(path);
-  const QByteArray bytes = WorksheetCsvBytes(contents_.states);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-    return {};
-  }
-  file.cancelWriting();
+  if (WriteFileWhole(path, WorksheetCsvBytes(contents_.states))) return {};
   return QString::fromUtf8(kCsvExportFailedText).arg(Native(path));
 }
 

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QUndoStack>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "worksheet/file_format.hpp"
@@ -41,6 +42,14 @@ inline constexpr const char* kWorksheetFullText =
     "状态列表已有 %1 个状态，达到上限，不能再加入状态。";
 inline constexpr const char* kSettingsNotFiniteText = "风量和负荷必须是有限的数，风量必须大于0。";
 
+// Design files: %1 the path.
+inline constexpr const char* kDesignLockedText =
+    "另一个正在运行的 Nimbrel 正在使用 %1，不能存为该文件。";
+inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计文件没有保存。";
+// %1 the path, %2 why (StoredFileFault: the line and the reason, the size limit, …).
+inline constexpr const char* kDesignRefusedText = "无法打开设计文件 %1（%2）。当前的设计没有改变。";
+inline constexpr const char* kDesignIsCurrentText =
+    "%1 就是现在打开的文件，每次更改都已保存在里面。";
 // Exporting: %1 the path.
 inline constexpr const char* kCsvExportFailedText = "无法导出：无法写入 %1。";
 inline constexpr const char* kCsvUnreadableText = "无法导入：无法打开 %1。";
@@ -61,8 +70,29 @@ class Worksheet : public QAbstractTableModel {
 
   // The program's folder for the worksheet: QStandardPaths::AppDataLocation.
   static QString DefaultFolder();
-  // The saved file's path; empty for a worksheet in memory only.
+  // The document's file: the auto-saved worksheet in the folder given at construction, or the
+  // design file opened or saved as since; empty for a worksheet in memory only.
   QString FilePath() const;
+  // Whether the document is the auto-saved worksheet rather than a design file of the user's.
+  bool IsAutoSaved() const;
+
+  // Design files (.nimbrel, the saved file's format) kept wherever the user likes. Each makes
+  // another file the document's, which is saved there after every change from then on; the undo
+  // history starts afresh, and documentChanged is emitted.
+  //   - OpenFile reads `path` as the worksheet's own file is read at start: locked for this copy,
+  //     shown read-only when another running copy holds it or a newer version wrote it. A file
+  //     that cannot be used (damaged, refused by ValidateWorksheetContents, over the size limit,
+  //     not openable) is refused with kDesignRefusedText, and nothing changes: neither the
+  //     document, nor its file, nor the refused file. Otherwise it switches, and says what went
+  //     wrong in a status message.
+  //   - SaveAs writes the document whole to `path` and then keeps it there. Returns an empty
+  //     string, or the message why not, the document staying where it was:
+  //     kDesignLockedText when another copy holds `path`, kDesignNotWrittenText when it cannot
+  //     be written, kDesignIsCurrentText when it is the document's own file.
+  //   - NewFile does the same with an empty document (no states, no settings).
+  void OpenFile(const QString& path);
+  QString SaveAs(const QString& path);
+  QString NewFile(const QString& path);
 
   const std::vector<WorksheetState>& States() const { return contents_.states; }
   int Count() const { return static_cast<int>(contents_.states.size()); }
@@ -90,11 +120,12 @@ class Worksheet : public QAbstractTableModel {
   int AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                  const QString& name);
   // Gives the state in `row` the recipe `origin`, of the same kind as its own (a computed state
-  // new values or another mode, a mix other amounts, an ε line another ε or target; the parents
-  // stay), and computes it and every state built on it again, as one step. A recipe that gives
-  // no state marks it, and the states built on it, as refused (WorksheetState::refusal). Returns
-  // the edited state's refusal, empty when it was computed. Throws std::invalid_argument for a
-  // row that does not exist or an origin of another kind or other parents: a caller's mistake.
+  // new values or another mode, a mix other amounts, an ε line another ε or target, a process
+  // step another end or other values; the parents stay), and computes it and every state built on
+  // it again, as one step. A recipe that gives no state marks it, and the states built on it, as
+  // refused (WorksheetState::refusal). Returns the edited state's refusal, empty when it was
+  // computed. Throws std::invalid_argument for a row that does not exist or an origin of another
+  // kind or other parents: a caller's mistake.
   QString EditRecipe(int row, const StateOrigin& origin);
   // Moves every state to the pressure pressurePa (Pa, finite and above 0; a design taken to
   // another altitude) and computes each again from its recipe, as one step; no step when
@@ -102,7 +133,7 @@ class Worksheet : public QAbstractTableModel {
   void RecomputeAt(double pressurePa);
   // Whether changes are saved (store.hpp): false for a worksheet in memory only, one whose file
   // another running copy holds, or one from a newer version.
-  bool Saving() const { return store_.Saving(); }
+  bool Saving() const { return store_->Saving(); }
   // Names the state in `row` (control characters become blanks). No step when the name is
   // unchanged or the row does not exist.
   void Rename(int row, const QString& name);
@@ -149,6 +180,8 @@ class Worksheet : public QAbstractTableModel {
   void statusMessagePosted();
   // The air flow or the room load changed (by SetSettings, an undo or a redo).
   void settingsChanged();
+  // The document is another file now (OpenFile, SaveAs, NewFile), or its saving changed.
+  void documentChanged();
 
  private:
   void PostStatus(const QString& message);
@@ -166,9 +199,17 @@ class Worksheet : public QAbstractTableModel {
   // Puts each row's state in place (rows ascending), as an edit and its undo do.
   void ReplaceStates(const std::vector<std::pair<int, WorksheetState>>& rows);
 
+  // Takes `contents` from `store` as the document's, with a fresh undo history.
+  void SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContents contents);
+  // A store for `path` whose status messages reach this worksheet.
+  std::unique_ptr<WorksheetStore> StoreFor(const QString& path);
+  // Writes `contents` to a new store for `path`; returns it, or sets `message` and returns none.
+  std::unique_ptr<WorksheetStore> WriteInto(const QString& path, const WorksheetContents& contents,
+                                            QString& message);
+
   QString folder_;
   QStringList pendingStatus_;
-  WorksheetStore store_;
+  std::unique_ptr<WorksheetStore> store_;
   WorksheetContents contents_;
   QUndoStack undo_;
 };

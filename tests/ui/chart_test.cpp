@@ -179,8 +179,9 @@ class ChartTest : public QObject {
     QPointer<TChartWindow> chart = F().ChartWindow();
     QVERIFY(chart != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(chart));
-    QCOMPARE(chart->Caption(), std::string("焓湿图"));
-    QCOMPARE(chart->windowTitle(), QString("焓湿图"));
+    // The title names the document: the auto-saved worksheet.
+    QCOMPARE(chart->Caption(), std::string("焓湿图 — 工作表"));
+    QCOMPARE(chart->windowTitle(), QString("焓湿图 — 工作表"));
 
     // F2 in the main window brings the same window to the front.
     F().activateWindow();

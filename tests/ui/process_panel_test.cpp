@@ -13,14 +13,19 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -28,10 +33,12 @@
 #include <string>
 #include <vector>
 
+#include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
@@ -331,6 +338,206 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(links.front().to, std::size_t{0});
   }
 
+ private:
+  // Where `widget` sits in the window, and how large it is.
+  QRect PlaceOf(QWidget* widget) const {
+    return {widget->mapTo(chart_.get(), QPoint()), widget->size()};
+  }
+
+ private slots:
+  // A status message three lines long, and a process chosen or not, move nothing: the status line
+  // keeps its height, shows as much as fits ending in "…", and gives the whole message in its
+  // tooltip; the buttons above it and the air flow's field stay where they were.
+  void theLayoutStaysPutWhateverTheMessages() {
+    AddRoomAndOutdoor();
+    ShowTab("过程");
+    QApplication::processEvents();
+    QWidget* fixed[] = {chart_->StateList().ClearButton(), chart_->StateList().ExportButton(),
+                        chart_->StateList().ImportButton(), Panel().AirFlowEdit(),
+                        Panel().AirFlowUnit()};
+    std::vector<QRect> before;
+    for (QWidget* w : fixed) before.push_back(PlaceOf(w));
+    QLabel* status = chart_->StateList().StatusLine();
+    const QRect statusBefore = PlaceOf(status);
+
+    // An import that skips many rows says so at length.
+    QTemporaryDir exports;
+    QVERIFY(exports.isValid());
+    const QString csv = exports.filePath("design.csv");
+    QCOMPARE(chart_->ExportTo(csv), "已导出到 " + QDir::toNativeSeparators(csv) + "。");
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::Append));
+    for (int i = 0; i < 12; ++i) file.write("9,x,1,2\r\n");
+    file.close();
+    chart_->ChooseFile = [csv](bool, const QString&) { return FileChoice{csv, {}}; };
+    Click(chart_->StateList().ImportButton());
+    QString skipped;
+    for (int line = 4; line <= 15; ++line) {
+      skipped += QStringLiteral("%1第 %2 行的列数与标题行不同").arg(line > 4 ? "；" : "").arg(line);
+    }
+    const QString message = "已导入 2 个状态，跳过 12 行：" + skipped + "。";
+    QCOMPARE(status->text(), message);
+    QApplication::processEvents();
+    QCOMPARE(PlaceOf(status), statusBefore);
+    auto* line = dynamic_cast<TMessageLine*>(status);
+    QVERIFY(line != nullptr);
+    QVERIFY(line->Elided());
+    const QStringList shown = line->ShownLines();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown[1].endsWith(u'…'), qPrintable(shown[1]));
+    QVERIFY(message.startsWith(shown[0]));
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), status->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(status, &tip);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), message);
+    QToolTip::hideText();
+
+    // Two rows chosen: the process's heading and figures fill the tab below the air flow.
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 2 N"));
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < std::size(fixed); ++i) {
+      QVERIFY2(PlaceOf(fixed[i]) == before[i], fixed[i]->objectName().toUtf8().constData());
+    }
+  }
+
+  // The chart and the list, and the list and the panel, are divided by splitters the user drags;
+  // the chart takes the place it is given.
+  void theSplittersDivideTheWindow() {
+    AddRoomAndOutdoor();
+    auto* sides = chart_->findChild<QSplitter*>("ChartSplitter");
+    auto* list = chart_->findChild<QSplitter*>("ListSplitter");
+    QVERIFY(sides != nullptr && list != nullptr);
+    QCOMPARE(chart_->ChartArea(), QRectF(0, 0, 720, 600));
+    const QRectF plot = ToQt(chart_->Mapping().PlotRect());
+    const int listWidth = chart_->StateList().width();
+    const int panelHeight = Panel().height();
+
+    // A drag on a splitter's handle: press, two moves with the button held, release, each sent
+    // to the handle (which moves under the pointer) at the screen point the pointer is at.
+    const auto drag = [](QSplitterHandle* handle, QPoint by) {
+      const QPoint from = handle->mapToGlobal(handle->rect().center());
+      QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(from));
+      for (const QPoint to : {from + by / 2, from + by}) {
+        QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(to), to, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+      }
+      QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(from + by));
+    };
+    drag(sides->handle(1), QPoint(-100, 0));
+    QCOMPARE(chart_->ChartArea(), QRectF(0, 0, 620, 600));
+    QCOMPARE(chart_->StateList().width(), listWidth + 100);
+    QVERIFY(ToQt(chart_->Mapping().PlotRect()).width() < plot.width());
+    QCOMPARE(ChartPixels(*chart_).size(), QSize(620, 600) * chart_->devicePixelRatio());
+
+    drag(list->handle(1), QPoint(0, -50));
+    QCOMPARE(Panel().height(), panelHeight + 50);
+  }
+
+ private:
+  // The design's W, N and the supply state O.
+  void AddDesignStates() {
+    AddRoomAndOutdoor();
+    worksheet_->AddComputed(AirAt(14, 0.95), kPa);
+    worksheet_->Rename(2, "O");
+  }
+
+  // The first line of the loads: the mass flow they are worked out for.
+  QString FlowLine() { return Panel().Loads()->text().section(u'\n', 0, 0); }
+
+ private slots:
+  // An air flow typed in m³/h is converted once, at the state shown beside the field (the supply
+  // state O by default), into the one mass flow every process uses. Switching the unit shows the
+  // same flow in the other unit; picking another state converts the figure shown at that state.
+  void theAirFlowIsOneMassFlowConvertedAtTheStateBesideIt() {
+    AddDesignStates();
+    ShowTab("过程");
+    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("m³/h"));
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3 O"));
+    Type(Panel().AirFlowEdit(), "5000");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    const double g = *worksheet_->Settings().airFlow;
+    const double atO = 5000 / (3600 * Row(2).state.SpecVolume);
+    QVERIFY2(std::fabs(g - atO) < 1e-15 * atO, qPrintable(QString::number(g, 'g', 17)));
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    const QString flowLine = QStringLiteral("G = %1 kg/s").arg(QString::number(g, 'f', 4));
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    QCOMPARE(FlowLine(), flowLine);
+    ClickRow(1);
+    ClickRow(2, Qt::ControlModifier);
+    QCOMPARE(FlowLine(), flowLine);
+
+    // kg/s and back: the figure converted, the flow with every bit, one step each.
+    const int steps = worksheet_->UndoStack().count();
+    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Down);
+    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("kg/s"));
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString::fromStdString(FormatGeneral(g, 15)));
+    QCOMPARE(*worksheet_->Settings().airFlow, g);
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Up);
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QCOMPARE(*worksheet_->Settings().airFlow, g);
+
+    // 5000 m³/h at the room state N instead: N, warmer, has the larger specific volume, so the
+    // same volume is less air.
+    QTest::keyClick(Panel().AirFlowState(), Qt::Key_Up);
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("2 N"));
+    const double atN = 5000 / (3600 * Row(1).state.SpecVolume);
+    QVERIFY(std::fabs(*worksheet_->Settings().airFlow - atN) < 1e-15 * atN);
+    QVERIFY(atN < g);
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QCOMPARE(Restored(), Describe(*worksheet_));
+    QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(*worksheet_->Settings().airFlow, g);
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3 O"));
+
+    // With a flow in kg/s, switching to m³/h shows it at the state beside the field.
+    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Down);
+    Type(Panel().AirFlowEdit(), "2");
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
+    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Up);
+    QCOMPARE(Panel().AirFlowEdit()->text(),
+             QString::fromStdString(FormatGeneral(2 * 3600 * Row(2).state.SpecVolume, 15)));
+    QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
+  }
+
+  // A volume flow saved by an older version, which converted it at each process's own first
+  // state, is kept as a volume and not used until the user confirms the state to convert it at.
+  void anAirFlowFromAnOlderFileWaitsForItsState() {
+    AddDesignStates();
+    WorksheetSettings older;
+    older.unconvertedM3PerH = 5000;
+    worksheet_->SetSettings(older);
+    chart_.reset();
+    worksheet_.reset();  // a restart: the file's lock is let go first
+    worksheet_ = std::make_unique<Worksheet>(folder_->path());
+    QVERIFY(worksheet_->Settings() == older);
+    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
+    chart_->resize(1150, 600);
+    chart_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
+
+    ShowTab("过程");
+    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("m³/h"));
+    ClickRow(1);
+    ClickRow(2, Qt::ControlModifier);
+    QCOMPARE(Panel().Loads()->text(),
+             QString("风量 5000 m³/h 取自旧版本的文件，尚未换算为质量流量：请选好按哪个状态的比容"
+                     "换算，再在风量框中按回车。"));
+    QTest::mouseClick(Panel().AirFlowEdit(), Qt::LeftButton);
+    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    const double atO = 5000 / (3600 * Row(2).state.SpecVolume);
+    QVERIFY(std::fabs(*worksheet_->Settings().airFlow - atO) < 1e-15 * atO);
+    QVERIFY(!worksheet_->Settings().unconvertedM3PerH.has_value());
+    QCOMPARE(FlowLine(), QStringLiteral("G = %1 kg/s").arg(QString::number(atO, 'f', 4)));
+    QCOMPARE(Restored(), Describe(*worksheet_));
+  }
+
   // A room load typed but not yet used stays in its field while the worksheet's air flow changes,
   // and when that change is taken back.
   void aTypedRoomLoadSurvivesAChangeOfTheAirFlow() {
@@ -513,6 +720,7 @@ class ProcessPanelTest : public QObject {
     QVERIFY(l.Enthalpy < n.Enthalpy);  // a cooling load: the supply side lies below the room
 
     // The supply state 8 K below the room, by the other target; the default name follows it.
+    QCOMPARE(Panel().LineToSupplyTemp()->text(), QString("按送风温差 Δt₀ (K)"));
     Click(Panel().LineToSupplyTemp());
     QCOMPARE(Panel().LineName()->text(), QString("O"));
     Type(Panel().LineTempDifference(), "8");
@@ -633,8 +841,8 @@ class ProcessPanelTest : public QObject {
   }
 
   // 过程: two rows chosen in the list give their process, figures and loads for the typed air
-  // flow (m³/h at the first state's specific volume), each figure worked out here; the chosen
-  // pair is drawn and written with its ε. A flow that is not positive is refused and not kept.
+  // flow, each figure worked out here; the chosen pair is drawn and written with its ε. A flow
+  // that is not positive is refused and not kept.
   void theProcessTabDescribesTheChosenPair() {
     AddRoomAndOutdoor();
     worksheet_->AddComputed(AirAt(14, 0.95), kPa);
@@ -657,10 +865,13 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(links.front().to, std::size_t{2});
     QCOMPARE(links.front().label, HeatMoistureRatioLabel(HeatMoistureRatio(w, c)));
 
+    // 3600 m³/h at the specific volume of the state beside the field: with no state named O,
+    // the last one.
+    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3"));
     Type(Panel().AirFlowEdit(), "3600");
     QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
-    QVERIFY(worksheet_->Settings().airFlow == 3600.0);
-    const double g = 3600 / (3600 * w.SpecVolume);
+    const double g = 3600 / (3600 * c.SpecVolume);
+    QVERIFY(std::fabs(*worksheet_->Settings().airFlow - g) < 1e-15 * g);
     const double total = g * (w.Enthalpy - c.Enthalpy);
     const double sensible =
         g * (1.01 + 1.84 * w.HumidityRatio / 1000) * (w.DryBulbTemp - c.DryBulbTemp);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -254,6 +255,31 @@ class StateListTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
+  // The worksheet's file messages reach the user at start, in the main window's status bar,
+  // whether or not the chart is ever opened; the bar's own hint stays as it is under it. Opened
+  // later, the chart window's status line says the same.
+  void aDamagedFileIsReportedInTheMainWindowAtStart() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile damaged(folder.filePath(kWorksheetFileName));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a worksheet\n");
+    damaged.close();
+    F().KeepStatesIn(folder.path(), QString());
+    const QStringList aside =
+        QDir(folder.path()).entryList({"worksheet-unreadable-*.txt"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    const QString message = "状态列表文件已损坏，无法读取。原文件已改名保留为 " +
+                            QDir::toNativeSeparators(folder.filePath(aside[0])) +
+                            "，状态列表从空开始。";
+    QCOMPARE(F().StatusBar1->currentMessage(), message);
+    QCOMPARE(F().StatusBar1->toolTip(), message);
+    QCOMPARE(F().StatusBar1->SimpleText(), std::string("选择已知条件类型，然后输入相应参数"));
+    TChartWindow& chart = OpenChartWithF2();
+    QCOMPARE(chart.StateList().StatusLine()->text(), message);
+    QVERIFY(errors_.empty());
+  }
+
   void aFolderThatCannotBeWrittenIsReportedOnceAndTheListStillWorks() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -264,9 +290,10 @@ class StateListTest : public QObject {
     taken.close();
     F().KeepStatesIn(notAFolder, QString());
     Compute(1, "30", "40");
-    TChartWindow& chart = OpenChartWithF2();
     const QString expected =
         QString::fromUtf8(kWorksheetNotSavedText).arg(QDir::toNativeSeparators(notAFolder));
+    QCOMPARE(F().StatusBar1->currentMessage(), expected);
+    TChartWindow& chart = OpenChartWithF2();
     QCOMPARE(chart.StateList().StatusLine()->text(), expected);
     // Later changes fail to save too, but say nothing more; the list goes on in memory.
     chart.StateList().ShowMessage(QString());
@@ -359,13 +386,23 @@ class StateListTest : public QObject {
     F().KeepStatesIn(folder.path(), settings);
     TChartWindow& chart = OpenChartWithF2();
     chart.resize(900, 610);
+    auto* sides = chart.findChild<QSplitter*>("ChartSplitter");
+    auto* list = chart.findChild<QSplitter*>("ListSplitter");
+    QVERIFY(sides != nullptr && list != nullptr);
+    sides->setSizes({500, 395});
+    list->setSizes({410, 200});
     QApplication::processEvents();
+    const QList<int> sidesSizes = sides->sizes();
+    const QList<int> listSizes = list->sizes();
     chart.close();
     QVERIFY(QFile::exists(settings));
 
     F().KeepStatesIn(folder.path(), settings);
     TChartWindow& again = OpenChartWithF2();
     QCOMPARE(again.size(), QSize(900, 610));
+    QCOMPARE(again.findChild<QSplitter*>("ChartSplitter")->sizes(), sidesSizes);
+    QCOMPARE(again.findChild<QSplitter*>("ListSplitter")->sizes(), listSizes);
+    QCOMPARE(again.ChartArea().width(), sidesSizes[0]);
   }
 };
 

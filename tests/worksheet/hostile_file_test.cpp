@@ -188,6 +188,22 @@ class HostileFileTest : public QObject {
       w.AddComputed(AirAt(20, 0.5), kSeaLevel);
       QVERIFY2(ReadAll(aside) == c.bytes, c.name);
       QVERIFY2(ReadWorksheetFile(ReadAll(path)).contents.states.size() == 1, c.name);
+
+      // As a design file opened (打开…) over that list: refused whole, and the document, its
+      // saved file and the design file all stay as they were.
+      const QString design = QDir(dir.path()).filePath("received.nimbrel");
+      QVERIFY(WriteAll(design, c.bytes));
+      const QString document = Describe(w);
+      const QByteArray saved = ReadAll(path);
+      w.OpenFile(design);
+      QVERIFY2(Describe(w) == document, c.name);
+      QVERIFY2(w.FilePath() == path, c.name);
+      QVERIFY2(ReadAll(path) == saved, c.name);
+      QVERIFY2(ReadAll(design) == c.bytes, c.name);
+      QVERIFY2(w.TakeStatusMessage() ==
+                   QStringLiteral("无法打开设计文件 ") + QDir::toNativeSeparators(design) +
+                       QStringLiteral("（") + expected + QStringLiteral("）。当前的设计没有改变。"),
+               c.name);
     }
   }
 
@@ -279,6 +295,21 @@ class HostileFileTest : public QObject {
            c.states[2].refusal = QStringLiteral("无法计算。");
          },
          7, "热湿比 ε 是 nan，不是数"},
+        {"an air flow converted at an id not below next-id",
+         [](WorksheetContents& c) { c.settings.airFlowBasisId = 5; }, 3,
+         "风量换算所依据的状态编号 5 应大于 0 且小于 next-id 5"},
+        {"a coil with a bypass factor of 1",
+         [](WorksheetContents& c) {
+           c.states[2].origin =
+               ProcessStepOrigin{ProcessStepKind::CoolingCoil, 1, 0, StepEnd::None, 0, 12, 1};
+         },
+         7, "过程步骤的旁通系数 1 不在 [0, 1) 之内"},
+        {"heating with an exhaust air",
+         [](WorksheetContents& c) {
+           c.states[2].origin =
+               ProcessStepOrigin{ProcessStepKind::Sensible, 1, 3, StepEnd::DryBulb, 20, 0, 0};
+         },
+         7, "只有热回收步骤才有排风状态"},
         {"a cycle of three, told from its first line",
          [](WorksheetContents& c) {
            c.states[0].origin = EpsilonLineOrigin{4, 12500, EpsilonTarget::RelativeHumidity, 0.9};

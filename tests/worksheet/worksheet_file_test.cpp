@@ -57,7 +57,7 @@ void FillAwkward(Worksheet& w) {
   w.AddDerived(AirAt(16, 0.9), 101325,
                EpsilonLineOrigin{w.States()[1].id, -kInf, EpsilonTarget::RelativeHumidity, 0.9},
                QString());
-  w.SetSettings(WorksheetSettings{1.0 / 3.0, AirFlowUnit::KilogramsPerSecond, -0.0});
+  w.SetSettings(WorksheetSettings{1.0 / 3.0, AirFlowUnit::KilogramsPerSecond, -0.0, 4, {}});
 }
 
 QStringList Entries(const QString& folder) {
@@ -373,6 +373,63 @@ class WorksheetFileTest : public QObject {
                  QStringLiteral(
                      " 保存状态列表。状态列表仍可使用，但只保存在内存中，关闭程序后会丢失。"));
     QCOMPARE(ReadAll(blocker), QByteArray("not a folder"));
+  }
+
+  // The air flow is kept as a mass flow with the unit it is shown in and the state that converts
+  // it; a volume flow from an older version's file, which this version cannot convert for the
+  // user, is kept as a volume and written back as it was read.
+  void TheAirFlowLineKeepsTheMassFlowAndItsState() {
+    struct Case {
+      const char* name;
+      WorksheetSettings settings;
+      QByteArray line;
+    };
+    WorksheetSettings inCubicMetres;
+    inCubicMetres.airFlow = 0.5;
+    inCubicMetres.airFlowBasisId = 3;
+    WorksheetSettings inKilograms;
+    inKilograms.airFlow = 1.25;
+    inKilograms.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
+    WorksheetSettings unconverted;
+    unconverted.unconvertedM3PerH = 5000;
+    const Case cases[] = {
+        {"shown in m³/h, converted at state 3", inCubicMetres, "air-flow\t0.5\tm3/h\t3\n"},
+        {"shown in kg/s, no state named", inKilograms, "air-flow\t1.25\tkg/s\t-\n"},
+        {"unset", WorksheetSettings{}, "air-flow\t-\tm3/h\t-\n"},
+        {"a volume not yet converted", unconverted, "air-flow\t5000\tm3/h\n"},
+    };
+    for (const Case& c : cases) {
+      WorksheetContents contents;
+      contents.nextId = 4;  // state 3 was given, as the air flow's state must have been
+      contents.settings = c.settings;
+      const QByteArray bytes = WorksheetFileBytes(contents);
+      QVERIFY2(bytes.contains("\n" + c.line), c.name);
+      const WorksheetFileReading reading = ReadWorksheetFile(bytes);
+      QVERIFY2(reading.problem == WorksheetFileProblem::None, c.name);
+      QVERIFY2(reading.contents.settings == c.settings, c.name);
+    }
+  }
+
+  // A file written before the air flow was kept as a mass flow: its kg/s figure is the mass flow,
+  // its m³/h figure a volume waiting for its state.
+  void AnOlderFilesAirFlowIsReadAsItWasMeant() {
+    const auto file = [](const QByteArray& flowLine) {
+      const QByteArray body =
+          "NIMBREL-WORKSHEET\t1\nnext-id\t1\n" + flowLine + "\nroom-load-kW\t12.5\n";
+      return body + "end\t0\t" + QByteArray::number(Crc32(body), 16).rightJustified(8, '0') + "\n";
+    };
+    const WorksheetFileReading volume = ReadWorksheetFile(file("air-flow\t5000\tm3/h"));
+    QVERIFY(volume.problem == WorksheetFileProblem::None);
+    QVERIFY(!volume.contents.settings.airFlow.has_value());
+    QCOMPARE(volume.contents.settings.unconvertedM3PerH, std::optional<double>(5000));
+    QVERIFY(volume.contents.settings.airFlowUnit == AirFlowUnit::CubicMetresPerHour);
+    const WorksheetFileReading mass = ReadWorksheetFile(file("air-flow\t1.25\tkg/s"));
+    QVERIFY(mass.problem == WorksheetFileProblem::None);
+    QCOMPARE(mass.contents.settings.airFlow, std::optional<double>(1.25));
+    QVERIFY(!mass.contents.settings.unconvertedM3PerH.has_value());
+    QVERIFY(mass.contents.settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond);
+    QVERIFY(ReadWorksheetFile(file("air-flow\t1.25\tkg/s\tthree")).problem ==
+            WorksheetFileProblem::Damaged);
   }
 };
 

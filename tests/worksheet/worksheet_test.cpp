@@ -34,7 +34,7 @@ void FillDesign(Worksheet& w) {
   w.AddDerived(AirAt(17, 0.9), 101325,
                EpsilonLineOrigin{w.States()[1].id, 12500, EpsilonTarget::RelativeHumidity, 0.9},
                QStringLiteral("L"));
-  w.SetSettings(WorksheetSettings{5000.0, AirFlowUnit::CubicMetresPerHour, 12.5});
+  w.SetSettings(WorksheetSettings{5000.0, AirFlowUnit::CubicMetresPerHour, 12.5, {}, {}});
 }
 
 }  // namespace
@@ -74,11 +74,11 @@ class WorksheetTest : public QObject {
         {"every row at once (清空)", [](Worksheet& w) { w.Clear(); }},
         {"the air flow in kg/s",
          [](Worksheet& w) {
-           w.SetSettings(WorksheetSettings{1.25, AirFlowUnit::KilogramsPerSecond, 12.5});
+           w.SetSettings(WorksheetSettings{1.25, AirFlowUnit::KilogramsPerSecond, 12.5, {}, {}});
          }},
         {"the room load unset",
          [](Worksheet& w) {
-           w.SetSettings(WorksheetSettings{5000.0, AirFlowUnit::CubicMetresPerHour, {}});
+           w.SetSettings(WorksheetSettings{5000.0, AirFlowUnit::CubicMetresPerHour, {}, {}, {}});
          }},
     };
     for (const Case& c : cases) {
@@ -123,7 +123,7 @@ class WorksheetTest : public QObject {
         {"no rows", [](Worksheet& w) { w.Remove({}); }},
         {"the same settings",
          [](Worksheet& w) {
-           w.SetSettings(WorksheetSettings{5000.0, AirFlowUnit::CubicMetresPerHour, 12.5});
+           w.SetSettings(WorksheetSettings{5000.0, AirFlowUnit::CubicMetresPerHour, 12.5, {}, {}});
          }},
         {"a name edited in a number column",
          [](Worksheet& w) { QVERIFY(!w.setData(w.index(0, kDryBulbColumn), 5, Qt::EditRole)); }},

@@ -42,6 +42,13 @@ inline QString Describe(const Worksheet& w) {
                  .arg(Hex(line->epsilon))
                  .arg(line->target == EpsilonTarget::RelativeHumidity ? 1 : 2)
                  .arg(Hex(line->targetValue));
+    } else if (const auto* step = std::get_if<ProcessStepOrigin>(&s.origin)) {
+      out += QStringLiteral(" | step %1 %2 %3 %4 %5 %6 %7")
+                 .arg(static_cast<int>(step->kind))
+                 .arg(step->from)
+                 .arg(step->exhaust)
+                 .arg(static_cast<int>(step->end))
+                 .arg(Hex(step->endValue), Hex(step->first), Hex(step->second));
     } else {
       const auto& computed = std::get<ComputedOrigin>(s.origin);
       out += QStringLiteral(" | computed %1 %2 %3")
@@ -52,9 +59,11 @@ inline QString Describe(const Worksheet& w) {
     out += u'\n';
   }
   const WorksheetSettings& st = w.Settings();
-  out += QStringLiteral("flow %1 %2 load %3\n")
+  out += QStringLiteral("flow %1 %2 at %3 unconverted %4 load %5\n")
              .arg(st.airFlow ? Hex(*st.airFlow) : QStringLiteral("unset"))
              .arg(st.airFlowUnit == AirFlowUnit::CubicMetresPerHour ? 1 : 2)
+             .arg(st.airFlowBasisId ? QString::number(*st.airFlowBasisId) : QStringLiteral("-"))
+             .arg(st.unconvertedM3PerH ? Hex(*st.unconvertedM3PerH) : QStringLiteral("unset"))
              .arg(st.roomLoadKw ? Hex(*st.roomLoadKw) : QStringLiteral("unset"));
   return out;
 }

@@ -69,25 +69,23 @@ namespace {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Writes `bytes` to `path` through a QSaveFile, which replaces the old file, in one rename, only
-// once the new one is on the disk whole. Returns the message for the status line.
+// Writes `bytes` to `path` whole or not at all (WriteFileWhole). Returns the message for the
+// status line.
 QString WriteWhole(const QString& path, const QByteArray& bytes) {
   const QFileInfo info(path);
   if (!info.absoluteDir().exists()) {
     return QString::fromUtf8(kExportNoFolderText).arg(Native(info.absolutePath()));
   }
   const bool existed = info.exists();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return QString::fromUtf8(kExportNotCreatedText).arg(Native(path));
+  {
+    // Whether the file can be made at all, which has a message of its own.
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+      return QString::fromUtf8(kExportNotCreatedText).arg(Native(path));
+    }
+    probe.cancelWriting();
   }
-  // Qt's commit takes a short write (the disk filled up within one write) for a whole one, so
-  // the file is measured on the disk before it replaces anything.
-  if (file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() &&
-      file.commit()) {
-    return QString::fromUtf8(kExportedText).arg(Native(path));
-  }
-  file.cancelWriting();
+  if (WriteFileWhole(path, bytes)) return QString::fromUtf8(kExportedText).arg(Native(path));
   QString message = QString::fromUtf8(kExportIncompleteText).arg(Native(path));
   if (existed) message += QString::fromUtf8(kExportKeptText);
   return message;
@@ -164,14 +162,17 @@ QString TChartWindow::ExportTo(const QString& path) {
   return WriteWhole(path, *bytes);
 }
 
-FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder) {
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
+                      const QString& dialogTitle) {
   // Qt's words in the dialog (its columns, tooltips and menus) in Chinese while it is open; the
   // main window keeps the platform's own. Our labels below are set whether or not they are found.
   QTranslator qtTexts;
   const bool translated = qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
                           QCoreApplication::installTranslator(&qtTexts);
-  const QString title = save ? QStringLiteral("导出") : QStringLiteral("导入");
+  const QString title = !dialogTitle.isEmpty() ? dialogTitle
+                        : save                 ? QStringLiteral("导出")
+                                               : QStringLiteral("导入");
   QFileDialog dialog(parent, title, folder, filters);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // Replacing is asked below, of the name with its suffix, which the dialog does not know.

@@ -14,7 +14,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QSplitter>
+#include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,12 +43,13 @@ namespace {
 // A marker this close (pixels) to the pointer shows its tooltip.
 constexpr double kTipRadius = 8;
 
-// The state list's width (pixels) beside a chart of at least kMinChartWidth; a narrower window
-// narrows the list first, down to kMinListWidth.
+// The state list's width (pixels) beside the chart at first, and the least widths the splitter
+// leaves to each side.
 constexpr int kListWidth = 430;
 constexpr int kMinListWidth = 200;
 constexpr int kMinChartWidth = 240;
-// The process panel's height under the state list, and the least height left to the list.
+// The process panel's height under the state list at first, and the least height the splitter
+// leaves to the list; the panel may be pushed out of sight.
 constexpr int kPanelHeight = 250;
 constexpr int kMinListHeight = 120;
 
@@ -383,16 +387,42 @@ bool SameMarkers(const std::vector<ChartMarker>& a, const std::vector<ChartMarke
 TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent)
     : TForm(parent), worksheet_(worksheet), pressurePa_(pressurePa) {
   setObjectName("ChartWindow");
-  SetCaption("焓湿图");
+  SetCaption(TitleText().toStdString());
   SetFont(TFont{"MS Sans Serif", 11, clWindowText});
   SetIcon(":/nimbrel/nimbrel.ico");
   SetBorderStyle(TBorderStyle::Sizeable);
-  stateList_ = new TStateList(worksheet_, this);
+  // The window is divided by splitters: the chart on the left, the list and the panel on the
+  // right, one above the other. The chart's side is an empty pane that lets the window's own
+  // painting and the pointer's events through: the chart is drawn by the window in the pane's
+  // place (ChartArea).
+  sides_ = new QSplitter(Qt::Horizontal, this);
+  sides_->setObjectName("ChartSplitter");
+  sides_->setChildrenCollapsible(false);
+  chartPane_ = new QWidget(sides_);
+  chartPane_->setObjectName("ChartPane");
+  chartPane_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  chartPane_->setMinimumWidth(kMinChartWidth);
+  auto* right = new QSplitter(Qt::Vertical, sides_);
+  right->setObjectName("ListSplitter");
+  stateList_ = new TStateList(worksheet_, right);
   stateList_->Table()->CurrentPressure = [this] { return pressurePa_; };
-  processPanel_ = new TProcessPanel(worksheet_, *stateList_->Table(), this);
+  stateList_->setMinimumSize(kMinListWidth, kMinListHeight);
+  processPanel_ = new TProcessPanel(worksheet_, *stateList_->Table(), right);
+  processPanel_->setMinimumWidth(kMinListWidth);
+  right->setCollapsible(0, false);
+  // A taller or wider window gives its room to the list and to the chart, not to the panel.
+  right->setStretchFactor(0, 1);
+  right->setStretchFactor(1, 0);
+  sides_->setStretchFactor(0, 1);
+  sides_->setStretchFactor(1, 0);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(sides_);
   // The chart keeps its designed 720 × 560; the list comes beside it.
   SetClientSize(720 + kListWidth, 560);
-  setMinimumSize(kMinChartWidth + kMinListWidth, 200);
+  sides_->setSizes({width() - kListWidth, kListWidth - sides_->handleWidth()});
+  right->setSizes({height() - kPanelHeight, kPanelHeight});
+  setMinimumSize(kMinChartWidth + sides_->handleWidth() + kMinListWidth, 200);
   lines_ = BuildChartLines(pressurePa_);
   drawnPressurePa_ = pressurePa_;
 
@@ -413,6 +443,11 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   ChooseFile = [this](bool save, const QString& filters) {
     return AskForFile(this, save, filters, lastFolder_);
   };
+  ChooseDesignFile = [this](bool save, const QString& filters, const QString& title) {
+    return AskForFile(this, save, filters, lastFolder_, title);
+  };
+  connect(stateList_->FileButton()->menu(), &QMenu::aboutToShow, this, [this] { FillFileMenu(); });
+  connect(&worksheet_, &Worksheet::documentChanged, this, [this] { ShowTitle(); });
 
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
   connect(undo, &QShortcut::activated, this,
@@ -429,7 +464,7 @@ std::vector<ChartLink> TChartWindow::Links() const {
 }
 
 QRectF TChartWindow::ChartArea() const {
-  return QRectF(0, 0, width() - stateList_->width(), height());
+  return QRectF(QPointF(chartPane_->mapTo(this, QPoint())), QSizeF(chartPane_->size()));
 }
 
 void TChartWindow::RememberGeometryIn(const QString& path) {
@@ -437,12 +472,20 @@ void TChartWindow::RememberGeometryIn(const QString& path) {
   const QSettings settings(settingsPath_, QSettings::IniFormat);
   const QByteArray geometry = settings.value("ChartWindow/geometry").toByteArray();
   if (!geometry.isEmpty()) restoreGeometry(geometry);
+  sides_->restoreState(settings.value("ChartWindow/sides").toByteArray());
+  ListSplitter().restoreState(settings.value("ChartWindow/list").toByteArray());
 }
 
 void TChartWindow::SaveGeometry() const {
   if (settingsPath_.isEmpty()) return;
   QSettings settings(settingsPath_, QSettings::IniFormat);
   settings.setValue("ChartWindow/geometry", saveGeometry());
+  settings.setValue("ChartWindow/sides", sides_->saveState());
+  settings.setValue("ChartWindow/list", ListSplitter().saveState());
+}
+
+QSplitter& TChartWindow::ListSplitter() const {
+  return *static_cast<QSplitter*>(sides_->widget(1));
 }
 
 ChartMapping TChartWindow::Mapping() const {
@@ -465,8 +508,19 @@ std::vector<ChartMarker> TChartWindow::Markers() const {
 std::string TChartWindow::TipAt(const QPointF& point) const {
   const std::vector<ChartMarker> markers = Markers();
   const std::optional<std::size_t> nearest = NearestMarker(markers, FromQt(point), kTipRadius);
-  if (!nearest) return {};
-  return StateTip(markers[*nearest], worksheet_.States()[*nearest].state);
+  if (nearest) return StateTip(markers[*nearest], worksheet_.States()[*nearest].state);
+  // The chosen pair's ε written as ±∞ for a d that barely changed: its exact figure.
+  for (const ChartLabel& label : Labels().labels) {
+    if (label.kind != ChartLabelKind::Link || !ToQt(label.box).contains(point)) continue;
+    const ChartLink& link = labels_.links[label.source];
+    const auto& states = worksheet_.States();
+    if (link.kind == ChartLinkKind::Chosen && link.from < states.size() &&
+        link.to < states.size()) {
+      return ExactHeatMoistureRatioTip(states[link.from].state, states[link.to].state)
+          .toStdString();
+    }
+  }
+  return {};
 }
 
 void TChartWindow::FollowPressure() {
@@ -749,22 +803,17 @@ void TChartWindow::mousePressEvent(QMouseEvent* event) {
   TForm::mousePressEvent(event);
 }
 
-void TChartWindow::resizeEvent(QResizeEvent* event) {
-  const int listWidth = std::clamp(width() - kMinChartWidth, kMinListWidth, kListWidth);
-  // The panel goes when the window is too low for it beside a usable list.
-  const int panelHeight = height() >= kMinListHeight + kPanelHeight ? kPanelHeight : 0;
-  stateList_->setGeometry(width() - listWidth, 0, listWidth, height() - panelHeight);
-  processPanel_->setGeometry(width() - listWidth, height() - panelHeight, listWidth, panelHeight);
-  processPanel_->setVisible(panelHeight > 0);
-  TForm::resizeEvent(event);
-}
-
 void TChartWindow::hideEvent(QHideEvent* event) {
   SaveGeometry();
   TForm::hideEvent(event);
 }
 
 void TChartWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // The list's and the panel's own menus, or none, over their side.
+  if (!ChartArea().contains(event->pos())) {
+    event->ignore();
+    return;
+  }
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   QAction* copy = menu->addAction("复制图像");

@@ -24,6 +24,7 @@ class QContextMenuEvent;
 class QDate;
 class QMouseEvent;
 class QPainter;
+class QSplitter;
 
 namespace nimbrel {
 
@@ -47,6 +48,12 @@ inline constexpr const char* kExportNotCreatedText =
     "无法导出：无法创建 %1（文件夹或原有文件不允许写入）。";
 inline constexpr const char* kExportIncompleteText = "无法导出：%1 没能完整写出（磁盘可能已满）。";
 inline constexpr const char* kExportKeptText = "原有文件保持不变。";
+// Design files: %1 the path.
+inline constexpr const char* kDesignOpenedText = "已打开设计文件 %1。";
+inline constexpr const char* kDesignSavedText = "设计已保存到 %1，此后的更改都保存在这里。";
+inline constexpr const char* kDesignCreatedText = "已新建设计文件 %1。";
+inline constexpr const char* kDesignMissingText = "找不到设计文件 %1。";
+inline constexpr int kRecentDesignCount = 8;
 inline constexpr const char* kExportNotDrawnText = "无法导出：无法绘制 %1 的内容。";
 
 // A file chosen in a file dialog, and the file type (one of the dialog's filters, as it was
@@ -60,7 +67,9 @@ struct FileChoice {
 // export to (and, once the chosen type's suffix is added, whether to replace one that is there),
 // else for one to import. Qt's own dialog rather than the desktop's, so that its words are ours.
 // The dialog opens in `folder` (empty: the working folder).
-FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder);
+// `title` names the dialog and its button (empty: 导出 or 导入).
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
+                      const QString& title = {});
 
 // The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
 // status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
@@ -69,13 +78,13 @@ QString ExportHeading(double pressurePa, const QDate& date);
 
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
 // worksheet's states (each placed by its own pressure) and the lines of their processes, and the
-// state list on its right with the process panel (ui/worksheet/process_panel.hpp) under it. It
-// follows the worksheet (every change draws again) and the pressure (Refresh when its owner
-// changed it, and at the latest on the next paint), shows a state's values in a tooltip, rings the
-// states selected in the list, selects a state's row when its point is clicked and offers
-// "复制图像" (the chart area's picture to the clipboard) in its context menu. Ctrl+Z and
-// Ctrl+Shift+Z undo and redo the worksheet's changes. The worksheet and the pressure must outlive
-// it.
+// state list on its right with the process panel (ui/worksheet/process_panel.hpp) under it, each
+// side's share set by the user with splitters. It follows the worksheet (every change draws
+// again) and the pressure (Refresh when its owner changed it, and at the latest on the next
+// paint), shows a state's values in a tooltip, rings the states selected in the list, selects a
+// state's row when its point is clicked and offers "复制图像" (the chart area's picture to the
+// clipboard) in its context menu. Ctrl+Z and Ctrl+Shift+Z undo and redo the worksheet's changes.
+// The worksheet and the pressure must outlive it.
 class TChartWindow : public TForm {
  public:
   TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent = nullptr);
@@ -85,12 +94,12 @@ class TChartWindow : public TForm {
   TStateList& StateList() const { return *stateList_; }
   // The process panel under the state list.
   TProcessPanel& ProcessPanel() const { return *processPanel_; }
-  // The part of the window the chart is painted in: all of it left of the state list and the
-  // process panel.
+  // The part of the window the chart is painted in: the left side of the splitter between the
+  // chart and the state list with the process panel, in window pixels.
   QRectF ChartArea() const;
-  // The window's geometry is read from the settings file `path` (INI) now, when it holds one, and
-  // written there whenever the window is hidden and when it is destroyed. Not called: the window
-  // remembers nothing.
+  // The window's geometry and its splitters' places are read from the settings file `path` (INI)
+  // now, when it holds them, and written there whenever the window is hidden and when it is
+  // destroyed. Not called: the window remembers nothing.
   void RememberGeometryIn(const QString& path);
   // The chart's mapping at the window's present size.
   ChartMapping Mapping() const;
@@ -102,6 +111,25 @@ class TChartWindow : public TForm {
   std::function<FileChoice(bool save, const QString& filters)> ChooseFile;
   // The folder of the last file chosen for 导出… or 导入… in this window; empty before the first.
   const QString& LastFolder() const { return lastFolder_; }
+  // Design files (.nimbrel) through the 文件 menu beside the list: 新建… starts an empty design
+  // in a new file, 打开… opens one, 另存为… keeps the design in a file of the user's choosing;
+  // each makes that file the document's (Worksheet::OpenFile, NewFile, SaveAs), adds it to the
+  // recent files (at most kRecentDesignCount, kept in the window's settings file) and names it
+  // in the window's title. The outcome is said in the status line. ChooseDesignFile asks for the
+  // file (`save` for 新建… and 另存为…) under the dialog title `title`; tests put their own here.
+  std::function<FileChoice(bool save, const QString& filters, const QString& title)>
+      ChooseDesignFile;
+  void NewDesign();
+  void OpenDesign();
+  void SaveDesignAs();
+  // Opens `path` as 打开… does once the file is chosen; a missing file is refused with
+  // kDesignMissingText and left out of the recent files.
+  void OpenDesignFile(const QString& path);
+  // The recent design files, newest first.
+  QStringList RecentDesigns() const;
+  // The window's title: "焓湿图 — " and the document's name (工作表 for the auto-saved
+  // worksheet, else the file's name), with （只读） when changes are not saved.
+  QString TitleText() const;
   // Writes what the file's suffix asks for (in any letter case): .csv the state list (the
   // worksheet's CSV), .png the chart area as shown, .svg the chart area as a scalable picture of
   // the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
@@ -126,8 +154,9 @@ class TChartWindow : public TForm {
   std::vector<ChartMarker> Markers() const;
   // The lines drawn between them (worksheet/links.hpp), for the rows selected in the list.
   std::vector<ChartLink> Links() const;
-  // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels,
-  // or an empty text.
+  // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels;
+  // else, over the chosen pair's ε written as ±∞ for a d that barely changed, its exact figure
+  // (ExactHeatMoistureRatioTip); else an empty text.
   std::string TipAt(const QPointF& point) const;
   // The labels as the window paints them at its present size, pressure and states: the chart's
   // label layout measured in the window's fonts, kept clear of the newest state's value box. Worked
@@ -153,7 +182,6 @@ class TChartWindow : public TForm {
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -162,6 +190,8 @@ class TChartWindow : public TForm {
   // The worksheet's states as the chart takes them.
   std::vector<ChartState> ChartStates() const;
   void SaveGeometry() const;
+  // The splitter between the state list and the process panel.
+  QSplitter& ListSplitter() const;
   // The lines, the frame and the ticks at the present size and pressure, drawn again only when
   // one of them changed.
   const QImage& Background();
@@ -211,8 +241,16 @@ class TChartWindow : public TForm {
   };
 
   Worksheet& worksheet_;
+  QSplitter* sides_;    // the chart | the list over the panel
+  QWidget* chartPane_;  // the chart's side of it
   TStateList* stateList_;
   TProcessPanel* processPanel_;
+  // The 文件 menu with its recent files, built anew when it opens; the title after a change of
+  // the document's file.
+  void FillFileMenu();
+  void ShowTitle();
+  void RememberDesign(const QString& path);
+
   QString settingsPath_;
   QString lastFolder_;
   const double& pressurePa_;

@@ -13,6 +13,7 @@
 #include "calc/report.hpp"
 #include "faults/errors.hpp"
 #include "ui/main/about.hpp"
+#include "ui/worksheet/state_list.hpp"
 
 namespace nimbrel {
 
@@ -160,6 +161,10 @@ TForm1::TForm1(QWidget* parent)
   // The chart: F2 anywhere in the window, and the result panel's context menu.
   auto* chartKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
   connect(chartKey, &QShortcut::activated, this, [this] { Dispatch([this] { ShowChart(); }); });
+  // The full text of a worksheet message, which the bar may show only in part.
+  connect(StatusBar1, &QStatusBar::messageChanged, StatusBar1,
+          [this](const QString& message) { StatusBar1->setToolTip(message); });
+  FollowWorksheet();
   Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
     Dispatch([this, position] { ShowMemoMenu(position); });
@@ -255,6 +260,11 @@ void TForm1::WriteResultReport(const ComputeResult& result) {
   }
 }
 
+void TForm1::OpenDesign(const QString& path) {
+  ShowChart();
+  chartWindow_->OpenDesignFile(path);
+}
+
 void TForm1::ShowChart() {
   if (!chartWindow_) {
     chartWindow_ = std::make_unique<TChartWindow>(*worksheet_, AtmosphericPressure);
@@ -267,6 +277,8 @@ void TForm1::ShowChart() {
         std::max(screenRect.top(), frame.top()));
     // A remembered place wins over the one beside the main window.
     if (!chartSettingsPath_.isEmpty()) chartWindow_->RememberGeometryIn(chartSettingsPath_);
+    if (!chartMessage_.isEmpty()) chartWindow_->StateList().ShowMessage(chartMessage_);
+    chartMessage_.clear();
   }
   chartWindow_->setWindowState(chartWindow_->windowState() & ~Qt::WindowMinimized);
   chartWindow_->Show();
@@ -278,6 +290,29 @@ void TForm1::KeepStatesIn(const QString& folder, const QString& settingsPath) {
   worksheet_.reset();
   worksheet_ = std::make_unique<Worksheet>(folder);
   chartSettingsPath_ = settingsPath;
+  FollowWorksheet();
+}
+
+void TForm1::FollowWorksheet() {
+  chartMessage_.clear();
+  // Connected before any chart window is made for this worksheet, so this window takes each
+  // message first and hands it on.
+  connect(worksheet_.get(), &Worksheet::statusMessagePosted, this,
+          [this] { ShowWorksheetMessage(); });
+  // The messages of the restore, posted before anyone listened.
+  ShowWorksheetMessage();
+}
+
+void TForm1::ShowWorksheetMessage() {
+  const QString message = worksheet_->TakeStatusMessage();
+  if (message.isEmpty()) return;
+  // Over the bar's hint, which stays as it is beneath, until the next message.
+  StatusBar1->showMessage(message);
+  if (chartWindow_) {
+    chartWindow_->StateList().ShowMessage(message);
+  } else {
+    chartMessage_ = message;
+  }
 }
 
 void TForm1::ShowMemoMenu(const QPoint& position) {

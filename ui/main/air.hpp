@@ -90,11 +90,16 @@ class TForm1 : public TForm {
   // Keeps the worksheet in `folder` from now on, restored from its saved file there (a chart
   // window already open is closed and made anew for it), and the chart window's geometry in the
   // settings file `settingsPath` (INI; empty: not remembered). Start-up calls it with the user's
-  // folders; tests give temporary ones.
+  // folders; tests give temporary ones. The worksheet's messages about its file (damaged, not
+  // saved), from the restore on, show in the status bar over its hint (the whole text in its
+  // tooltip) and in the chart window's status line, the one open or the next one opened.
   void KeepStatesIn(const QString& folder, const QString& settingsPath);
   // Opens the chart window, or brings the open one to the front: F2, or "焓湿图" at the end of
   // the result panel's context menu.
   void ShowChart();
+  // Opens the chart window with the design file `path` as its document (TChartWindow::
+  // OpenDesignFile): how a design double-clicked in a file manager arrives.
+  void OpenDesign(const QString& path);
   // The chart window, or nullptr until it is first opened. Closing it only hides it.
   TChartWindow* ChartWindow() const { return chartWindow_.get(); }
   // The altitude box, or nullptr until it is first opened.
@@ -111,12 +116,16 @@ class TForm1 : public TForm {
   void CommitPressure(const std::string& kpaText);
   // The pressure entry gives Edit1 back to the selected mode.
   void EndPressureEntry();
+  // Shows the worksheet's messages as they are posted, and those posted already.
+  void FollowWorksheet();
+  void ShowWorksheetMessage();
 
   // Edit1's text from before the pressure entry began.
   std::string edit1BeforePressure_;
 
   std::unique_ptr<Worksheet> worksheet_;
   QString chartSettingsPath_;
+  QString chartMessage_;  // the last worksheet message, for the chart window not yet opened
   // Declared after the worksheet, so it goes first: it is a view of it.
   std::unique_ptr<TChartWindow> chartWindow_;
   // The altitude box, or nullptr until it is first opened. Closing it only hides it.

@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 
 #include "calc/number_text.hpp"
@@ -14,7 +15,8 @@
 
 namespace nimbrel {
 
-int StartNimbrel(char* programName, const std::function<int(TApplication&)>& run) {
+int StartNimbrel(char* programName, const std::function<int(TApplication&)>& run,
+                 const QString& designPath) {
   ApplyArithmeticSetting();
   ReadDecimalMarkFromSystem();
 
@@ -43,6 +45,9 @@ int StartNimbrel(char* programName, const std::function<int(TApplication&)>& run
                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                           "/nimbrel/nimbrel.conf");
   AboutBox = &application.CreateForm<TAboutBox>();
+  if (!designPath.isEmpty()) {
+    QTimer::singleShot(0, Form1, [designPath] { Form1->OpenDesign(designPath); });
+  }
   return run(application);
 }
 

@@ -22,7 +22,9 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/steps_tab.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
@@ -38,11 +40,19 @@ QString Fixed(double value, int decimals) {
 // A kept setting as its field shows it: 15 significant digits, the program's decimal mark.
 QString ShownNumber(double value) { return QString::fromStdString(FormatGeneral(value, 15)); }
 
-QLabel* ResultLine(QWidget* parent, const char* name) {
+// Lines of figures, as many as they take: only empty space lies below them.
+QLabel* FigureLines(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+// A message of any length in a line of fixed height, so nothing below it moves.
+QLabel* ResultLine(QWidget* parent, const char* name) {
+  auto* label = new TMessageLine(2, parent);
+  label->setObjectName(name);
   return label;
 }
 
@@ -89,25 +99,6 @@ QComboBox* Picker(QWidget* parent, const char* name, QAbstractItemModel* states)
   return picker;
 }
 
-// A result line shows what was done in the text colour and a refusal in red.
-void ShowResult(QLabel* line, const QString& text, bool refused) {
-  line->setStyleSheet(refused ? "color: #c00000;" : "");
-  line->setText(text);
-}
-
-// Runs one step of the panel: its outcome, or the reason it failed, goes into `line`. The reason
-// is the error's own message: the line sits beside the fields it is about, so no box is opened.
-template <typename Step>
-void RunStep(QLabel* line, Step&& step) {
-  try {
-    ShowResult(line, step(), false);
-  } catch (const std::exception& e) {
-    ShowResult(line, PanelMessage(e), true);
-  } catch (...) {
-    ShowResult(line, QString::fromUtf8(kInternalErrorText), true);
-  }
-}
-
 // The fields' names, as their labels give them, for the messages about what was typed there.
 const QString kFreshAirFractionName = QStringLiteral("新风比");
 const QString kFreshAirVolumeName = QStringLiteral("新风量");
@@ -130,6 +121,11 @@ const QString kSupplyName = QStringLiteral("O");
 }  // namespace
 
 QString PanelMessage(const std::exception& error) { return RefusalText(error); }
+
+void ShowResult(QLabel* line, const QString& text, bool refused) {
+  line->setStyleSheet(refused ? "color: #c00000;" : "");
+  line->setText(text);
+}
 
 namespace {
 
@@ -167,9 +163,15 @@ double ReadPercent(const QString& text, const QString& name) {
 }
 
 double ReadHeatMoistureRatio(const QString& text, const QString& name) {
-  const QString trimmed = text.trimmed();
-  if (trimmed == u"∞" || trimmed == u"+∞") return std::numeric_limits<double>::infinity();
-  if (trimmed == u"-∞" || trimmed == u"−∞") return -std::numeric_limits<double>::infinity();
+  const QString trimmed = text.trimmed().toLower();
+  for (const QString& infinity : {QStringLiteral("∞"), QStringLiteral("inf")}) {
+    if (trimmed == infinity || trimmed == u'+' + infinity) {
+      return std::numeric_limits<double>::infinity();
+    }
+    if (trimmed == u'-' + infinity || trimmed == u'−' + infinity) {
+      return -std::numeric_limits<double>::infinity();
+    }
+  }
   return ReadNumber(text, name);
 }
 
@@ -188,28 +190,37 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   {
     auto* page = new QWidget;
     heading_ = ResultLine(page, "ProcessHeading");
-    figures_ = ResultLine(page, "ProcessFigures");
-    loads_ = ResultLine(page, "ProcessLoads");
+    figures_ = FigureLines(page, "ProcessFigures");
+    loads_ = FigureLines(page, "ProcessLoads");
     loads_->setToolTip(QString::fromUtf8(kLoadsTipText));
     airFlow_ = Field(page, "AirFlowEdit");
     airFlow_->setToolTip(QString::fromUtf8(kLoadsTipText));
     airFlowUnit_ = new QComboBox(page);
     airFlowUnit_->setObjectName("AirFlowUnit");
     airFlowUnit_->addItems({QStringLiteral("m³/h"), QStringLiteral("kg/s")});
+    airFlowState_ = Picker(page, "AirFlowState", pickerStates);
+    airFlowState_->setToolTip(QString::fromUtf8(kLoadsTipText));
     auto* flow = new QHBoxLayout;
     flow->addWidget(new QLabel(QStringLiteral("风量"), page));
     flow->addWidget(airFlow_, 1);
     flow->addWidget(airFlowUnit_);
+    auto* basis = new QHBoxLayout;
+    basis->addWidget(new QLabel(QStringLiteral("按"), page));
+    basis->addWidget(airFlowState_, 1);
+    basis->addWidget(new QLabel(QStringLiteral("的比容换算 m³/h 与 kg/s"), page));
+    // The fields first: the figures below them come and go with the choice in the list.
     auto* v = new QVBoxLayout(page);
+    v->addLayout(flow);
+    v->addLayout(basis);
     v->addWidget(heading_);
     v->addWidget(figures_);
-    v->addLayout(flow);
     v->addWidget(loads_);
     v->addStretch(1);
     page->setToolTip(QString::fromUtf8(kLoadsTipText));
     tabs_->addTab(page, QStringLiteral("过程"));
-    connect(airFlow_, &QLineEdit::editingFinished, this, [this] { CommitAirFlow(); });
-    connect(airFlowUnit_, &QComboBox::activated, this, [this] { CommitAirFlow(); });
+    connect(airFlow_, &QLineEdit::editingFinished, this, [this] { CommitAirFlow(false); });
+    connect(airFlowUnit_, &QComboBox::activated, this, [this] { CommitAirFlow(false); });
+    connect(airFlowState_, &QComboBox::activated, this, [this] { CommitAirFlow(true); });
   }
   // 混合: two streams by fresh-air fraction or by volume flows.
   {
@@ -266,11 +277,11 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     lineStart_ = Picker(page, "LineStart", pickerStates);
     lineEpsilon_ = Field(page, "LineEpsilon");
     lineEpsilon_->setToolTip(
-        QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞ 或 −∞"));
+        QStringLiteral("热湿比 ε = 余热 / 余湿，kJ/kg；纯显热过程输入 ∞、−∞（或 inf、-inf）"));
     lineToHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), page);
     lineToHumidity_->setObjectName("LineToHumidity");
     lineToHumidity_->setChecked(true);
-    lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (℃)"), page);
+    lineToSupplyTemp_ = new QRadioButton(QStringLiteral("按送风温差 Δt₀ (K)"), page);
     lineToSupplyTemp_->setObjectName("LineToSupplyTemp");
     auto* target = new QButtonGroup(page);
     target->addButton(lineToHumidity_);
@@ -336,12 +347,18 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     tabs_->addTab(page, QStringLiteral("送风量"));
     connect(supplyButton_, &QPushButton::clicked, this, [this] { FindSupplyAirFlow(); });
   }
+  // 处理过程: heating, cooling, the coil, humidifiers, evaporative cooling and heat recovery.
+  steps_ = new TStepsTab(worksheet_, pickerStates);
+  tabs_->addTab(steps_, QStringLiteral("处理过程"));
 
   // A result line speaks of the list as it was when its step ran: any change clears it. A step's
   // own change comes before its result is written.
   const auto follow = [this] {
-    for (QLabel* result : {mixResult_, lineResult_, supplyResult_}) result->clear();
+    for (QLabel* result : {mixResult_, lineResult_, supplyResult_, steps_->Result()}) {
+      result->clear();
+    }
     FillPickers();
+    ShowAirFlow(false);  // the state that converts it may have changed
     ShowProcess();
   };
   connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, follow);
@@ -351,13 +368,15 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
   connect(&worksheet_, &Worksheet::settingsChanged, this, [this] {
     airFlowError_.reset();
     supplyResult_->clear();  // it told of the air flow set then
+    FillPickers();
     ShowSettings();
     ShowProcess();
   });
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowProcess(); });
   // A picker the user set keeps its state; the others follow the list (see FillPickers).
-  for (QComboBox* picker : {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_}) {
+  for (QComboBox* picker :
+       {mixA_, mixB_, lineStart_, supplyRoom_, supplyState_, steps_->Start(), steps_->Exhaust()}) {
     connect(picker, &QComboBox::activated, this, [picker](int index) {
       picker->setProperty("chosen", true);
       picker->setProperty("chosenId", picker->itemData(index));
@@ -377,9 +396,9 @@ const WorksheetState* TProcessPanel::Picked(const QComboBox* picker) const {
 void TProcessPanel::FillPickers() {
   const auto& states = worksheet_.States();
   const int count = worksheet_.Count();
-  // The row of the last state named `name`, or `fallback` (clamped to the list).
+  // The row of the last state named `name` (none: by place), or `fallback` (clamped to the list).
   const auto rowNamed = [&](const QString& name, int fallback) {
-    for (int row = count; row-- > 0;) {
+    for (int row = count; row-- > 0 && !name.isEmpty();) {
       if (states[static_cast<std::size_t>(row)].name == name) return row;
     }
     return std::clamp(fallback, 0, std::max(0, count - 1));
@@ -394,7 +413,17 @@ void TProcessPanel::FillPickers() {
       {lineStart_, "N", count - 1},
       {supplyRoom_, "N", 0},
       {supplyState_, "O", count - 1},
+      // A step goes on from the newest state; heat recovery takes heat from the room's air.
+      {steps_->Start(), "", count - 1},
+      {steps_->Exhaust(), "N", 1},
   };
+  // The state that converts the air flow: the one the worksheet names while it is in the list,
+  // else the supply state O, the state a supply air flow is usually given at, else the last.
+  const std::optional<std::uint64_t> basis = worksheet_.Settings().airFlowBasisId;
+  const int basisRow = basis ? worksheet_.RowOfId(*basis) : -1;
+  airFlowState_->setCurrentIndex(basisRow >= 0 ? basisRow
+                                 : count > 0   ? rowNamed(QStringLiteral("O"), count - 1)
+                                               : -1);
   for (const auto& p : pickers) {
     if (p.picker->property("chosen").toBool()) {
       const int row = worksheet_.RowOfId(p.picker->property("chosenId").toULongLong());
@@ -412,15 +441,39 @@ void TProcessPanel::ShowSettings() {
   const WorksheetSettings& settings = worksheet_.Settings();
   // A field is written only when its own setting changed, so a figure typed into the other one,
   // and not yet used, stays as typed.
-  if (!shownSettings_ || settings.airFlow != shownSettings_->airFlow ||
-      settings.airFlowUnit != shownSettings_->airFlowUnit) {
-    airFlow_->setText(settings.airFlow ? ShownNumber(*settings.airFlow) : QString());
-    airFlowUnit_->setCurrentIndex(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
-  }
+  ShowAirFlow(!shownSettings_ || settings.airFlow != shownSettings_->airFlow ||
+              settings.airFlowUnit != shownSettings_->airFlowUnit ||
+              settings.airFlowBasisId != shownSettings_->airFlowBasisId ||
+              settings.unconvertedM3PerH != shownSettings_->unconvertedM3PerH);
   if (!shownSettings_ || settings.roomLoadKw != shownSettings_->roomLoadKw) {
     roomLoad_->setText(settings.roomLoadKw ? ShownNumber(*settings.roomLoadKw) : QString());
   }
   shownSettings_ = settings;
+}
+
+AirFlowUnit TProcessPanel::ChosenUnit() const {
+  return airFlowUnit_->currentIndex() == 1 ? AirFlowUnit::KilogramsPerSecond
+                                           : AirFlowUnit::CubicMetresPerHour;
+}
+
+void TProcessPanel::ShowAirFlow(bool changed) {
+  const WorksheetSettings& settings = worksheet_.Settings();
+  const WorksheetState* basis = Picked(airFlowState_);
+  std::optional<double> figure;
+  if (settings.unconvertedM3PerH) {
+    figure = settings.unconvertedM3PerH;
+  } else if (settings.airFlow && settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond) {
+    figure = settings.airFlow;
+  } else if (settings.airFlow && basis != nullptr) {
+    figure = StoreAsDouble(*settings.airFlow * 3600.0L * basis->state.SpecVolume);
+  }
+  const QString text = figure ? ShownNumber(*figure) : QString();
+  // A change of the list (the converting state's volume) leaves a figure being typed as it is;
+  // a change of the flow replaces it.
+  if (changed || airFlow_->text() == shownFlowText_) airFlow_->setText(text);
+  shownFlowText_ = text;
+  fieldUnit_ = settings.unconvertedM3PerH ? AirFlowUnit::CubicMetresPerHour : settings.airFlowUnit;
+  airFlowUnit_->setCurrentIndex(fieldUnit_ == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
 }
 
 void TProcessPanel::ShowProcess() {
@@ -437,16 +490,31 @@ void TProcessPanel::ShowProcess() {
   const WorksheetState& to = states[static_cast<std::size_t>(rows->to)];
   heading_->setText(QStringLiteral("过程 %1 → %2")
                         .arg(StateCaption(from, rows->from), StateCaption(to, rows->to)));
+  // A pair whose d falls by what the list shows dehumidifies: a coil's, with its ADP and BF.
+  const bool dehumidifies = from.state.HumidityRatio - to.state.HumidityRatio >= kShownRatioChange;
+  figures_->setToolTip(ExactHeatMoistureRatioTip(from.state, to.state));
   try {
     const ProcessFigures f = DescribeProcess(from.state, to.state);
+    const double epsilon = ShownHeatMoistureRatio(from.state, to.state);
+    // A d that changes by less than the list shows makes a sensible process: SHR 1, as for ε ±∞.
+    const std::optional<double> shr = std::isinf(epsilon) ? 1.0 : f.SensibleHeatRatio;
     QStringList lines;
     lines << QStringLiteral("Δt = %1 ℃").arg(Fixed(f.DeltaT, 2))
           << QStringLiteral("Δd = %1 g/kg").arg(Fixed(f.DeltaD, 2))
           << QStringLiteral("Δh = %1 kJ/kg").arg(Fixed(f.DeltaH, 2))
-          << QString::fromStdString(HeatMoistureRatioLabel(f.HeatMoistureRatio)) + " kJ/kg"
-          << (f.SensibleHeatRatio
-                  ? QStringLiteral("显热比 SHR = %1").arg(Fixed(*f.SensibleHeatRatio, 3))
+          << QString::fromStdString(HeatMoistureRatioLabel(epsilon)) + " kJ/kg"
+          << (shr ? QStringLiteral("显热比 SHR = %1").arg(Fixed(*shr, 3))
                   : QStringLiteral("显热比 SHR：Δh = 0，无定义"));
+    if (dehumidifies) {
+      try {
+        const CoilPoint coil = CoilApparatusDewPoint(from.state, to.state, from.pressurePa);
+        lines << QStringLiteral("机器露点 tA = %1 ℃，旁通系数 BF = %2")
+                     .arg(Fixed(coil.ApparatusDewPoint.DryBulbTemp, 2),
+                          Fixed(coil.BypassFactor, 3));
+      } catch (const std::exception& e) {
+        lines << QStringLiteral("机器露点：") + PanelMessage(e);
+      }
+    }
     figures_->setText(lines.join(u'\n'));
   } catch (const std::exception& e) {
     figures_->setText(PanelMessage(e));
@@ -458,42 +526,71 @@ void TProcessPanel::ShowProcess() {
     return;
   }
   const WorksheetSettings& settings = worksheet_.Settings();
+  if (settings.unconvertedM3PerH) {
+    ShowResult(
+        loads_,
+        QString::fromUtf8(kAirFlowUnconvertedText).arg(ShownNumber(*settings.unconvertedM3PerH)),
+        true);
+    return;
+  }
   if (!settings.airFlow) {
     ShowResult(loads_, QString::fromUtf8(kNoAirFlowText), false);
     return;
   }
   RunStep(loads_, [&] {
-    const ProcessLoads l = settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond
-                               ? LoadsForMassFlow(from.state, to.state, *settings.airFlow)
-                               : LoadsForVolumeFlow(from.state, to.state, *settings.airFlow);
-    return QStringList{QStringLiteral("G = %1 kg/s").arg(Fixed(l.MassFlowKgPerS, 4)),
-                       QStringLiteral("总负荷 = %1 kW").arg(Fixed(l.TotalKw, 2)),
-                       QStringLiteral("显热负荷 = %1 kW").arg(Fixed(l.SensibleKw, 2)),
-                       QStringLiteral("潜热负荷 = %1 kW").arg(Fixed(l.LatentKw, 2))}
-        .join(u'\n');
+    const ProcessLoads l = LoadsForMassFlow(from.state, to.state, *settings.airFlow);
+    QStringList lines{QStringLiteral("G = %1 kg/s").arg(Fixed(l.MassFlowKgPerS, 4)),
+                      QStringLiteral("总负荷 = %1 kW").arg(Fixed(l.TotalKw, 2)),
+                      QStringLiteral("显热负荷 = %1 kW").arg(Fixed(l.SensibleKw, 2)),
+                      QStringLiteral("潜热负荷 = %1 kW").arg(Fixed(l.LatentKw, 2))};
+    if (dehumidifies) {
+      // The water the coil takes out of the air: G·(d₁ − d₂), kg/s, 3600 s an hour, d in g/kg.
+      const long double water =
+          static_cast<long double>(l.MassFlowKgPerS) *
+          (static_cast<long double>(from.state.HumidityRatio) - to.state.HumidityRatio) * 3.6L;
+      lines << QStringLiteral("凝结水量 = %1 kg/h").arg(Fixed(static_cast<double>(water), 2));
+    }
+    return lines.join(u'\n');
   });
 }
 
-void TProcessPanel::CommitAirFlow() {
+void TProcessPanel::CommitAirFlow(bool statePicked) {
   airFlowError_.reset();
+  const WorksheetSettings& kept = worksheet_.Settings();
   try {
-    WorksheetSettings settings = worksheet_.Settings();
+    WorksheetSettings settings = kept;
+    const WorksheetState* basis = Picked(airFlowState_);
     const QString text = airFlow_->text().trimmed();
-    if (text.isEmpty()) {
+    // The figure in the field is in the unit it was written in, which a switch of the unit has
+    // just left behind: it is read in that unit and then shown in the new one.
+    const bool reconverted = statePicked && fieldUnit_ == AirFlowUnit::CubicMetresPerHour;
+    if (text == shownFlowText_ && !reconverted && !kept.unconvertedM3PerH) {
+      // The flow as the field shows it, left as it was: the kept flow keeps its every digit (the
+      // field shows 15), and leaving the field makes no step.
+    } else if (text.isEmpty()) {
       settings.airFlow.reset();
-    } else if (settings.airFlow && text == ShownNumber(*settings.airFlow)) {
-      // The flow as the field shows it, left as it was: the stored flow keeps its every digit
-      // (the field shows 15), and leaving the field makes no step.
+      settings.unconvertedM3PerH.reset();
     } else {
-      const double flow = ReadNumber(text, kAirFlowName);
-      if (!(flow > 0)) throw EImpossibleState(kAirFlowNotPositiveText);
-      settings.airFlow = flow;
+      const double figure = ReadNumber(text, kAirFlowName);
+      if (!(figure > 0)) throw EImpossibleState(kAirFlowNotPositiveText);
+      if (fieldUnit_ == AirFlowUnit::KilogramsPerSecond) {
+        settings.airFlow = figure;
+      } else {
+        // Converted here, once, at the state shown beside the field: G = V / (3600·v).
+        if (basis == nullptr) throw EImpossibleState(kAirFlowNeedsStateText);
+        settings.airFlow = StoreAsDouble(figure / (3600.0L * basis->state.SpecVolume));
+        settings.airFlowBasisId = basis->id;
+      }
+      settings.unconvertedM3PerH.reset();
     }
-    settings.airFlowUnit = airFlowUnit_->currentIndex() == 1 ? AirFlowUnit::KilogramsPerSecond
-                                                             : AirFlowUnit::CubicMetresPerHour;
+    if (statePicked && basis != nullptr) settings.airFlowBasisId = basis->id;
+    settings.airFlowUnit = ChosenUnit();
     worksheet_.SetSettings(settings);
   } catch (const std::exception& e) {
     airFlowError_ = PanelMessage(e);
+    // The unit and the state beside the field go back to those of the flow kept.
+    FillPickers();
+    airFlowUnit_->setCurrentIndex(fieldUnit_ == AirFlowUnit::KilogramsPerSecond ? 1 : 0);
   }
   ShowProcess();
 }
@@ -565,6 +662,9 @@ void TProcessPanel::FindSupplyAirFlow() {
     settings.roomLoadKw = load;
     settings.airFlow = flow.MassKgPerS;
     settings.airFlowUnit = AirFlowUnit::KilogramsPerSecond;
+    // The volume the line gives is at the supply state's specific volume: so is the field's.
+    settings.airFlowBasisId = supply->id;
+    settings.unconvertedM3PerH.reset();
     airFlowError_.reset();
     worksheet_.SetSettings(settings);
     return QString::fromUtf8(kSupplyAirFlowText)

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
@@ -42,14 +43,52 @@ constexpr std::array<ModeText, 7> kModes = {{
     {DewPointSatHumidity, "已知TL,DB", "露点温度 tl (℃)", "饱和含湿量 db (g/kg)"},
 }};
 
+// The fields of a process step's recipe, by kind (ProcessStepKind's order): the labels of its
+// two values (none where the kind has no such value), whether each reads as a share (the main
+// window's rule for a relative humidity: above 1 a percentage), and the ends it can stop at.
+struct StepText {
+  const char* first;
+  bool firstShare;
+  const char* second;
+  bool secondShare;
+  StepEnd endA;
+  const char* endAText;
+  StepEnd endB;  // None where the kind has one end, or none
+  const char* endBText;
+};
+constexpr const char* kShareRule = "（≤1 为小数，>1 为百分数）";
+constexpr std::array<StepText, 7> kSteps = {{
+    {nullptr, false, nullptr, false, StepEnd::DryBulb, "到干球温度 t (℃)", StepEnd::DryBulbChange,
+     "按温度变化 Δt (K)"},
+    {"机器露点 tA (℃)", false, "旁通系数 BF", false, StepEnd::None, nullptr, StepEnd::None,
+     nullptr},
+    {"机器露点 tA (℃)", false, nullptr, false, StepEnd::RelativeHumidity, "出风相对湿度 φ",
+     StepEnd::None, nullptr},
+    {"蒸汽温度 (℃)", false, nullptr, false, StepEnd::RelativeHumidity, "到相对湿度 φ",
+     StepEnd::HumidityRatio, "到含湿量 d (g/kg)"},
+    {"水温 (℃)", false, nullptr, false, StepEnd::RelativeHumidity, "到相对湿度 φ",
+     StepEnd::HumidityRatio, "到含湿量 d (g/kg)"},
+    {"饱和效率 η", true, nullptr, false, StepEnd::None, nullptr, StepEnd::None, nullptr},
+    {"显热效率 ηs", true, "潜热效率 ηl", true, StepEnd::None, nullptr, StepEnd::None, nullptr},
+}};
+
+const StepText& StepTextOf(ProcessStepKind kind) {
+  return kSteps.at(static_cast<std::size_t>(kind));
+}
+
+QString StepLabel(const char* text, bool share) {
+  return QString::fromUtf8(text) + (share ? QString::fromUtf8(kShareRule) : QString());
+}
+
 // A field's number, or a refusal naming the field.
 double FieldNumber(const QLineEdit* edit, const QLabel* label, bool infinityAllowed = false) {
   const QString text = edit->text().trimmed();
   if (infinityAllowed) {
-    if (text == u"∞" || text == u"+∞" || text == u"inf" || text == u"+inf") {
+    const QString word = text.toLower();
+    if (word == u"∞" || word == u"+∞" || word == u"inf" || word == u"+inf") {
       return std::numeric_limits<double>::infinity();
     }
-    if (text == u"-∞" || text == u"−∞" || text == u"-inf") {
+    if (word == u"-∞" || word == u"−∞" || word == u"-inf" || word == u"−inf") {
       return -std::numeric_limits<double>::infinity();
     }
   }
@@ -112,6 +151,45 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
       first_->setText(RecipeNumberText(mixed->amountA));
       second_->setText(RecipeNumberText(mixed->amountB));
     }
+  } else if (const auto* step = std::get_if<ProcessStepOrigin>(&s.origin)) {
+    const StepText& text = StepTextOf(step->kind);
+    if (text.first != nullptr) {
+      firstLabel_->setText(StepLabel(text.first, text.firstShare));
+      first_->setText(RecipeNumberText(step->first));
+    }
+    if (text.second != nullptr) {
+      secondLabel_->setText(StepLabel(text.second, text.secondShare));
+      second_->setText(RecipeNumberText(step->second));
+    }
+    if (text.endA != StepEnd::None) {
+      endValue_ = new QLineEdit(RecipeNumberText(step->endValue), this);
+      endValue_->setObjectName("RecipeEndValue");
+      endValueLabel_ = new QLabel(this);
+      if (text.endB != StepEnd::None) {
+        endFirst_ = new QRadioButton(QString::fromUtf8(text.endAText), this);
+        endFirst_->setObjectName("RecipeEndFirst");
+        endSecond_ = new QRadioButton(QString::fromUtf8(text.endBText), this);
+        endSecond_->setObjectName("RecipeEndSecond");
+        auto* group = new QButtonGroup(this);
+        group->addButton(endFirst_);
+        group->addButton(endSecond_);
+        (step->end == text.endB ? endSecond_ : endFirst_)->setChecked(true);
+        auto* ends = new QHBoxLayout;
+        ends->addWidget(endFirst_);
+        ends->addWidget(endSecond_);
+        form->addRow(QStringLiteral("终点"), ends);
+        // The value's label says how it reads: a relative humidity as a share.
+        const auto showEndLabel = [this, text] {
+          const StepEnd end = endSecond_->isChecked() ? text.endB : text.endA;
+          endValueLabel_->setText(StepLabel("终点值", end == StepEnd::RelativeHumidity));
+        };
+        connect(endFirst_, &QRadioButton::toggled, this, showEndLabel);
+        showEndLabel();
+      } else {
+        endValueLabel_->setText(StepLabel(text.endAText, true));
+      }
+      form->addRow(endValueLabel_, endValue_);
+    }
   } else {
     const auto& line = std::get<EpsilonLineOrigin>(s.origin);
     firstLabel_->setText(QStringLiteral("热湿比 ε (kJ/kg)"));
@@ -132,12 +210,15 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
     targets->addWidget(toTempDifference_);
     form->addRow(QStringLiteral("目标"), targets);
   }
-  form->addRow(firstLabel_, first_);
-  if (!byFraction_) {
-    form->addRow(secondLabel_, second_);
-  } else {
-    secondLabel_->hide();
-    second_->hide();
+  // A value the recipe does not have (a mix by fraction has one, some steps none) has no row.
+  for (const auto& [label, edit] :
+       {std::pair{firstLabel_, first_}, std::pair{secondLabel_, second_}}) {
+    if (label->text().isEmpty()) {
+      label->hide();
+      edit->hide();
+    } else {
+      form->addRow(label, edit);
+    }
   }
 
   result_ = new QLabel(this);
@@ -180,6 +261,21 @@ void TRecipeEditor::accept() {
       } else {
         mixed->amountA = FieldNumber(first_, firstLabel_);
         mixed->amountB = FieldNumber(second_, secondLabel_);
+      }
+    } else if (auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
+      const StepText& text = StepTextOf(step->kind);
+      // A share above 1 is a percentage, as the main window reads a relative humidity.
+      const auto read = [](const QLineEdit* edit, const QLabel* label, bool share) {
+        long double value = FieldNumber(edit, label);
+        if (share && value > 1) value /= 100;
+        return StoreAsDouble(value);
+      };
+      if (text.first != nullptr) step->first = read(first_, firstLabel_, text.firstShare);
+      if (text.second != nullptr) step->second = read(second_, secondLabel_, text.secondShare);
+      if (endValue_ != nullptr) {
+        step->end = endSecond_ != nullptr && endSecond_->isChecked() ? text.endB : text.endA;
+        // A relative humidity reads as a share; a temperature or a humidity ratio as it stands.
+        step->endValue = read(endValue_, endValueLabel_, step->end == StepEnd::RelativeHumidity);
       }
     } else {
       auto& line = std::get<EpsilonLineOrigin>(origin);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The editor of one state's recipe, opened from the state list: a computed state's mode and
-// values, a mix's fresh-air fraction or flows, an ε line's ε and target. 确定 hands the recipe to
+// values, a mix's fresh-air fraction or flows, an ε line's ε and target, a process step's end and
+// values (its kind and start stay). 确定 hands the recipe to
 // the worksheet, which computes the state and every state built on it again as one undo step.
 
 #include <QDialog>
@@ -47,6 +48,11 @@ class TRecipeEditor : public QDialog {
   QRadioButton* toHumidity_ = nullptr;  // an ε line's target
   QRadioButton* toTempDifference_ = nullptr;
   bool byFraction_ = false;  // a mix by fresh-air fraction: one field, x
+  // A process step's end: a choice of two where its kind has one, and the end's value.
+  QRadioButton* endFirst_ = nullptr;
+  QRadioButton* endSecond_ = nullptr;
+  QLineEdit* endValue_ = nullptr;
+  QLabel* endValueLabel_ = nullptr;
   QLabel* result_ = nullptr;
 };
 

@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
@@ -153,10 +155,15 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   import_ = new QPushButton("导入…", this);
   import_->setObjectName("ImportButton");
   import_->setFocusPolicy(Qt::TabFocus);
-  status_ = new QLabel(this);
+  file_ = new QToolButton(this);
+  file_->setObjectName("FileButton");
+  file_->setText(QStringLiteral("文件"));
+  file_->setPopupMode(QToolButton::InstantPopup);
+  file_->setFocusPolicy(Qt::TabFocus);
+  file_->setMenu(new QMenu(file_));
+  // Two lines at any message, so the buttons above it never move.
+  status_ = new TMessageLine(2, this);
   status_->setObjectName("StatusLine");
-  status_->setWordWrap(true);
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -165,6 +172,7 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   buttons->addWidget(clear_);
   buttons->addWidget(export_);
   buttons->addWidget(import_);
+  buttons->addWidget(file_);
   buttons->addStretch(1);
   layout->addLayout(buttons);
   layout->addWidget(status_);

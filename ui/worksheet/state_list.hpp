@@ -14,6 +14,7 @@
 class QDialog;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace nimbrel {
 
@@ -57,7 +58,10 @@ class TStateList : public QWidget {
   QPushButton* ClearButton() const { return clear_; }
   QPushButton* ExportButton() const { return export_; }
   QPushButton* ImportButton() const { return import_; }
-  // The status line: the worksheet's latest message, empty when there is none.
+  // 文件: the design files' menu, which the chart window fills.
+  QToolButton* FileButton() const { return file_; }
+  // The status line (a TMessageLine two lines high): the latest message, empty when there is
+  // none.
   QLabel* StatusLine() const { return status_; }
 
   // Selects exactly the row of the state with `id` and scrolls to it; clears the selection when
@@ -76,6 +80,7 @@ class TStateList : public QWidget {
   QPushButton* clear_;
   QPushButton* export_;
   QPushButton* import_;
+  QToolButton* file_;
   QLabel* status_;
 };
 

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+// Design files through the chart window's 文件 menu with real events, offscreen: a design saved
+// as a file of its own, a new one, the first opened again from the recent files with every recipe
+// kept and saved again; a file another running copy holds opened read-only; a recent file that
+// is gone. Every folder is a temporary one.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <string>
+
+#include "process/process.hpp"
+#include "tests/worksheet/worksheet_test_support.hpp"
+#include "ui/chart/chart_window.hpp"
+#include "ui/main/air.hpp"
+#include "ui/testing/main_window_harness.hpp"
+#include "ui/worksheet/message_line.hpp"
+#include "ui/worksheet/state_list.hpp"
+#include "worksheet/worksheet.hpp"
+
+namespace nimbrel {
+
+class DesignFilesTest : public QObject {
+  Q_OBJECT
+
+ private:
+  MainWindowHarness harness_;
+  std::unique_ptr<QTemporaryDir> folder_;
+  QString chosen_;  // what the file dialog answers next
+
+  TForm1& F() { return harness_.Form(); }
+
+  void Compute(int mode, const std::string& first, const std::string& second) {
+    F().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&F()));
+    if (F().RadioGroup1->ItemIndex() != mode) MainWindowHarness::Click(F().RadioGroup1->Item(mode));
+    MainWindowHarness::Type(F().Edit1, first);
+    if (F().Edit2->isVisible()) MainWindowHarness::Type(F().Edit2, second);
+    MainWindowHarness::Click(F().Button1);
+  }
+
+  TChartWindow& OpenChart() {
+    F().activateWindow();
+    if (!QTest::qWaitForWindowActive(&F())) throw std::runtime_error("the main window is inactive");
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : static_cast<QWidget*>(&F()), Qt::Key_F2);
+    TChartWindow* chart = F().ChartWindow();
+    if (chart == nullptr || !QTest::qWaitForWindowActive(chart)) {
+      throw std::runtime_error("F2 opened no active chart window");
+    }
+    chart->ChooseDesignFile = [this](bool, const QString&, const QString&) {
+      return FileChoice{chosen_, {}};
+    };
+    return *chart;
+  }
+
+  // Opens 文件 with a click and clicks the item `text` in its menu; false when there is none.
+  static bool ChooseFromFileMenu(TChartWindow& chart, const QString& text) {
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+          found = true;
+          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+          return;
+        }
+      }
+      menu->close();
+    });
+    QTest::mouseClick(chart.StateList().FileButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    return found;
+  }
+
+  QString Path(const QString& name) const { return QDir(folder_->path()).filePath(name); }
+
+  static QString Status(TChartWindow& chart) { return chart.StateList().StatusLine()->text(); }
+
+ private slots:
+  void initTestCase() { harness_.StartApplication(); }
+  void init() {
+    QVERIFY(harness_.OpenWindow());
+    folder_ = std::make_unique<QTemporaryDir>();
+    F().KeepStatesIn(folder_->filePath("data"), folder_->filePath("nimbrel.conf"));
+  }
+  void cleanup() {
+    harness_.CloseWindow();
+    folder_.reset();
+  }
+  void cleanupTestCase() { harness_.StopApplication(); }
+
+  void aDesignSavedOpenedAndSavedAgainKeepsEveryRecipe() {
+    Compute(1, "34", "60");
+    Compute(1, "26", "55");
+    TChartWindow& chart = OpenChart();
+    Worksheet& w = F().States();
+    w.AddDerived(
+        MixByFreshAirFraction(w.States()[0].state, w.States()[1].state, 0.3, 101325), 101325,
+        MixedOrigin{w.States()[0].id, w.States()[1].id, MixBasis::DryAirMass, 0.3, 1 - 0.3}, "C");
+    w.AddDerived(
+        HeatMoistureLineAtRelativeHumidity(w.States()[1].state, 12500, 101325, 0.9), 101325,
+        EpsilonLineOrigin{w.States()[1].id, 12500, EpsilonTarget::RelativeHumidity, 0.9}, "L");
+    const QString design = testing::Describe(w);
+    const QByteArray autoSaved = testing::ReadAll(w.FilePath());
+
+    // 另存为… "summer": the name takes .nimbrel, the title names it, changes go there.
+    chosen_ = Path("summer");
+    QVERIFY(ChooseFromFileMenu(chart, "另存为…"));
+    const QString summer = Path("summer.nimbrel");
+    QCOMPARE(w.FilePath(), summer);
+    QCOMPARE(chart.windowTitle(), QString("焓湿图 — summer.nimbrel"));
+    QCOMPARE(
+        Status(chart),
+        QString("设计已保存到 %1，此后的更改都保存在这里。").arg(QDir::toNativeSeparators(summer)));
+    QCOMPARE(testing::Describe(w), design);
+    QCOMPARE(w.UndoStack().count(), 0);  // another file: a fresh history
+    w.Rename(2, "C1");
+    const QString renamed = testing::Describe(w);
+    QCOMPARE(testing::ReadAll(w.FilePath()), WorksheetFileBytes([&] {
+               WorksheetContents c;
+               c.states = w.States();
+               c.settings = w.Settings();
+               c.nextId = 5;
+               return c;
+             }()));
+    // The auto-saved worksheet stays as it was.
+    QCOMPARE(testing::ReadAll(QDir(folder_->filePath("data")).filePath("worksheet.txt")),
+             autoSaved);
+
+    // 新建… "winter": an empty design in its own file.
+    chosen_ = Path("winter.nimbrel");
+    QVERIFY(ChooseFromFileMenu(chart, "新建…"));
+    QCOMPARE(w.Count(), 0);
+    QCOMPARE(chart.windowTitle(), QString("焓湿图 — winter.nimbrel"));
+    QVERIFY(QFile::exists(Path("winter.nimbrel")));
+
+    // The summer design again, from the recent files, with every recipe; then saved again.
+    QVERIFY(ChooseFromFileMenu(chart, QDir::toNativeSeparators(summer)));
+    QCOMPARE(testing::Describe(w), renamed);
+    QCOMPARE(Status(chart), QString("已打开设计文件 %1。").arg(QDir::toNativeSeparators(summer)));
+    chosen_ = Path("summer-2.nimbrel");
+    QVERIFY(ChooseFromFileMenu(chart, "另存为…"));
+    Worksheet reread(QString{});
+    reread.OpenFile(Path("summer-2.nimbrel"));
+    QVERIFY(!reread.Saving());  // the window's document holds that file
+    QCOMPARE(testing::Describe(reread), renamed);
+    // The recipes work in the reopened design: an edit of W moves C.
+    QCOMPARE(w.EditRecipe(0, ComputedOrigin{DryBulbRelHumidity, 36, 0.5}), QString());
+    QVERIFY(!SameBits(w.States()[2].state, reread.States()[2].state));
+    QVERIFY(harness_.Errors().empty());
+  }
+
+  void aDesignAnotherCopyHoldsOpensReadOnly() {
+    const QString path = Path("shared.nimbrel");
+    auto other = std::make_unique<Worksheet>(QString{});
+    QCOMPARE(other->NewFile(path), QString());
+    other->AddComputed(testing::AirAt(23, 0.6), 101325);
+    const QByteArray saved = testing::ReadAll(path);
+
+    TChartWindow& chart = OpenChart();
+    chosen_ = path;
+    QVERIFY(ChooseFromFileMenu(chart, "打开…"));
+    QCOMPARE(F().States().Count(), 1);
+    QCOMPARE(chart.windowTitle(), QString("焓湿图 — shared.nimbrel（只读）"));
+    QCOMPARE(Status(chart), QString("另一个正在运行的 Nimbrel 正在使用状态列表文件 %1。"
+                                    "这里只读显示它，本次的更改不会保存。")
+                                .arg(QDir::toNativeSeparators(path)));
+    Compute(1, "30", "40");
+    QCOMPARE(F().States().Count(), 2);
+    QCOMPARE(testing::ReadAll(path), saved);
+    // Nor can it be saved over from here.
+    QCOMPARE(F().States().SaveAs(path),
+             QString("另一个正在运行的 Nimbrel 正在使用 %1，不能存为该文件。")
+                 .arg(QDir::toNativeSeparators(path)));
+  }
+
+  void aRecentFileThatIsGoneIsSaidAndForgotten() {
+    TChartWindow& chart = OpenChart();
+    chosen_ = Path("gone.nimbrel");
+    QVERIFY(ChooseFromFileMenu(chart, "新建…"));
+    chosen_ = Path("kept.nimbrel");
+    QVERIFY(ChooseFromFileMenu(chart, "新建…"));
+    QCOMPARE(chart.RecentDesigns(), (QStringList{Path("kept.nimbrel"), Path("gone.nimbrel")}));
+    QVERIFY(QFile::remove(Path("gone.nimbrel")));
+    QVERIFY(ChooseFromFileMenu(chart, QDir::toNativeSeparators(Path("gone.nimbrel"))));
+    QCOMPARE(Status(chart),
+             QString("找不到设计文件 %1。").arg(QDir::toNativeSeparators(Path("gone.nimbrel"))));
+    QCOMPARE(chart.RecentDesigns(), QStringList{Path("kept.nimbrel")});
+    QCOMPARE(F().States().FilePath(), Path("kept.nimbrel"));
+  }
+};
+
+}  // namespace nimbrel
+
+QTEST_MAIN(nimbrel::DesignFilesTest)
+#include "design_files_test.moc"

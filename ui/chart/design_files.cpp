@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// The chart window's design files: 新建…, 打开…, 另存为… and the recent files in the 文件 menu,
+// and the window's title, which names the document.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QToolButton>
+
+#include "ui/chart/chart_window.hpp"
+#include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/state_list.hpp"
+#include "worksheet/worksheet.hpp"
+
+namespace nimbrel {
+namespace {
+
+const QString kDesignFilter = QStringLiteral("Nimbrel 设计文件 (*.nimbrel)");
+const QString kRecentKey = QStringLiteral("Designs/recent");
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// A design file's name always ends in .nimbrel, whatever was typed.
+QString WithDesignSuffix(const QString& path) {
+  return path.endsWith(QStringLiteral(".nimbrel"), Qt::CaseInsensitive)
+             ? path
+             : path + QStringLiteral(".nimbrel");
+}
+
+}  // namespace
+
+QString TChartWindow::TitleText() const {
+  QString name = worksheet_.IsAutoSaved() || worksheet_.FilePath().isEmpty()
+                     ? QStringLiteral("工作表")
+                     : QFileInfo(worksheet_.FilePath()).fileName();
+  if (!worksheet_.FilePath().isEmpty() && !worksheet_.Saving()) name += QStringLiteral("（只读）");
+  return QStringLiteral("焓湿图 — ") + name;
+}
+
+void TChartWindow::ShowTitle() { SetCaption(TitleText().toStdString()); }
+
+QStringList TChartWindow::RecentDesigns() const {
+  if (settingsPath_.isEmpty()) return {};
+  return QSettings(settingsPath_, QSettings::IniFormat).value(kRecentKey).toStringList();
+}
+
+void TChartWindow::RememberDesign(const QString& path) {
+  if (settingsPath_.isEmpty()) return;
+  QStringList recent = RecentDesigns();
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  recent.removeAll(absolute);
+  recent.prepend(absolute);
+  while (recent.size() > kRecentDesignCount) recent.removeLast();
+  QSettings(settingsPath_, QSettings::IniFormat).setValue(kRecentKey, recent);
+}
+
+void TChartWindow::FillFileMenu() {
+  QMenu* menu = stateList_->FileButton()->menu();
+  menu->clear();
+  menu->addAction(QStringLiteral("新建…"), this, [this] { Dispatch([this] { NewDesign(); }); });
+  menu->addAction(QStringLiteral("打开…"), this, [this] { Dispatch([this] { OpenDesign(); }); });
+  menu->addAction(QStringLiteral("另存为…"), this,
+                  [this] { Dispatch([this] { SaveDesignAs(); }); });
+  const QStringList recent = RecentDesigns();
+  if (!recent.isEmpty()) {
+    menu->addSeparator();
+    for (const QString& path : recent) {
+      QAction* open = menu->addAction(Native(path));
+      connect(open, &QAction::triggered, this,
+              [this, path] { Dispatch([this, path] { OpenDesignFile(path); }); });
+    }
+  }
+  menu->addSeparator();
+  QAction* recompute = menu->addAction(QStringLiteral("按当前大气压力重新计算全部"));
+  recompute->setEnabled(worksheet_.Count() > 0);
+  connect(recompute, &QAction::triggered, this,
+          [this] { Dispatch([this] { worksheet_.RecomputeAt(pressurePa_); }); });
+}
+
+void TChartWindow::NewDesign() {
+  const FileChoice choice = ChooseDesignFile(true, kDesignFilter, QStringLiteral("新建设计"));
+  if (choice.path.isEmpty()) return;
+  const QString path = WithDesignSuffix(choice.path);
+  lastFolder_ = QFileInfo(path).absolutePath();
+  const QString refusal = worksheet_.NewFile(path);
+  if (!refusal.isEmpty()) {
+    stateList_->ShowMessage(refusal);
+    return;
+  }
+  RememberDesign(path);
+  stateList_->ShowMessage(QString::fromUtf8(kDesignCreatedText).arg(Native(path)));
+}
+
+void TChartWindow::OpenDesign() {
+  const FileChoice choice = ChooseDesignFile(false, kDesignFilter, QStringLiteral("打开设计"));
+  if (choice.path.isEmpty()) return;
+  lastFolder_ = QFileInfo(choice.path).absolutePath();
+  OpenDesignFile(choice.path);
+}
+
+void TChartWindow::OpenDesignFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    if (!settingsPath_.isEmpty()) {
+      QStringList recent = RecentDesigns();
+      recent.removeAll(QFileInfo(path).absoluteFilePath());
+      QSettings(settingsPath_, QSettings::IniFormat).setValue(kRecentKey, recent);
+    }
+    stateList_->ShowMessage(QString::fromUtf8(kDesignMissingText).arg(Native(path)));
+    return;
+  }
+  // The store's own words about the file (read-only, set aside), which the list shows as they
+  // come, stand; otherwise the list says the file is open.
+  bool said = false;
+  const auto heard =
+      connect(&worksheet_, &Worksheet::statusMessagePosted, this, [&said] { said = true; });
+  worksheet_.OpenFile(path);
+  disconnect(heard);
+  RememberDesign(path);
+  if (!said) stateList_->ShowMessage(QString::fromUtf8(kDesignOpenedText).arg(Native(path)));
+}
+
+void TChartWindow::SaveDesignAs() {
+  const FileChoice choice = ChooseDesignFile(true, kDesignFilter, QStringLiteral("另存为"));
+  if (choice.path.isEmpty()) return;
+  const QString path = WithDesignSuffix(choice.path);
+  lastFolder_ = QFileInfo(path).absolutePath();
+  const QString refusal = worksheet_.SaveAs(path);
+  if (!refusal.isEmpty()) {
+    stateList_->ShowMessage(refusal);
+    return;
+  }
+  RememberDesign(path);
+  stateList_->ShowMessage(QString::fromUtf8(kDesignSavedText).arg(Native(path)));
+}
+
+}  // namespace nimbrel
