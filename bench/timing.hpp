@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace nimbrel::bench {
@@ -12,6 +13,14 @@ using Clock = std::chrono::steady_clock;
 
 inline double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The processor time this thread has used so far, user and system, in ms. On a shared machine
+// the wall clock also counts other programs' turns; this counts the measured work alone.
+inline double ThreadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // The median of `v` (the upper one of an even count).

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "worksheet/file_format.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+
+#include "worksheet/validate.hpp"
 
 namespace nimbrel {
 namespace {
@@ -215,14 +216,35 @@ bool ReadUnsigned(std::string_view text, std::uint64_t& value) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-// A double written by AppendDouble. NaN is never written, so it is damage; infinity only where
-// the caller allows it.
-bool ReadDouble(std::string_view text, double& value, bool infinityAllowed = false) {
+// A double as decimal text, NaN and the infinities included: whether the value belongs where it
+// stands (finite, above 0, …) is ValidateWorksheetContents's to say, with the reason.
+bool ReadDouble(std::string_view text, double& value) {
   if (text.empty()) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  if (std::isnan(value)) return false;
-  return infinityAllowed || std::isfinite(value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A field as a message quotes it: its first 24 bytes at most (never cutting a UTF-8 sequence),
+// then "…", so that a field of megabytes makes no message of megabytes; control characters
+// become blanks, as in a name, so that it stays one line.
+QString FieldText(std::string_view text) {
+  constexpr std::size_t kShown = 24;
+  if (text.size() <= kShown) return CleanStateName(Text(text));
+  std::size_t n = kShown;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0U) == 0x80U) --n;
+  return CleanStateName(Text(text.substr(0, n))) + QStringLiteral("…");
+}
+
+// A parent's id; `why` says what is wrong with a field that is none (a negative number, one
+// beyond 64 bits).
+bool ReadParentId(std::string_view text, std::uint64_t& id, QString& why) {
+  if (ReadUnsigned(text, id)) return true;
+  why = QString::fromUtf8(kFileParentUnreadableText).arg(FieldText(text));
+  return false;
 }
 
 bool ReadOptional(std::string_view text, std::optional<double>& value) {
@@ -369,8 +391,10 @@ bool ReadAirFlow(const Fields& f, WorksheetSettings& settings) {
   return true;
 }
 
+// Reads the recipe from field `first` on. When it fails, `why` may say why; when it does not,
+// the caller says the recipe could not be read.
 bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirState& state,
-                StateOrigin& origin) {
+                StateOrigin& origin, QString& why) {
   const std::string_view kind = f[first];
   const std::size_t rest = f.Count() - first - 1;
   if (kind == "computed" && rest == 0 && version == 1) {
@@ -401,8 +425,9 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
     } else {
       return false;
     }
-    if (!ReadUnsigned(f[first + 1], m.parentA) || !ReadUnsigned(f[first + 2], m.parentB) ||
-        !ReadDouble(f[first + 4], m.amountA) || !ReadDouble(f[first + 5], m.amountB)) {
+    if (!ReadParentId(f[first + 1], m.parentA, why) ||
+        !ReadParentId(f[first + 2], m.parentB, why) || !ReadDouble(f[first + 4], m.amountA) ||
+        !ReadDouble(f[first + 5], m.amountB)) {
       return false;
     }
     origin = m;
@@ -429,7 +454,7 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
     } else {
       return false;
     }
-    if (!ReadUnsigned(f[first + 1], e.from) || !ReadDouble(f[first + 2], e.epsilon, true) ||
+    if (!ReadParentId(f[first + 1], e.from, why) || !ReadDouble(f[first + 2], e.epsilon) ||
         !ReadDouble(f[first + 4], e.targetValue)) {
       return false;
     }
@@ -461,27 +486,55 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
 // state, then the origin's fields.
 constexpr std::size_t kNameField = 3 + kStateFields.size();
 
-bool ReadState(std::string_view line, int version, WorksheetState& s) {
+// A name or refusal of at most `limit` UTF-16 code units, which UTF-8 writes in at most three
+// bytes each: a longer field is refused before it is converted, so a name of megabytes costs
+// nothing.
+bool ReadLimitedText(std::string_view text, qsizetype limit, QString& value) {
+  if (text.size() > static_cast<std::size_t>(3 * limit)) return false;
+  value = Text(text);
+  return value.size() <= limit;
+}
+
+// Reads one state line; when it cannot, `why` says why.
+bool ReadState(std::string_view line, int version, WorksheetState& s, QString& why) {
   const Fields f(line);
   const std::size_t originField = version >= 2 ? kNameField + 2 : kNameField + 1;
-  if (f.Count() <= originField || f[0] != "state") return false;
-  if (!ReadUnsigned(f[1], s.id) || !ReadDouble(f[2], s.pressurePa) || !(s.pressurePa > 0)) {
+  if (f.Count() <= originField || f[0] != "state") {
+    why = QString::fromUtf8(kFileLineUnreadableText);
     return false;
   }
-  for (std::size_t i = 0; i < kStateFields.size(); ++i) {
-    if (!ReadDouble(f[3 + i], s.state.*kStateFields[i])) return false;
+  if (!ReadUnsigned(f[1], s.id)) {
+    why = QString::fromUtf8(kFileIdUnreadableText).arg(FieldText(f[1]));
+    return false;
   }
-  const std::string_view name = f[kNameField];
-  s.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  if (s.name.size() > kMaxStateNameLength) return false;
+  for (std::size_t i = 2; i < kNameField; ++i) {
+    double& value = i == 2 ? s.pressurePa : s.state.*kStateFields[i - 3];
+    if (!ReadDouble(f[i], value)) {
+      why = QString::fromUtf8(kFileNumberUnreadableText).arg(FieldText(f[i]));
+      return false;
+    }
+  }
+  if (!ReadLimitedText(f[kNameField], kMaxStateNameLength, s.name)) {
+    why = QString::fromUtf8(kFileNameTooLongText).arg(kMaxStateNameLength);
+    return false;
+  }
   s.name = CleanStateName(s.name);
   if (version >= 2 && f[kNameField + 1] != "-") {
-    const std::string_view refusal = f[kNameField + 1];
-    s.refusal = QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size()));
-    if (s.refusal.isEmpty() || s.refusal.size() > kMaxRefusalLength) return false;
+    if (!ReadLimitedText(f[kNameField + 1], kMaxRefusalLength, s.refusal)) {
+      why = QString::fromUtf8(kFileRefusalTooLongText).arg(kMaxRefusalLength);
+      return false;
+    }
+    if (s.refusal.isEmpty()) {
+      why = QString::fromUtf8(kFileLineUnreadableText);
+      return false;
+    }
     s.refusal = CleanStateName(s.refusal);
   }
-  return ReadOrigin(f, originField, version, s.state, s.origin);
+  if (ReadOrigin(f, originField, version, s.state, s.origin, why)) return true;
+  if (why.isEmpty()) {
+    why = QString::fromUtf8(kFileRecipeUnreadableText).arg(FieldText(f[originField]));
+  }
+  return false;
 }
 
 WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v);
@@ -493,22 +546,45 @@ WorksheetFileReading Damaged(int version) {
   return r;
 }
 
+// Damaged, with the line at fault and why.
+WorksheetFileReading Refused(int version, std::size_t line, const QString& reason) {
+  WorksheetFileReading r = Damaged(version);
+  r.message = QString::fromUtf8(kWorksheetLineFaultText).arg(QString::number(line), reason);
+  return r;
+}
+
 }  // namespace
 
 std::uint32_t Crc32(QByteArrayView bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
+  // Eight bytes a step ("slicing by 8"): table k gives the CRC of a byte followed by k zero
+  // bytes, so the eight lookups of one step are independent of each other. A file of 100,000
+  // states is some 20 MB, which a byte a step takes tens of milliseconds over.
+  static const std::array<std::array<std::uint32_t, 256>, 8> tables = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1U) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-      t[n] = c;
+      t[0][n] = c;
+    }
+    for (std::size_t k = 1; k < 8; ++k) {
+      for (std::size_t n = 0; n < 256; ++n) {
+        t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFU];
+      }
     }
     return t;
   }();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = static_cast<std::size_t>(bytes.size());
   std::uint32_t crc = 0xFFFFFFFFU;
-  for (const char byte : bytes) {
-    crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFFU] ^ (crc >> 8);
+  for (; left >= 8; left -= 8, p += 8) {
+    // The first four bytes as a little-endian word, whatever the machine's byte order.
+    const std::uint32_t low = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    crc = tables[7][low & 0xFFU] ^ tables[6][(low >> 8) & 0xFFU] ^ tables[5][(low >> 16) & 0xFFU] ^
+          tables[4][low >> 24] ^ tables[3][p[4]] ^ tables[2][p[5]] ^ tables[1][p[6]] ^
+          tables[0][p[7]];
   }
+  for (; left > 0; --left, ++p) crc = tables[0][(crc ^ *p) & 0xFFU] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFU;
 }
 
@@ -604,36 +680,48 @@ WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v)
     rest.remove_prefix(n + 1);
     return true;
   };
+  // From here on the checksum held: the file is whole, so a fault names its line.
   WorksheetFileReading r;
   r.version = v;
   WorksheetContents& c = r.contents;
   std::string_view line;
-  if (!nextLine(line)) return Damaged(v);
+  const QString unreadable = QString::fromUtf8(kFileLineUnreadableText);
+  if (!nextLine(line)) return Refused(v, 2, unreadable);
   const Fields nextId(line);
   if (nextId.Count() != 2 || nextId[0] != "next-id" || !ReadUnsigned(nextId[1], c.nextId)) {
-    return Damaged(v);
+    return Refused(v, 2, unreadable);
   }
-  if (!nextLine(line)) return Damaged(v);
-  if (!ReadAirFlow(Fields(line), c.settings)) return Damaged(v);
-  if (!nextLine(line)) return Damaged(v);
+  if (!nextLine(line)) return Refused(v, 3, unreadable);
+  if (!ReadAirFlow(Fields(line), c.settings)) return Refused(v, 3, unreadable);
+  if (!nextLine(line)) return Refused(v, 4, unreadable);
   const Fields load(line);
   if (load.Count() != 2 || load[0] != "room-load-kW" ||
       !ReadOptional(load[1], c.settings.roomLoadKw)) {
-    return Damaged(v);
+    return Refused(v, 4, unreadable);
   }
 
-  if (count > static_cast<std::uint64_t>(rest.size() / 16) || count > kMaxWorksheetStates) {
-    return Damaged(v);
+  // The claimed count is bounded by the limit and by the lines that are there before anything
+  // is reserved for it: a file claiming 2³¹ states costs no memory.
+  const auto stateLines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n'));
+  const std::size_t endLine = kFirstStateLine + stateLines;
+  if (count > kMaxWorksheetStates) {
+    return Refused(v, endLine,
+                   QString::fromUtf8(kFileClaimedCountText).arg(count).arg(kMaxWorksheetStates));
   }
-  c.states.reserve(static_cast<std::size_t>(count));
-  std::unordered_set<std::uint64_t> ids;
-  ids.reserve(static_cast<std::size_t>(count));
+  if (count != stateLines) {
+    return Refused(v, endLine,
+                   QString::fromUtf8(kFileCountMismatchText).arg(count).arg(stateLines));
+  }
+  c.states.reserve(stateLines);
   while (nextLine(line)) {
     WorksheetState s;
-    if (!ReadState(line, v, s) || s.id >= c.nextId || !ids.insert(s.id).second) return Damaged(v);
+    QString why;
+    if (!ReadState(line, v, s, why)) return Refused(v, kFirstStateLine + c.states.size(), why);
     c.states.push_back(std::move(s));
   }
-  if (!rest.empty() || c.states.size() != count) return Damaged(v);
+  if (const auto fault = ValidateWorksheetContents(c)) {
+    return Refused(v, fault->line, fault->reason);
+  }
   r.problem = WorksheetFileProblem::None;
   r.contentsRead = true;
   return r;

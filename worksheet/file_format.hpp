@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,10 @@ inline constexpr int kWorksheetFileVersion = 2;
 inline constexpr std::size_t kMaxWorksheetStates = 100'000;
 inline constexpr qint64 kMaxWorksheetFileBytes = 192 * 1024 * 1024;
 
+// The line of a file that holds its first state: the version, next-id, the air flow and the room
+// load come before it.
+inline constexpr std::size_t kFirstStateLine = 5;
+
 // Everything a worksheet keeps across restarts.
 struct WorksheetContents {
   std::vector<WorksheetState> states;
@@ -44,20 +49,48 @@ enum class WorksheetFileProblem {
   NewerVersion,  // written by a newer version of the program: read as far as this one can
 };
 
+// Why a file whose lines could be told apart is refused: %1 the line (1 for the first), %2 the
+// reason (the texts below, or validate.hpp's).
+inline constexpr const char* kWorksheetLineFaultText = "第 %1 行：%2";
+// %1 the count the end line claims, %2 the limit.
+inline constexpr const char* kFileClaimedCountText = "文件写明有 %1 个状态，超过 %2 个的上限";
+// %1 the count the end line claims, %2 the state lines found.
+inline constexpr const char* kFileCountMismatchText = "文件写明有 %1 个状态，实际有 %2 个状态行";
+inline constexpr const char* kFileLineUnreadableText =
+    "这一行无法读取：字段数不对，或有字段不是应有的值";
+// %1 the text of the field (its first 24 bytes, then "…").
+inline constexpr const char* kFileIdUnreadableText =
+    "状态的编号“%1”不是 0 到 18446744073709551615 之间的整数";
+inline constexpr const char* kFileParentUnreadableText =
+    "配方所依据的状态编号“%1”不是 0 到 18446744073709551615 之间的整数";
+inline constexpr const char* kFileNumberUnreadableText = "“%1”不是数";
+// %1 the recipe's kind as the file writes it.
+inline constexpr const char* kFileRecipeUnreadableText =
+    "配方“%1”无法读取：字段数不对，或有字段不是应有的值";
+
 struct WorksheetFileReading {
   WorksheetFileProblem problem = WorksheetFileProblem::None;
   int version = 0;  // the file's version, when its first line could be read
+  // For Damaged, why (kWorksheetLineFaultText), when the file's checksum held, so that its lines
+  // could be told apart: the first line at fault and its reason. Empty for a file that is cut
+  // short, altered, or not such a file at all.
+  QString message;
   // For None, the file's contents; for NewerVersion, whether its lines could be read as this
   // version's (a newer version that only added to the format) and then what they hold.
   bool contentsRead = false;
   WorksheetContents contents;
 };
 
-// Reads a saved file. All or nothing: a file that is cut short anywhere, has a line out of
-// place, a number that is not one, a repeated id, more than kMaxWorksheetStates states, a name
-// longer than kMaxStateNameLength, or a checksum that does not match is Damaged, and no state of
-// it is returned. Losing only the final line break is not damage. A version-1 file's computed
-// states get the recipe of their dry bulb and humidity ratio. Never throws.
+// Reads a saved file, which may come from anyone. All or nothing: a file that is cut short
+// anywhere, or whose checksum does not match, is Damaged; so is one whose lines are out of place
+// or hold a field that is not what it should be, and one whose contents fail
+// ValidateWorksheetContents (validate.hpp: ids, parents, cycles, numbers and their domains, the
+// limits), each with `message` naming the line and the reason. No state of a damaged file is
+// returned. Losing only the final line break is not damage. Memory stays bounded by the input:
+// the claimed state count is checked against kMaxWorksheetStates and against the lines present
+// before anything is reserved, and a name or refusal too long is refused before it is
+// converted. A version-1 file's computed states get the recipe of their dry bulb and humidity
+// ratio. Never throws.
 WorksheetFileReading ReadWorksheetFile(QByteArrayView bytes);
 
 // The CRC-32 of `bytes` (the polynomial of zlib and PNG, reflected, 0xFFFFFFFF in and out).

@@ -56,22 +56,47 @@ WorksheetStore::WorksheetStore(QString path, std::function<void(const QString&)>
 
 WorksheetStore::~WorksheetStore() = default;
 
+StoredFile ReadStoredFile(const QString& path) {
+  StoredFile stored;
+  stored.exists = !path.isEmpty() && Exists(path);
+  if (!stored.exists) return stored;
+  const QFileInfo info(path);
+  QByteArray bytes;
+  // The size is checked before anything is read, and the reading stops one byte past the limit,
+  // so neither a file that grows in between nor a link to an endless device is read whole.
+  stored.tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
+  if (stored.tooLarge) return stored;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return stored;
+  constexpr qint64 kChunk = 1 << 20;
+  if (info.isFile()) bytes.reserve(info.size());
+  while (!stored.tooLarge) {
+    const QByteArray chunk = file.read(kChunk);
+    if (chunk.isEmpty()) break;
+    bytes.append(chunk);
+    stored.tooLarge = bytes.size() > kMaxWorksheetFileBytes;
+  }
+  stored.readable = file.error() == QFileDevice::NoError;
+  if (stored.readable && !stored.tooLarge) stored.reading = ReadWorksheetFile(bytes);
+  return stored;
+}
+
+QString StoredFileFault(const StoredFile& stored) {
+  if (!stored.exists) return {};
+  if (stored.tooLarge) return QString::fromUtf8(kWorksheetTooLargeText);
+  if (!stored.readable) return QString::fromUtf8(kFileNotOpenedText);
+  if (stored.reading.problem != WorksheetFileProblem::Damaged) return {};
+  return stored.reading.message.isEmpty() ? QString::fromUtf8(kFileDamagedText)
+                                          : stored.reading.message;
+}
+
 WorksheetContents WorksheetStore::Restore() {
   if (path_.isEmpty() || !Exists(path_)) return {};  // a first start: nothing to say
-  const QFileInfo info(path_);
-  QByteArray bytes;
-  bool readable = false;
-  const bool tooLarge = info.isFile() && info.size() > kMaxWorksheetFileBytes;
-  if (!tooLarge) {
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly)) {
-      bytes = file.readAll();
-      readable = file.error() == QFileDevice::NoError;
-    }
-  }
-  WorksheetFileReading reading;
-  if (readable) {
-    reading = ReadWorksheetFile(bytes);
+  StoredFile stored = ReadStoredFile(path_);
+  const bool readable = stored.readable;
+  const bool tooLarge = stored.tooLarge;
+  WorksheetFileReading& reading = stored.reading;
+  if (readable && !tooLarge) {
     if (reading.problem == WorksheetFileProblem::None) return std::move(reading.contents);
     if (reading.problem == WorksheetFileProblem::NewerVersion) {
       // Never moved, never overwritten: the newer program that wrote it will want it back.
@@ -88,8 +113,13 @@ WorksheetContents WorksheetStore::Restore() {
   }
   const QString aside = MoveAside();
   if (aside.isEmpty()) return {};
-  if (!readable && !tooLarge) {
+  if (tooLarge) {
+    Post(QString::fromUtf8(kWorksheetRefusedText)
+             .arg(Native(aside), QString::fromUtf8(kWorksheetTooLargeText)));
+  } else if (!readable) {
     Post(QString::fromUtf8(kWorksheetUnreadableText).arg(Native(aside)));
+  } else if (!reading.message.isEmpty()) {
+    Post(QString::fromUtf8(kWorksheetRefusedText).arg(Native(aside), reading.message));
   } else {
     Post(QString::fromUtf8(kWorksheetDamagedText).arg(Native(aside)));
   }

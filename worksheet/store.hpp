@@ -4,8 +4,10 @@
 //
 //   - The file is locked (QLockFile, `<file>.lock` beside it) for as long as the store lives. A
 //     second running copy finds it locked: it reads the file, saves nothing and says so once.
-//   - Restore reads the file whole. A damaged or unopenable file is renamed aside in its folder,
-//     never deleted, and the list starts empty; a file written by a newer version is read where
+//   - Restore reads the file whole, after checking its size against kMaxWorksheetFileBytes, and
+//     validates it before any of it is used (a file may come from anyone). A damaged, refused,
+//     too large or unopenable file is renamed aside in its folder, never deleted, and the list
+//     starts empty; a file written by a newer version is read where
 //     its lines can be read, but never moved or overwritten: the copy runs without saving.
 //   - Save writes through QSaveFile, so a crash or a full disk leaves the last good file.
 // Problems never throw: each is one Chinese status message, passed to the `post` callback.
@@ -19,12 +21,19 @@
 
 namespace nimbrel {
 
-// Status messages. In the first three %1 is the full path the unreadable file was moved to; in
+// Status messages. In the first four %1 is the full path the unreadable file was moved to; in
 // kWorksheetNotMovedText and kWorksheetLockedText %1 is the saved file's path, in
 // kWorksheetNotSavedText the folder's; in the two newer-version texts %1 is the file's version
 // and %2 its path.
 inline constexpr const char* kWorksheetDamagedText =
     "状态列表文件已损坏，无法读取。原文件已改名保留为 %1，状态列表从空开始。";
+// A damaged file whose fault is known: %1 as above, %2 the fault (the reading's message, "第 5
+// 行：…", or kWorksheetTooLargeText).
+inline constexpr const char* kWorksheetRefusedText =
+    "状态列表文件无法读取（%2）。原文件已改名保留为 %1，状态列表从空开始。";
+inline constexpr const char* kWorksheetTooLargeText = "文件大于 192 MB 的上限";
+inline constexpr const char* kFileNotOpenedText = "文件无法打开读取";
+inline constexpr const char* kFileDamagedText = "文件已损坏：不完整、被改动过，或不是设计文件";
 inline constexpr const char* kWorksheetUnreadableText =
     "状态列表文件无法打开读取。原文件已改名保留为 %1，状态列表从空开始。";
 inline constexpr const char* kWorksheetNotMovedText =
@@ -46,6 +55,23 @@ inline constexpr const char* kWorksheetLockedText =
 // one write) for a whole one, so the file is measured on the disk before it replaces anything.
 // Returns whether the file was written; on false the old file is as it was.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+
+// A saved file as Restore reads it, found without locking, moving or saying anything.
+struct StoredFile {
+  bool exists = false;           // a file (or anything else) is there
+  bool tooLarge = false;         // over kMaxWorksheetFileBytes: not read
+  bool readable = false;         // opened and read to its end
+  WorksheetFileReading reading;  // when readable and not too large
+};
+
+// Reads the file at `path`: its size is checked against kMaxWorksheetFileBytes before it is
+// opened, and the reading stops one byte past the limit.
+StoredFile ReadStoredFile(const QString& path);
+
+// Why `stored` cannot be used, as the phrase a message quotes (kWorksheetTooLargeText,
+// kFileNotOpenedText, the reading's message naming the line, or kFileDamagedText); empty when
+// it can, or when there is no file.
+QString StoredFileFault(const StoredFile& stored);
 
 class WorksheetStore {
  public:

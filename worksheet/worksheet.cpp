@@ -112,6 +112,13 @@ void Worksheet::SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContent
 
 void Worksheet::OpenFile(const QString& path) {
   if (SameFile(path, FilePath())) return;  // already the document
+  // A design file may come from anyone. One that cannot be used is refused before anything
+  // changes: the document stays as it was, its file unwritten, and the refused file where and
+  // as it is (it is the user's, perhaps just received, and not ours to rename).
+  if (const QString fault = StoredFileFault(ReadStoredFile(path)); !fault.isEmpty()) {
+    PostStatus(QString::fromUtf8(kDesignRefusedText).arg(QDir::toNativeSeparators(path), fault));
+    return;
+  }
   // What the store says while it opens the file is said once the list shows that file.
   QStringList said;
   auto store = std::make_unique<WorksheetStore>(

@@ -46,6 +46,8 @@ inline constexpr const char* kSettingsNotFiniteText = "风量和负荷必须是�
 inline constexpr const char* kDesignLockedText =
     "另一个正在运行的 Nimbrel 正在使用 %1，不能存为该文件。";
 inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计文件没有保存。";
+// %1 the path, %2 why (StoredFileFault: the line and the reason, the size limit, …).
+inline constexpr const char* kDesignRefusedText = "无法打开设计文件 %1（%2）。当前的设计没有改变。";
 inline constexpr const char* kDesignIsCurrentText =
     "%1 就是现在打开的文件，每次更改都已保存在里面。";
 // Exporting: %1 the path.
@@ -78,8 +80,11 @@ class Worksheet : public QAbstractTableModel {
   // another file the document's, which is saved there after every change from then on; the undo
   // history starts afresh, and documentChanged is emitted.
   //   - OpenFile reads `path` as the worksheet's own file is read at start: locked for this copy,
-  //     shown read-only when another running copy holds it or a newer version wrote it, a damaged
-  //     file set aside. Always switches, and says what went wrong in a status message.
+  //     shown read-only when another running copy holds it or a newer version wrote it. A file
+  //     that cannot be used (damaged, refused by ValidateWorksheetContents, over the size limit,
+  //     not openable) is refused with kDesignRefusedText, and nothing changes: neither the
+  //     document, nor its file, nor the refused file. Otherwise it switches, and says what went
+  //     wrong in a status message.
   //   - SaveAs writes the document whole to `path` and then keeps it there. Returns an empty
   //     string, or the message why not, the document staying where it was:
   //     kDesignLockedText when another copy holds `path`, kDesignNotWrittenText when it cannot

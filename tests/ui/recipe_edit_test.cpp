@@ -59,8 +59,9 @@ class RecipeEditTest : public QObject {
     Compute(1, "26", "55");
     TChartWindow& chart = OpenChart();
     Worksheet& w = F().States();
-    const WorksheetState& W = w.States()[0];
-    const WorksheetState& N = w.States()[1];
+    // Copies: each addition may move the list's states.
+    const WorksheetState W = w.States()[0];
+    const WorksheetState N = w.States()[1];
     w.AddDerived(MixByFreshAirFraction(W.state, N.state, 0.3, 101325), 101325,
                  MixedOrigin{W.id, N.id, MixBasis::DryAirMass, 0.3, 1 - 0.3}, "C");
     w.AddDerived(HeatMoistureLineAtRelativeHumidity(N.state, 12500, 101325, 0.9), 101325,

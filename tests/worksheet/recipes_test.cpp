@@ -38,8 +38,9 @@ struct Design {
                   ComputedOrigin{DryBulbRelHumidity, 34, 0.6});
     w.AddComputed(SolveKnownCondition(DryBulbRelHumidity, 26, 0.55, kSeaLevel), kSeaLevel,
                   ComputedOrigin{DryBulbRelHumidity, 26, 0.55});
-    const WorksheetState& W = w.States()[0];
-    const WorksheetState& N = w.States()[1];
+    // Copies: each addition may move the list's states.
+    const WorksheetState W = w.States()[0];
+    const WorksheetState N = w.States()[1];
     w.AddDerived(MixByFreshAirFraction(W.state, N.state, 0.3, kSeaLevel), kSeaLevel,
                  MixedOrigin{W.id, N.id, MixBasis::DryAirMass, 0.3, 1 - 0.3}, "C");
     w.AddDerived(HeatMoistureLineAtRelativeHumidity(N.state, 12500, kSeaLevel, 0.9), kSeaLevel,

@@ -400,6 +400,7 @@ class WorksheetFileTest : public QObject {
     };
     for (const Case& c : cases) {
       WorksheetContents contents;
+      contents.nextId = 4;  // state 3 was given, as the air flow's state must have been
       contents.settings = c.settings;
       const QByteArray bytes = WorksheetFileBytes(contents);
       QVERIFY2(bytes.contains("\n" + c.line), c.name);
