@@ -78,6 +78,31 @@ void AddOrigin(std::string& out, const ProcessStepOrigin& p) {
   Add(out, p.second);
 }
 
+void AddOrigin(std::string& out, const DesignOrigin& d) {
+  out += " design " + std::to_string(static_cast<int>(d.design));
+  Add(out, d.outdoor);
+  Add(out, d.room);
+  Add(out, d.chain);
+  out += ' ' + std::to_string(static_cast<int>(d.role));
+  Add(out, d.heatKw);
+  Add(out, d.moistureKgPerH);
+  out += ' ' + std::to_string(static_cast<int>(d.freshAirBasis));
+  Add(out, d.freshAir);
+  out += d.supplyTempDifference ? " dt" : " dew-point";
+  if (d.supplyTempDifference) Add(out, *d.supplyTempDifference);
+  Add(out, d.machineDewPointRelativeHumidity);
+  out += ' ' + std::to_string(static_cast<int>(d.humidifier));
+  Add(out, d.steamTempC);
+  Add(out, d.supplyMassKgPerS);
+}
+
+void AddOrigin(std::string& out, const PairOrigin& p) {
+  out += " pair " + std::to_string(static_cast<int>(p.first));
+  Add(out, p.firstValue);
+  out += ' ' + std::to_string(static_cast<int>(p.second));
+  Add(out, p.secondValue);
+}
+
 std::string Describe(const WorksheetContents& c) {
   std::string out = "next-id";
   Add(out, c.nextId);
