@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace nimbrel {
@@ -54,7 +58,29 @@ WorksheetStore::WorksheetStore(QString path, std::function<void(const QString&)>
   Post(QString::fromUtf8(kWorksheetLockedText).arg(Native(path_)));
 }
 
-WorksheetStore::~WorksheetStore() = default;
+// The thread that writes the file, and what is handed to it. The store's thread fills `pending`;
+// the writer takes it, writes it and sets `failed` when that did not work.
+struct WorksheetStore::Writer {
+  std::mutex mutex;
+  std::condition_variable wake;  // something to write, or the end
+  std::condition_variable idle;  // nothing pending and nothing being written
+  std::optional<WorksheetContents> pending;
+  bool writing = false;
+  bool stop = false;
+  bool failed = false;
+  std::thread thread;
+};
+
+WorksheetStore::~WorksheetStore() {
+  if (!writer_) return;
+  Flush();
+  {
+    const std::lock_guard<std::mutex> hold(writer_->mutex);
+    writer_->stop = true;
+  }
+  writer_->wake.notify_one();
+  writer_->thread.join();
+}
 
 StoredFile ReadStoredFile(const QString& path) {
   StoredFile stored;
@@ -143,15 +169,62 @@ QString WorksheetStore::MoveAside() {
   return {};
 }
 
-void WorksheetStore::Save(const WorksheetContents& contents) {
-  if (!Saving()) return;
+bool WorksheetStore::Write(const WorksheetContents& contents) const {
   const QByteArray bytes = WorksheetFileBytes(contents);
   // Written beside the real file and renamed over it once whole, so a crash or a full disk leaves
   // the last good file in place.
-  const bool saved = bytes.size() <= kMaxWorksheetFileBytes &&
-                     QDir().mkpath(QFileInfo(path_).absolutePath()) && WriteFileWhole(path_, bytes);
-  if (saved) return;
-  if (failureReported_) return;
+  return bytes.size() <= kMaxWorksheetFileBytes &&
+         QDir().mkpath(QFileInfo(path_).absolutePath()) && WriteFileWhole(path_, bytes);
+}
+
+void WorksheetStore::Save(const WorksheetContents& contents) {
+  if (!Saving()) return;
+  if (!writer_) {
+    writer_ = std::make_unique<Writer>();
+    writer_->thread = std::thread([this, w = writer_.get()] {
+      std::unique_lock<std::mutex> hold(w->mutex);
+      for (;;) {
+        w->wake.wait(hold, [w] { return w->pending || w->stop; });
+        if (!w->pending) return;  // stopped, with nothing left to write
+        const WorksheetContents next = std::move(*w->pending);
+        w->pending.reset();
+        w->writing = true;
+        hold.unlock();
+        const bool written = Write(next);
+        hold.lock();
+        w->writing = false;
+        if (!written && !w->failed) {
+          w->failed = true;
+          QMetaObject::invokeMethod(&messenger_, [this] { ReportFailure(); }, Qt::QueuedConnection);
+        }
+        if (!w->pending) w->idle.notify_all();
+      }
+    });
+  }
+  // The copy is made here, outside the lock; the writer only ever reads its own.
+  WorksheetContents copy = contents;
+  {
+    const std::lock_guard<std::mutex> hold(writer_->mutex);
+    writer_->pending = std::move(copy);  // an older one not yet written is never needed
+  }
+  writer_->wake.notify_one();
+}
+
+void WorksheetStore::Flush() {
+  if (!writer_) return;
+  {
+    std::unique_lock<std::mutex> hold(writer_->mutex);
+    writer_->idle.wait(hold, [w = writer_.get()] { return !w->pending && !w->writing; });
+  }
+  ReportFailure();
+}
+
+void WorksheetStore::ReportFailure() {
+  if (failureReported_ || !writer_) return;
+  {
+    const std::lock_guard<std::mutex> hold(writer_->mutex);
+    if (!writer_->failed) return;
+  }
   failureReported_ = true;
   Post(QString::fromUtf8(kWorksheetNotSavedText).arg(Native(QFileInfo(path_).absolutePath())));
 }

@@ -9,10 +9,16 @@
 //     too large or unopenable file is renamed aside in its folder, never deleted, and the list
 //     starts empty; a file written by a newer version is read where
 //     its lines can be read, but never moved or overwritten: the copy runs without saving.
-//   - Save writes through QSaveFile, so a crash or a full disk leaves the last good file.
+//   - Save hands a copy of the contents to the store's writer thread and returns at once, so a
+//     change never waits for the disk: at 10,000 states writing the file takes longer than a
+//     frame. The writer writes only the newest contents handed to it (changes that come faster
+//     than the disk are written together) through QSaveFile, so a crash or a full disk leaves
+//     the last good file. Flush waits for it; the store's destructor flushes, so the last change
+//     is on the disk before the lock is let go.
 // Problems never throw: each is one Chinese status message, passed to the `post` callback.
 
 #include <QLockFile>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -93,11 +99,20 @@ class WorksheetStore {
 
   // Reads the file, as the header says; an absent file is an empty worksheet with nothing said.
   WorksheetContents Restore();
-  // Writes `contents` whole, when saving; a failure is said once per store.
+  // Has `contents` written whole, when saving: the writer thread writes a copy, and this returns
+  // at once. A failure is said once per store, on this thread, once it is known.
   void Save(const WorksheetContents& contents);
+  // Waits until the contents last handed to Save are written, or their writing failed (which is
+  // then said, as Save says it). Returns at once when nothing is being written.
+  void Flush();
 
  private:
+  struct Writer;
   QString MoveAside();
+  // Writes `contents` to the file; whether it worked. Runs on the writer thread.
+  bool Write(const WorksheetContents& contents) const;
+  // Says the writer's failure, once per store; on this store's own thread.
+  void ReportFailure();
   void Post(const QString& message) {
     if (post_) post_(message);
   }
@@ -108,6 +123,10 @@ class WorksheetStore {
   bool lockedByAnother_ = false;  // another running copy holds the file
   bool blocked_ = false;
   bool failureReported_ = false;
+  // Receives the writer's news of a failure on the store's own thread (a queued call), and takes
+  // any news not yet delivered with it when the store goes.
+  QObject messenger_;
+  std::unique_ptr<Writer> writer_;  // started by the first save
 };
 
 }  // namespace nimbrel

@@ -153,6 +153,10 @@ class Worksheet : public QAbstractTableModel {
   // Whether changes are saved (store.hpp): false for a worksheet in memory only, one whose file
   // another running copy holds, or one from a newer version.
   bool Saving() const { return store_->Saving(); }
+  // Changes are written by the store's writer thread while the user goes on; this waits until the
+  // last one is on the disk, or its failure is said. A switch to another file and the worksheet's
+  // end wait the same way.
+  void WaitUntilSaved() { store_->Flush(); }
   // Names the state in `row` (control characters become blanks). No step when the name is
   // unchanged or the row does not exist.
   void Rename(int row, const QString& name);

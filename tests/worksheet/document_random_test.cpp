@@ -234,7 +234,8 @@ class DocumentRandomTest : public QObject {
             QVERIFY2(!want, qPrintable(context));
           }
         }
-        // The file holds the document.
+        // The file holds the document, once the writer thread has written the last change.
+        w.WaitUntilSaved();
         const WorksheetFileReading reading =
             ReadWorksheetFile(testing::ReadAll(QDir(dir.path()).filePath("worksheet.txt")));
         if (w.Count() > 0 || at > 0) {

@@ -186,6 +186,7 @@ class HostileFileTest : public QObject {
                c.name);
       // The list works on, and its first save leaves the kept file alone.
       w.AddComputed(AirAt(20, 0.5), kSeaLevel);
+      w.WaitUntilSaved();
       QVERIFY2(ReadAll(aside) == c.bytes, c.name);
       QVERIFY2(ReadWorksheetFile(ReadAll(path)).contents.states.size() == 1, c.name);
 

@@ -498,6 +498,7 @@ class ProcessStepsTest : public QObject {
         w.AddDerived(AirAt(25, 0.5), kPa, c.recipe, c.name);
       }
       saved = Describe(w);
+      w.WaitUntilSaved();
       const QByteArray bytes = testing::ReadAll(w.FilePath());
       QVERIFY(bytes.contains("\tstep\tsensible\t2\t-\tt\t30\t0\t0\n"));
       QVERIFY(bytes.contains("\tstep\tsensible\t2\t-\tdt\t-3\t0\t0\n"));

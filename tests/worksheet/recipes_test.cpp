@@ -231,6 +231,7 @@ class RecipesTest : public QObject {
     const QString path = QDir(dir.path()).filePath("worksheet.txt");
     auto first = std::make_unique<Worksheet>(dir.path());
     Design design(*first);
+    first->WaitUntilSaved();
     const QByteArray saved = ReadAll(path);
     {
       Worksheet second(dir.path());
@@ -304,6 +305,7 @@ class RecipesTest : public QObject {
       for (const Case& c : cases) {
         w.AddDerived(solve(c.recipe, kSeaLevel), kSeaLevel, c.recipe, QString::fromUtf8(c.name));
       }
+      w.WaitUntilSaved();
       const QByteArray file = ReadAll(QDir(dir.path()).filePath("worksheet.txt"));
       for (const Case& c : cases) QVERIFY2(file.contains(c.words), c.name);
 
@@ -375,6 +377,7 @@ class RecipesTest : public QObject {
     w.RecomputeAt(80000);
     QVERIFY(SameState(w.States()[0].state, SolveKnownCondition(DryBulbHumidityRatio, s.DryBulbTemp,
                                                                s.HumidityRatio, 80000)));
+    w.WaitUntilSaved();
     QVERIFY(ReadAll(path).startsWith("NIMBREL-WORKSHEET\t2\n"));
   }
 };

@@ -97,6 +97,7 @@ class WorksheetCsvTest : public QObject {
     Worksheet imported(QDir(dir.path()).filePath("b"));
     QCOMPARE(imported.ImportCsv(csv), QStringLiteral("已导入 4 个状态。"));
     QCOMPARE(Describe(imported), Describe(original));
+    imported.WaitUntilSaved();
     QCOMPARE(Describe(Worksheet(QDir(dir.path()).filePath("b"))), Describe(original));
     QCOMPARE(imported.UndoStack().count(), 1);
     imported.UndoStack().undo();

@@ -367,6 +367,8 @@ class WorksheetFileTest : public QObject {
     w.UndoStack().redo();
     QCOMPARE(w.Count(), 2);
     QCOMPARE(w.States()[1].name, QString());
+    // The writer thread's failures are said on the worksheet's own thread, once.
+    w.WaitUntilSaved();
     QCOMPARE(posted.count(), 1);
     QCOMPARE(w.TakeStatusMessage(),
              QStringLiteral("无法在 ") + Native(folder) +

@@ -98,9 +98,11 @@ class WorksheetTest : public QObject {
       for (int round = 0; round < 2; ++round) {
         w.UndoStack().undo();
         QVERIFY2(Describe(w) == before, c.name);
+        w.WaitUntilSaved();
         QVERIFY2(Describe(Worksheet(dir.path())) == before, c.name);  // as saved
         w.UndoStack().redo();
         QVERIFY2(Describe(w) == after, c.name);
+        w.WaitUntilSaved();
         QVERIFY2(Describe(Worksheet(dir.path())) == after, c.name);
       }
       QVERIFY2(w.TakeStatusMessage().isEmpty(), c.name);
