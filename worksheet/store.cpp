@@ -173,8 +173,8 @@ bool WorksheetStore::Write(const WorksheetContents& contents) const {
   const QByteArray bytes = WorksheetFileBytes(contents);
   // Written beside the real file and renamed over it once whole, so a crash or a full disk leaves
   // the last good file in place.
-  return bytes.size() <= kMaxWorksheetFileBytes &&
-         QDir().mkpath(QFileInfo(path_).absolutePath()) && WriteFileWhole(path_, bytes);
+  return bytes.size() <= kMaxWorksheetFileBytes && QDir().mkpath(QFileInfo(path_).absolutePath()) &&
+         WriteFileWhole(path_, bytes);
 }
 
 void WorksheetStore::Save(const WorksheetContents& contents) {
@@ -195,7 +195,8 @@ void WorksheetStore::Save(const WorksheetContents& contents) {
         w->writing = false;
         if (!written && !w->failed) {
           w->failed = true;
-          QMetaObject::invokeMethod(&messenger_, [this] { ReportFailure(); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              &messenger_, [this] { ReportFailure(); }, Qt::QueuedConnection);
         }
         if (!w->pending) w->idle.notify_all();
       }

@@ -109,6 +109,7 @@ class DesignFilesTest : public QObject {
         HeatMoistureLineAtRelativeHumidity(w.States()[1].state, 12500, 101325, 0.9), 101325,
         EpsilonLineOrigin{w.States()[1].id, 12500, EpsilonTarget::RelativeHumidity, 0.9}, "L");
     const QString design = testing::Describe(w);
+    w.WaitUntilSaved();
     const QByteArray autoSaved = testing::ReadAll(w.FilePath());
 
     // 另存为… "summer": the name takes .nimbrel, the title names it, changes go there.
@@ -124,6 +125,7 @@ class DesignFilesTest : public QObject {
     QCOMPARE(w.UndoStack().count(), 0);  // another file: a fresh history
     w.Rename(2, "C1");
     const QString renamed = testing::Describe(w);
+    w.WaitUntilSaved();
     QCOMPARE(testing::ReadAll(w.FilePath()), WorksheetFileBytes([&] {
                WorksheetContents c;
                c.states = w.States();
@@ -163,6 +165,7 @@ class DesignFilesTest : public QObject {
     auto other = std::make_unique<Worksheet>(QString{});
     QCOMPARE(other->NewFile(path), QString());
     other->AddComputed(testing::AirAt(23, 0.6), 101325);
+    other->WaitUntilSaved();
     const QByteArray saved = testing::ReadAll(path);
 
     TChartWindow& chart = OpenChart();

@@ -296,6 +296,7 @@ class DesignTabTest : public QObject {
     QCOMPARE(LoadCell("校核 G·(h_N − h_O)"), QString::number(check, 'f', 3));
     QCOMPARE(LoadCell("室内负荷 Q"), QString::number(typed.q.toDouble(), 'f', 3));
     if (!winter) QCOMPARE(LoadCell("表冷器冷量"), QString::number(expected.coilKw, 'f', 3));
+    worksheet_->WaitUntilSaved();
     QCOMPARE(Describe(Worksheet(folder_->path())), Describe(*worksheet_));
 
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);

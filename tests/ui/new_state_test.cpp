@@ -119,7 +119,10 @@ class NewStateTest : public QObject {
     return worksheet_->States()[static_cast<std::size_t>(row)];
   }
 
-  QString Restored() const { return Describe(Worksheet(folder_->path())); }
+  QString Restored() const {
+    worksheet_->WaitUntilSaved();
+    return Describe(Worksheet(folder_->path()));
+  }
 
  private slots:
   void init() {

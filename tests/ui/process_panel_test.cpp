@@ -104,7 +104,10 @@ class ProcessPanelTest : public QObject {
   }
 
   // The worksheet as it is read back from its saved file by a new run.
-  QString Restored() const { return Describe(Worksheet(folder_->path())); }
+  QString Restored() const {
+    worksheet_->WaitUntilSaved();
+    return Describe(Worksheet(folder_->path()));
+  }
 
   static std::size_t CountLinks(const std::vector<ChartLink>& links, ChartLinkKind kind,
                                 std::size_t to) {

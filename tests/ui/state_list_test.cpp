@@ -227,6 +227,7 @@ class StateListTest : public QObject {
     F().KeepStatesIn(folder.path(), settings);
     Compute(1, "23", "60");
     Compute(1, "30", "40");
+    F().States().WaitUntilSaved();
     QVERIFY(QFile::exists(folder.filePath(kWorksheetFileName)));
 
     // A restart: a new worksheet from the same folder.
@@ -292,7 +293,8 @@ class StateListTest : public QObject {
     Compute(1, "30", "40");
     const QString expected =
         QString::fromUtf8(kWorksheetNotSavedText).arg(QDir::toNativeSeparators(notAFolder));
-    QCOMPARE(F().StatusBar1->currentMessage(), expected);
+    // The file is written by a thread of its own, whose failure arrives as an event.
+    QTRY_COMPARE(F().StatusBar1->currentMessage(), expected);
     TChartWindow& chart = OpenChartWithF2();
     QCOMPARE(chart.StateList().StatusLine()->text(), expected);
     // Later changes fail to save too, but say nothing more; the list goes on in memory.
