@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/worksheet/worksheet_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
@@ -278,6 +279,45 @@ class StateListTest : public QObject {
     QCOMPARE(F().StatusBar1->SimpleText(), std::string("选择已知条件类型，然后输入相应参数"));
     TChartWindow& chart = OpenChartWithF2();
     QCOMPARE(chart.StateList().StatusLine()->text(), message);
+    QVERIFY(errors_.empty());
+  }
+
+  void atStartTheWorksheetIsReadOnceTheWindowIsShown() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile damaged(folder.filePath(kWorksheetFileName));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a worksheet\n");
+    damaged.close();
+    const QString lock = folder.filePath(QString(kWorksheetFileName) + ".lock");
+    TForm1 form;
+    form.KeepStatesInOnceShown(folder.path(), QString());
+    QCoreApplication::processEvents();
+    // Nothing read, locked or moved before the window's first frame.
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(QFile::exists(damaged.fileName()));
+    form.Show();
+    // Right after it, with no one asking: the file is locked, moved aside and reported.
+    QTRY_VERIFY(QFile::exists(lock));
+    QVERIFY(!QFile::exists(damaged.fileName()));
+    QVERIFY(form.StatusBar1->currentMessage().startsWith("状态列表文件已损坏，无法读取。"));
+    QVERIFY(errors_.empty());
+  }
+
+  void aCalculationRightAtStartKeepsTheSavedStates() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    {
+      Worksheet saved(folder.path());
+      saved.AddComputed(testing::AirAt(20, 0.5), 101325);
+      saved.AddComputed(testing::AirAt(30, 0.4), 101325);
+    }
+    F().KeepStatesInOnceShown(folder.path(), QString());
+    // However soon the first calculation comes, the saved states come first.
+    Compute(1, "23", "60");
+    QCOMPARE(F().States().Count(), 3);
+    QCOMPARE(F().States().States()[2].state.DryBulbTemp, 23.0);
+    QCOMPARE(F().States().FilePath(), folder.filePath(kWorksheetFileName));
     QVERIFY(errors_.empty());
   }
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -236,6 +237,7 @@ void TForm1::Button1Click() {
   if (!result.changes) return;
   WriteResultReport(result);
   if (result.state) {
+    TakePendingStates();
     worksheet_->AddComputed(*result.state, AtmosphericPressure,
                             ComputedOrigin{RadioGroup1->ItemIndex(), result.first, result.second});
   }
@@ -267,6 +269,7 @@ void TForm1::OpenDesign(const QString& path) {
 
 void TForm1::ShowChart() {
   if (!chartWindow_) {
+    TakePendingStates();
     chartWindow_ = std::make_unique<TChartWindow>(*worksheet_, AtmosphericPressure);
     // Beside the main window where the screen has room, so neither hides the other.
     const QRect screenRect = screen()->availableGeometry();
@@ -291,6 +294,23 @@ void TForm1::KeepStatesIn(const QString& folder, const QString& settingsPath) {
   worksheet_ = std::make_unique<Worksheet>(folder);
   chartSettingsPath_ = settingsPath;
   FollowWorksheet();
+}
+
+void TForm1::KeepStatesInOnceShown(const QString& folder, const QString& settingsPath) {
+  pendingStates_.emplace(folder, settingsPath);
+}
+
+void TForm1::TakePendingStates() {
+  if (!pendingStates_) return;
+  const auto [folder, settingsPath] = std::move(*pendingStates_);
+  pendingStates_.reset();
+  KeepStatesIn(folder, settingsPath);
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+  TForm::paintEvent(event);
+  // Queued behind the rest of this frame: the children's paint and the flush to the screen.
+  if (pendingStates_) QTimer::singleShot(0, this, [this] { TakePendingStates(); });
 }
 
 void TForm1::FollowWorksheet() {

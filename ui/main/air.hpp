@@ -5,7 +5,9 @@
 // calc/; the handlers only read the controls, call into calc/ and write the results back.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "calc/compute.hpp"
 #include "ui/chart/chart_window.hpp"
@@ -86,7 +88,10 @@ class TForm1 : public TForm {
   // The worksheet: every state a calculation produced (all modes but 4), each with its pressure,
   // added at the end unless it is exactly the last one. Kept in memory only until
   // KeepStatesIn gives it a folder.
-  Worksheet& States() { return *worksheet_; }
+  Worksheet& States() {
+    TakePendingStates();
+    return *worksheet_;
+  }
   // Keeps the worksheet in `folder` from now on, restored from its saved file there (a chart
   // window already open is closed and made anew for it), and the chart window's geometry in the
   // settings file `settingsPath` (INI; empty: not remembered). Start-up calls it with the user's
@@ -94,6 +99,10 @@ class TForm1 : public TForm {
   // saved), from the restore on, show in the status bar over its hint (the whole text in its
   // tooltip) and in the chart window's status line, the one open or the next one opened.
   void KeepStatesIn(const QString& folder, const QString& settingsPath);
+  // KeepStatesIn, once the window has shown its first frame: start-up's way, so that reading a
+  // large worksheet never delays the window. Anything that needs the worksheet before then (a
+  // calculation, the chart window, a design file to open) takes it from the folder at once.
+  void KeepStatesInOnceShown(const QString& folder, const QString& settingsPath);
   // Opens the chart window, or brings the open one to the front: F2, or "焓湿图" at the end of
   // the result panel's context menu.
   void ShowChart();
@@ -108,6 +117,8 @@ class TForm1 : public TForm {
  protected:
   // A change of the system's settings: the decimal mark follows the user's locale again.
   void changeEvent(QEvent* event) override;
+  // The first frame: the worksheet waiting for it is read right after it.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // The result panel's standard context menu, with the chart added at its end.
@@ -119,11 +130,15 @@ class TForm1 : public TForm {
   // Shows the worksheet's messages as they are posted, and those posted already.
   void FollowWorksheet();
   void ShowWorksheetMessage();
+  // The folders KeepStatesInOnceShown waits with, taken now.
+  void TakePendingStates();
 
   // Edit1's text from before the pressure entry began.
   std::string edit1BeforePressure_;
 
   std::unique_ptr<Worksheet> worksheet_;
+  // The folder and settings file of KeepStatesInOnceShown, until they are taken.
+  std::optional<std::pair<QString, QString>> pendingStates_;
   QString chartSettingsPath_;
   QString chartMessage_;  // the last worksheet message, for the chart window not yet opened
   // Declared after the worksheet, so it goes first: it is a view of it.

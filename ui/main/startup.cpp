@@ -41,9 +41,11 @@ int StartNimbrel(char* programName, const std::function<int(TApplication&)>& run
   QCoreApplication::setApplicationName("nimbrel");
 
   Form1 = &application.CreateForm<TForm1>();
-  Form1->KeepStatesIn(Worksheet::DefaultFolder(),
-                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                          "/nimbrel/nimbrel.conf");
+  // The worksheet is read once the window is on the screen: a large one never delays it.
+  Form1->KeepStatesInOnceShown(
+      Worksheet::DefaultFolder(),
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+          "/nimbrel/nimbrel.conf");
   AboutBox = &application.CreateForm<TAboutBox>();
   if (!designPath.isEmpty()) {
     QTimer::singleShot(0, Form1, [designPath] { Form1->OpenDesign(designPath); });
