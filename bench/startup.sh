@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Start-up of Nimbrel against the bare toolkit: builds the probe programs in Release (build/perf),
-# then starts the bare window and Nimbrel alternately, RUNS times each (default 15), offscreen
-# and, when Xvfb is installed, on an Xvfb server, and prints for each the median time from
-# process start to the first frame of the main window and the median peak resident memory, with
-# the ratio Nimbrel / bare. Ends with the resident-set growth over 100 About boxes.
+# Start-up of Nimbrel against plain Qt: builds the probe programs in Release (build/perf), then
+# starts in turn the bare window (no texts), the plain window (plain Qt widgets showing the main
+# window's texts in its fonts) and Nimbrel, RUNS times each (default 15), offscreen and, when Xvfb
+# is installed, on an Xvfb server, and prints for each the median time from process start to the
+# first frame of the main window and the median peak resident memory, with the ratios Nimbrel /
+# plain and Nimbrel / bare. Ends with the resident-set growth over 100 About boxes.
 #
 #   bench/startup.sh [RUNS]
 #
@@ -35,20 +36,20 @@ if [ "${1:-}" = "--measure" ]; then
     echo $((${out#first-frame-us } - t0)) >>"$tmp/$2.us"
     cat "$tmp/peak" >>"$tmp/$2.kib"
   }
-  # ABBA order, so that neither program always runs first after the other.
+  # The three in turn, each run starting with the next one, so that none always follows another.
+  programs=(bare_window plain_window nimbrel_probe)
+  names=(bare plain nimbrel)
   for ((i = 0; i < runs; i++)); do
-    if ((i % 2 == 0)); then
-      run_once "$build/bench/bare_window" bare
-      run_once "$build/bench/nimbrel_probe" nimbrel
-    else
-      run_once "$build/bench/nimbrel_probe" nimbrel
-      run_once "$build/bench/bare_window" bare
-    fi
+    for ((k = 0; k < 3; k++)); do
+      j=$(((i + k) % 3))
+      run_once "$build/bench/${programs[j]}" "${names[j]}"
+    done
   done
   median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-  awk -v p="$platform" -v n="$runs" -v bt="$(median "$tmp/bare.us")" -v nt="$(median "$tmp/nimbrel.us")" \
-      -v bm="$(median "$tmp/bare.kib")" -v nm="$(median "$tmp/nimbrel.kib")" 'BEGIN {
-    printf "%-10s %4d %9.1f %11.1f %6.2f %10d %12d %6.2f\n", p, n, bt / 1000, nt / 1000, nt / bt, bm, nm, nm / bm
+  awk -v p="$platform" -v n="$runs" -v bt="$(median "$tmp/bare.us")" -v pt="$(median "$tmp/plain.us")" \
+      -v nt="$(median "$tmp/nimbrel.us")" -v bm="$(median "$tmp/bare.kib")" \
+      -v pm="$(median "$tmp/plain.kib")" -v nm="$(median "$tmp/nimbrel.kib")" 'BEGIN {
+    printf "%-10s %4d %8.1f %9.1f %11.1f %6.2f %6.2f %9d %10d %12d %6.2f\n", p, n, bt / 1000, pt / 1000, nt / 1000, nt / pt, nt / bt, bm, pm, nm, nm / pm
   }'
   exit 0
 fi
@@ -59,12 +60,12 @@ if [ ! -x /usr/bin/time ]; then
   exit 1
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target nimbrel_probe bare_window about_box_memory >/dev/null
+cmake --build "$build" --target nimbrel_probe bare_window plain_window about_box_memory >/dev/null
 
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
   "$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "platform   runs  bare ms  nimbrel ms  ratio   bare KiB  nimbrel KiB  ratio"
+echo "platform   runs  bare ms  plain ms  nimbrel ms  /plain  /bare  bare KiB  plain KiB  nimbrel KiB  /plain"
 QT_QPA_PLATFORM=offscreen "$0" --measure offscreen "$runs"
 if command -v xvfb-run >/dev/null; then
   env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --measure xcb "$runs"
