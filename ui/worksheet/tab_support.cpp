@@ -7,8 +7,15 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "ui/worksheet/message_line.hpp"
+#include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
+
+QString StateAddedText(const Worksheet& worksheet, int row) {
+  return QString::fromUtf8(kStateAddedText)
+      .arg(StateCaption(worksheet.States()[static_cast<std::size_t>(row)], row));
+}
 
 QString PanelMessage(const std::exception& error) { return RefusalText(error); }
 

@@ -15,9 +15,14 @@ class QWidget;
 
 namespace nimbrel {
 
+class Worksheet;
+
 // In kStateAddedText %1 is the new state's label ("3 C").
 inline constexpr const char* kNoStatesText = "列表中还没有状态：请先计算或导入状态。";
 inline constexpr const char* kStateAddedText = "已添加状态 %1。";
+
+// kStateAddedText for the state at `row` of `worksheet`, as a step reports the state it added.
+QString StateAddedText(const Worksheet& worksheet, int row);
 
 // How a percent field reads what is typed (ReadPercent), for its tooltip.
 inline const QString kPercentRule =
