@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The process panel's 系统设计 tab driven through real clicks and keys, offscreen: each design
+// The tool panel's 系统设计 tab driven through real clicks and keys, offscreen: each design
 // typed into the tab adds its chain, C, L, O, M, as one undo step, every state the process
 // library's to the bit, with its lines and its load table; a refusal is shown word for word and
 // changes nothing; a winter design takes G from the summer design; an edit of W, or of the
@@ -32,11 +32,12 @@
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/design_inputs.hpp"
-#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
+#include "toolkit_test_support.hpp"
 
 namespace nimbrel::testing {
 
@@ -85,7 +86,7 @@ class DesignTabTest : public QObject {
   double pressurePa_ = kPa;
   std::unique_ptr<TChartWindow> chart_;
 
-  TDesignTab& Tab() { return chart_->ProcessPanel().DesignTab(); }
+  TDesignTab& Tab() { return chart_->ToolPanel().DesignTab(); }
   TDesignInputs& Inputs() { return Tab().Inputs(); }
 
   // W and N of the season, computed from t and φ as the main window's mode 1 computes them.
@@ -100,11 +101,11 @@ class DesignTabTest : public QObject {
   }
 
   void ShowDesignTab() {
-    QTabBar* bar = chart_->ProcessPanel().Tabs()->tabBar();
+    QTabBar* bar = chart_->ToolPanel().Tabs()->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
       if (bar->tabText(i) == "系统设计") {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        QCOMPARE(chart_->ProcessPanel().Tabs()->currentIndex(), i);
+        QCOMPARE(chart_->ToolPanel().Tabs()->currentIndex(), i);
         return;
       }
     }

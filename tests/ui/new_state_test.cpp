@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The process panel's 新状态 tab driven through real clicks and keys, offscreen: each pair of
+// The tool panel's 新状态 tab driven through real clicks and keys, offscreen: each pair of
 // quantities a user can pick gives the state the pairs library gives for the typed values at the
 // pressure in use, with the pair as its recipe (one undo step, saved, recomputed at another
 // pressure, edited in the recipe editor); refusals are shown word for word and change nothing.
@@ -26,11 +26,12 @@
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/new_state_tab.hpp"
-#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
+#include "toolkit_test_support.hpp"
 
 Q_DECLARE_METATYPE(nimbrel::Quantity)
 
@@ -48,14 +49,14 @@ class NewStateTest : public QObject {
   double pressurePa_ = kPa;
   std::unique_ptr<TChartWindow> chart_;
 
-  TNewStateTab& Tab() { return *chart_->ProcessPanel().NewState(); }
+  TNewStateTab& Tab() { return *chart_->ToolPanel().NewState(); }
 
   void ShowTab() {
-    QTabBar* bar = chart_->ProcessPanel().Tabs()->tabBar();
+    QTabBar* bar = chart_->ToolPanel().Tabs()->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
       if (bar->tabText(i) == QStringLiteral("新状态")) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        QCOMPARE(chart_->ProcessPanel().Tabs()->currentWidget(), &Tab());
+        QCOMPARE(chart_->ToolPanel().Tabs()->currentWidget(), &Tab());
         return;
       }
     }

@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QWidget>
+#include <source_location>
 
 #include "ui/toolkit/toolkit.hpp"
 
@@ -17,5 +18,20 @@ namespace nimbrel::testing {
 
 // The centre of `widget` in its own coordinates, where a test clicks it.
 inline QPoint Centre(const QWidget& widget) { return widget.rect().center(); }
+
+// The control of type T named `name` inside `parent`, as a test finds a control by its object
+// name. One that is not there ends the run at once, naming the control and the line that asked
+// for it, rather than leaving the test to crash on a null pointer. T need not declare Q_OBJECT:
+// the search is then by name among the QWidgets, which is enough where names are unique.
+template <typename T>
+T* Child(const QObject& parent, const char* name,
+         std::source_location where = std::source_location::current()) {
+  T* child = parent.findChild<T*>(QString::fromUtf8(name));
+  if (child == nullptr) {
+    qFatal("%s:%u: no control named %s in %s", where.file_name(), where.line(), name,
+           qPrintable(parent.objectName()));
+  }
+  return child;
+}
 
 }  // namespace nimbrel::testing
