@@ -37,6 +37,7 @@ Q_DECLARE_METATYPE(nimbrel::Quantity)
 
 namespace nimbrel {
 
+using testing::Child;
 using testing::Describe;
 
 class NewStateTest : public QObject {
@@ -49,7 +50,7 @@ class NewStateTest : public QObject {
   double pressurePa_ = kPa;
   std::unique_ptr<TChartWindow> chart_;
 
-  TNewStateTab& Tab() { return *chart_->ToolPanel().NewState(); }
+  TNewStateTab& Tab() { return *Child<TNewStateTab>(chart_->ToolPanel(), "NewStateTab"); }
 
   void ShowTab() {
     QTabBar* bar = chart_->ToolPanel().Tabs()->tabBar();
