@@ -51,8 +51,8 @@
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 #include "ui/toolkit/error_box.hpp"
-#include "ui/worksheet/tool_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 

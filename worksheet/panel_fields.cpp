@@ -49,7 +49,9 @@ int DefaultStateRow(const std::vector<WorksheetState>& states, QStringView name,
   for (int row = count; row-- > 0 && !name.isEmpty();) {
     if (states[static_cast<std::size_t>(row)].name == name) return row;
   }
-  const int fallback = place == PickerPlace::First ? 0 : place == PickerPlace::Second ? 1 : count - 1;
+  const int fallback = place == PickerPlace::First    ? 0
+                       : place == PickerPlace::Second ? 1
+                                                      : count - 1;
   return std::min(fallback, count - 1);
 }
 

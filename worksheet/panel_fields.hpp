@@ -44,8 +44,7 @@ enum class PickerPlace { First, Second, Last };
 // The row a picker of `states` starts on: the last state named `name` (the state its step usually
 // starts from: W outdoors, N in the room, O the supply; an empty name matches none), else the
 // row `place` gives, clamped to the list; -1 for an empty list.
-int DefaultStateRow(const std::vector<WorksheetState>& states, QStringView name,
-                    PickerPlace place);
+int DefaultStateRow(const std::vector<WorksheetState>& states, QStringView name, PickerPlace place);
 
 // The row of the state that converts the air flow between m³/h and kg/s: the one the settings
 // name while it is in the list, else the supply state O, at which a supply air flow is usually

@@ -30,14 +30,14 @@
 
 #include "process/systems.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/design_inputs.hpp"
-#include "ui/worksheet/tool_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
-#include "toolkit_test_support.hpp"
 
 namespace nimbrel::testing {
 

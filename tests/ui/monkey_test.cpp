@@ -37,12 +37,12 @@
 #include "calc/compute.hpp"
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/main/about.hpp"
 #include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
-#include "ui/worksheet/tool_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
-#include "toolkit_test_support.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 
 namespace nimbrel {
 namespace {
@@ -230,11 +230,16 @@ class MonkeyTest : public QObject {
         case 20:
           if (chartShown) {
             TToolPanel& panel = chart->ToolPanel();
-            QLineEdit* fields[] = {Child<QLineEdit>(panel, "AirFlowEdit"),  Child<QLineEdit>(panel, "MixFraction"),
-                                   Child<QLineEdit>(panel, "MixVolumeA"),   Child<QLineEdit>(panel, "MixVolumeB"),
-                                   Child<QLineEdit>(panel, "MixName"),      Child<QLineEdit>(panel, "LineEpsilon"),
-                                   Child<QLineEdit>(panel, "LineHumidity"), Child<QLineEdit>(panel, "LineTempDifference"),
-                                   Child<QLineEdit>(panel, "LineName"),     Child<QLineEdit>(panel, "RoomLoad")};
+            QLineEdit* fields[] = {Child<QLineEdit>(panel, "AirFlowEdit"),
+                                   Child<QLineEdit>(panel, "MixFraction"),
+                                   Child<QLineEdit>(panel, "MixVolumeA"),
+                                   Child<QLineEdit>(panel, "MixVolumeB"),
+                                   Child<QLineEdit>(panel, "MixName"),
+                                   Child<QLineEdit>(panel, "LineEpsilon"),
+                                   Child<QLineEdit>(panel, "LineHumidity"),
+                                   Child<QLineEdit>(panel, "LineTempDifference"),
+                                   Child<QLineEdit>(panel, "LineName"),
+                                   Child<QLineEdit>(panel, "RoomLoad")};
             QLineEdit* field = fields[pick(10)];
             if (field->isVisible()) {
               QTest::mouseClick(field, Qt::LeftButton);
@@ -248,8 +253,10 @@ class MonkeyTest : public QObject {
         case 21:
           if (chartShown) {
             TToolPanel& panel = chart->ToolPanel();
-            QComboBox* pickers[] = {Child<QComboBox>(panel, "MixStateA"),  Child<QComboBox>(panel, "MixStateB"),   Child<QComboBox>(panel, "LineStart"),
-                                    Child<QComboBox>(panel, "SupplyRoom"), Child<QComboBox>(panel, "SupplyState"), Child<QComboBox>(panel, "AirFlowUnit")};
+            QComboBox* pickers[] = {
+                Child<QComboBox>(panel, "MixStateA"),   Child<QComboBox>(panel, "MixStateB"),
+                Child<QComboBox>(panel, "LineStart"),   Child<QComboBox>(panel, "SupplyRoom"),
+                Child<QComboBox>(panel, "SupplyState"), Child<QComboBox>(panel, "AirFlowUnit")};
             QComboBox* picker = pickers[pick(6)];
             if (picker->isVisible()) {
               QTest::mouseClick(picker, Qt::LeftButton);
@@ -265,13 +272,14 @@ class MonkeyTest : public QObject {
             const struct {
               QAbstractButton* button;
               QLabel* result;
-            } buttons[] = {{Child<QPushButton>(panel, "MixButton"), Child<QLabel>(panel, "MixResult")},
-                           {Child<QPushButton>(panel, "LineButton"), Child<QLabel>(panel, "LineResult")},
-                           {Child<QPushButton>(panel, "SupplyButton"), Child<QLabel>(panel, "SupplyResult")},
-                           {Child<QRadioButton>(panel, "MixByFraction"), nullptr},
-                           {Child<QRadioButton>(panel, "MixByVolume"), nullptr},
-                           {Child<QRadioButton>(panel, "LineToHumidity"), nullptr},
-                           {Child<QRadioButton>(panel, "LineToSupplyTemp"), nullptr}};
+            } buttons[] = {
+                {Child<QPushButton>(panel, "MixButton"), Child<QLabel>(panel, "MixResult")},
+                {Child<QPushButton>(panel, "LineButton"), Child<QLabel>(panel, "LineResult")},
+                {Child<QPushButton>(panel, "SupplyButton"), Child<QLabel>(panel, "SupplyResult")},
+                {Child<QRadioButton>(panel, "MixByFraction"), nullptr},
+                {Child<QRadioButton>(panel, "MixByVolume"), nullptr},
+                {Child<QRadioButton>(panel, "LineToHumidity"), nullptr},
+                {Child<QRadioButton>(panel, "LineToSupplyTemp"), nullptr}};
             const auto& b = buttons[pick(7)];
             // To the button's tab first, as a user goes there to press it.
             QTabWidget* tabs = panel.Tabs();

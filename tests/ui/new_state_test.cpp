@@ -24,14 +24,14 @@
 #include "calc/pairs.hpp"
 #include "faults/errors.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/new_state_tab.hpp"
-#include "ui/worksheet/tool_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
-#include "toolkit_test_support.hpp"
 
 Q_DECLARE_METATYPE(nimbrel::Quantity)
 

@@ -31,14 +31,14 @@
 #include "process/process.hpp"
 #include "psychro/psychro.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
-#include "ui/worksheet/tool_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
-#include "toolkit_test_support.hpp"
 
 namespace nimbrel {
 
@@ -570,8 +570,11 @@ class StepsTabTest : public QObject {
     worksheet_->AddComputed(SolveKnownCondition(DryBulbHumidityRatio, 45, 12, kPa), kPa);
     ClickRow(W);
     ClickRow(6, Qt::ControlModifier);
-    QVERIFY2(testing::Child<QLabel>(Panel(), "ProcessFigures")->text().split('\n').contains(
-                 QStringLiteral("机器露点：") + QString::fromUtf8(kCoilLineMissesSaturationText)),
+    QVERIFY2(testing::Child<QLabel>(Panel(), "ProcessFigures")
+                 ->text()
+                 .split('\n')
+                 .contains(QStringLiteral("机器露点：") +
+                           QString::fromUtf8(kCoilLineMissesSaturationText)),
              qPrintable(testing::Child<QLabel>(Panel(), "ProcessFigures")->text()));
     QVERIFY(testing::Child<QLabel>(Panel(), "ProcessLoads")->text().contains("凝结水量"));
   }
@@ -595,7 +598,8 @@ class StepsTabTest : public QObject {
     ShowTab(QStringLiteral("过程"));
     ClickRow(4);
     ClickRow(5, Qt::ControlModifier);
-    const QStringList figures = testing::Child<QLabel>(Panel(), "ProcessFigures")->text().split('\n');
+    const QStringList figures =
+        testing::Child<QLabel>(Panel(), "ProcessFigures")->text().split('\n');
     QVERIFY2(figures.contains("ε = +∞ kJ/kg"), qPrintable(figures.join(" / ")));
     QVERIFY(figures.contains("显热比 SHR = 1.000"));
     QVERIFY(!testing::Child<QLabel>(Panel(), "ProcessFigures")->text().contains("机器露点"));
@@ -619,8 +623,13 @@ class StepsTabTest : public QObject {
     // Cooled the other way, at constant d as far as the list shows: −∞.
     ClickRow(5);
     ClickRow(4, Qt::ControlModifier);
-    QVERIFY(testing::Child<QLabel>(Panel(), "ProcessFigures")->text().split('\n').contains("ε = −∞ kJ/kg"));
-    QVERIFY(testing::Child<QLabel>(Panel(), "ProcessFigures")->toolTip().endsWith("按显热过程记为 ε = −∞。"));
+    QVERIFY(testing::Child<QLabel>(Panel(), "ProcessFigures")
+                ->text()
+                .split('\n')
+                .contains("ε = −∞ kJ/kg"));
+    QVERIFY(testing::Child<QLabel>(Panel(), "ProcessFigures")
+                ->toolTip()
+                .endsWith("按显热过程记为 ε = −∞。"));
     QCOMPARE(chart_->Links().front().label, std::string("ε = −∞"));
     // A pair whose d changes by what the list shows keeps its ε, and no tooltip.
     ClickRow(W);

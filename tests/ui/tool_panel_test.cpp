@@ -37,20 +37,20 @@
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/mix_tab.hpp"
 #include "ui/worksheet/process_tab.hpp"
-#include "ui/worksheet/supply_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/supply_tab.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
-#include "toolkit_test_support.hpp"
 
 namespace nimbrel {
 
-using testing::Child;
 using testing::AirAt;
+using testing::Child;
 using testing::Describe;
 
 class ToolPanelTest : public QObject {
@@ -303,11 +303,13 @@ class ToolPanelTest : public QObject {
     QCOMPARE(Child<QLineEdit>(Panel(), "LineHumidity")->toolTip(), "目标相对湿度 φ：" + rule);
     QCOMPARE(Child<QRadioButton>(Panel(), "LineToHumidity")->text(), QString("到相对湿度 φ"));
     Type(Child<QLineEdit>(Panel(), "LineEpsilon"), "10000");
-    Type(Child<QLineEdit>(Panel(), "LineHumidity"), QString(typed).replace("20", "90").replace("0.2", "0.9"));
+    Type(Child<QLineEdit>(Panel(), "LineHumidity"),
+         QString(typed).replace("20", "90").replace("0.2", "0.9"));
     Click(Child<QPushButton>(Panel(), "LineButton"));
     if (fraction == 0.015) {
       // 1.5 % lies beyond the chart's frame on this line: refused, not read as 150 %.
-      QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(), QString(kLineMissesRelativeHumidityText));
+      QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(),
+               QString(kLineMissesRelativeHumidityText));
       return;
     }
     QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(), QString("已添加状态 4 L。"));
@@ -358,7 +360,8 @@ class ToolPanelTest : public QObject {
     ShowTab("过程");
     QApplication::processEvents();
     QWidget* fixed[] = {chart_->StateList().ClearButton(), chart_->StateList().ExportButton(),
-                        chart_->StateList().ImportButton(), Child<QLineEdit>(Panel(), "AirFlowEdit"),
+                        chart_->StateList().ImportButton(),
+                        Child<QLineEdit>(Panel(), "AirFlowEdit"),
                         Child<QComboBox>(Panel(), "AirFlowUnit")};
     std::vector<QRect> before;
     for (QWidget* w : fixed) before.push_back(PlaceOf(w));
@@ -484,7 +487,8 @@ class ToolPanelTest : public QObject {
     const int steps = worksheet_->UndoStack().count();
     QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Down);
     QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("kg/s"));
-    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString::fromStdString(FormatGeneral(g, 15)));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(),
+             QString::fromStdString(FormatGeneral(g, 15)));
     QCOMPARE(*worksheet_->Settings().airFlow, g);
     QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
     QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Up);
@@ -730,7 +734,8 @@ class ToolPanelTest : public QObject {
     QVERIFY(l.Enthalpy < n.Enthalpy);  // a cooling load: the supply side lies below the room
 
     // The supply state 8 K below the room, by the other target; the default name follows it.
-    QCOMPARE(Child<QRadioButton>(Panel(), "LineToSupplyTemp")->text(), QString("按送风温差 Δt₀ (K)"));
+    QCOMPARE(Child<QRadioButton>(Panel(), "LineToSupplyTemp")->text(),
+             QString("按送风温差 Δt₀ (K)"));
     Click(Child<QRadioButton>(Panel(), "LineToSupplyTemp"));
     QCOMPARE(Child<QLineEdit>(Panel(), "LineName")->text(), QString("O"));
     Type(Child<QLineEdit>(Panel(), "LineTempDifference"), "8");
@@ -823,15 +828,17 @@ class ToolPanelTest : public QObject {
     QVERIFY(settings.airFlow.has_value() && settings.roomLoadKw == 25.0);
     QVERIFY(std::fabs(*settings.airFlow - g) < 1e-12 * g);
     QVERIFY(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond);
-    QVERIFY2(Child<QLabel>(Panel(), "SupplyResult")->text().startsWith(
-                 QStringLiteral("送风量 G = %1 kg/s").arg(QString::number(g, 'f', 4))),
+    QVERIFY2(Child<QLabel>(Panel(), "SupplyResult")
+                 ->text()
+                 .startsWith(QStringLiteral("送风量 G = %1 kg/s").arg(QString::number(g, 'f', 4))),
              qPrintable(Child<QLabel>(Panel(), "SupplyResult")->text()));
     QCOMPARE(Restored(), Describe(*worksheet_));
 
     // The 过程 tab shows the flow, and the room process N → O (the last state's step) carries
     // the room load.
     ShowTab("过程");
-    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString::fromStdString(FormatGeneral(g, 15)));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(),
+             QString::fromStdString(FormatGeneral(g, 15)));
     QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("kg/s"));
     QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 2 N → 3 O"));
     QVERIFY2(Child<QLabel>(Panel(), "ProcessLoads")->text().contains("总负荷 = 25.00 kW"),

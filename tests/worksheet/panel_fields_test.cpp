@@ -55,8 +55,8 @@ class PanelFieldsTest : public QObject {
     } cases[] = {
         {"kg/s as kept", Flow(1.25, AirFlowUnit::KilogramsPerSecond), nullptr, "1.25",
          AirFlowUnit::KilogramsPerSecond},
-        {"m³/h at the basis's volume", Flow(1.25, AirFlowUnit::CubicMetresPerHour), &basis,
-         "3600", AirFlowUnit::CubicMetresPerHour},
+        {"m³/h at the basis's volume", Flow(1.25, AirFlowUnit::CubicMetresPerHour), &basis, "3600",
+         AirFlowUnit::CubicMetresPerHour},
         {"m³/h with no state to convert at", Flow(1.25, AirFlowUnit::CubicMetresPerHour), nullptr,
          "", AirFlowUnit::CubicMetresPerHour},
         {"no flow", Flow(std::nullopt, AirFlowUnit::KilogramsPerSecond), &basis, "",
@@ -103,12 +103,12 @@ class PanelFieldsTest : public QObject {
         {"nothing changed", shown, shown, false, false},
         {"the load", shown, with([](auto& s) { s.roomLoadKw = 25; }), false, true},
         {"the flow", shown, with([](auto& s) { s.airFlow = 2; }), true, false},
-        {"the unit", shown,
-         with([](auto& s) { s.airFlowUnit = AirFlowUnit::KilogramsPerSecond; }), true, false},
+        {"the unit", shown, with([](auto& s) { s.airFlowUnit = AirFlowUnit::KilogramsPerSecond; }),
+         true, false},
         {"the state converting it", shown, with([](auto& s) { s.airFlowBasisId = 7; }), true,
          false},
-        {"an older file's volume", shown, with([](auto& s) { s.unconvertedM3PerH = 5000; }),
-         true, false},
+        {"an older file's volume", shown, with([](auto& s) { s.unconvertedM3PerH = 5000; }), true,
+         false},
     };
     for (const auto& c : cases) {
       QVERIFY2(AirFlowFieldChanged(c.shown, c.now) == c.airFlow, c.name);

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "ui/worksheet/tab_support.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
+#include "ui/worksheet/tab_support.hpp"
 #include "worksheet/designs.hpp"
 
 namespace nimbrel {

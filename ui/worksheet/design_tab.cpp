@@ -21,9 +21,9 @@
 #include "faults/errors.hpp"
 #include "ui/worksheet/design_inputs.hpp"
 #include "ui/worksheet/message_line.hpp"
+#include "ui/worksheet/state_list.hpp"
 #include "ui/worksheet/state_pickers.hpp"
 #include "ui/worksheet/tab_support.hpp"
-#include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 

@@ -87,9 +87,7 @@ TEpsilonTab::TEpsilonTab(Worksheet& worksheet, QAbstractItemModel* states, QWidg
   });
 }
 
-void TEpsilonTab::PlacePickers() {
-  PlaceStatePicker(start_, worksheet_, u"N", PickerPlace::Last);
-}
+void TEpsilonTab::PlacePickers() { PlaceStatePicker(start_, worksheet_, u"N", PickerPlace::Last); }
 
 void TEpsilonTab::ClearResult() { result_->clear(); }
 

@@ -145,10 +145,10 @@ void TProcessTab::ShowProcess() {
   }
   const WorksheetSettings& settings = worksheet_.Settings();
   if (settings.unconvertedM3PerH) {
-    ShowResult(
-        loads_,
-        QString::fromUtf8(kAirFlowUnconvertedText).arg(SettingFieldText(*settings.unconvertedM3PerH)),
-        true);
+    ShowResult(loads_,
+               QString::fromUtf8(kAirFlowUnconvertedText)
+                   .arg(SettingFieldText(*settings.unconvertedM3PerH)),
+               true);
     return;
   }
   if (!settings.airFlow) {

@@ -76,7 +76,7 @@ class TProcessTab : public QWidget {
   QLineEdit* airFlow_;
   QComboBox* airFlowUnit_;
   QComboBox* airFlowState_;
-  QString shownFlowText_;  // as last written in the field
+  QString shownFlowText_;                                    // as last written in the field
   AirFlowUnit fieldUnit_ = AirFlowUnit::CubicMetresPerHour;  // its unit
   std::optional<QString> airFlowError_;  // the last air flow typed that could not be taken
   std::optional<WorksheetSettings> shownSettings_;  // as the field last showed them

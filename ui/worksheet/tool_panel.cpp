@@ -74,7 +74,8 @@ TToolPanel::TToolPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { process_->ShowProcess(); });
   // The pickers of 处理过程 and 系统设计 keep the state the user picked too (see FillPickers).
-  for (QComboBox* picker : {steps_->Start(), steps_->Exhaust(), design_->Outdoor(), design_->Room()}) {
+  for (QComboBox* picker :
+       {steps_->Start(), steps_->Exhaust(), design_->Outdoor(), design_->Room()}) {
     KeepUserChoice(picker);
   }
   process_->ShowSettings();
