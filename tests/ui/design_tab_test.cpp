@@ -60,7 +60,9 @@ Q_DECLARE_METATYPE(nimbrel::testing::Typed)
 namespace nimbrel {
 
 using testing::AirAt;
+using testing::Click;
 using testing::Describe;
+using testing::Type;
 using testing::Typed;
 
 namespace {
@@ -113,18 +115,6 @@ class DesignTabTest : public QObject {
   }
 
   // Replaces a field's text by typing, as a user does: click, select all, type.
-  static void Type(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
-  }
-
-  static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
   // Picks item `index` of a closed combo box with the arrow keys, as the keyboard does.
   static void Choose(QComboBox* box, int index) {
     box->setFocus();

@@ -39,6 +39,7 @@ namespace nimbrel {
 
 using testing::Child;
 using testing::Describe;
+using testing::Type;
 
 class NewStateTest : public QObject {
   Q_OBJECT
@@ -95,16 +96,6 @@ class NewStateTest : public QObject {
         return QStringLiteral("比容 v (m³/kg)");
     }
     return {};
-  }
-
-  static void Type(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
   }
 
   // The two quantities picked and their values typed, then 添加 clicked.

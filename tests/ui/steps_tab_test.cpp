@@ -43,7 +43,9 @@
 namespace nimbrel {
 
 using testing::AirAt;
+using testing::Click;
 using testing::Describe;
+using testing::Type;
 
 namespace {
 
@@ -244,18 +246,6 @@ class StepsTabTest : public QObject {
     QTest::keyClick(box, Qt::Key_Home);
     for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
   }
-
-  static void Type(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
-  }
-
-  static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
   // Takes the step as a user does: the step, the start, the choice, the fields.
   void Prepare(StepChoice kind, Row start, const char* choice,

@@ -51,7 +51,9 @@ namespace nimbrel {
 
 using testing::AirAt;
 using testing::Child;
+using testing::Click;
 using testing::Describe;
+using testing::Type;
 
 class ToolPanelTest : public QObject {
   Q_OBJECT
@@ -87,18 +89,6 @@ class ToolPanelTest : public QObject {
   }
 
   // Replaces a field's text by typing, as a user does: click, select all, type.
-  static void Type(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
-  }
-
-  static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
   void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
     QTest::mouseClick(Table().viewport(), Qt::LeftButton, modifiers,
                       Table().visualRect(worksheet_->index(row, 2)).center());

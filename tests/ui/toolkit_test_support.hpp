@@ -2,6 +2,8 @@
 #pragma once
 // Helpers shared by the toolkit's Qt Test suites.
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <source_location>
@@ -18,6 +20,21 @@ namespace nimbrel::testing {
 
 // The centre of `widget` in its own coordinates, where a test clicks it.
 inline QPoint Centre(const QWidget& widget) { return widget.rect().center(); }
+
+// Replaces the text of `field` as a user does: a click into it, Ctrl+A, then the text typed (or
+// Delete for no text).
+inline void Type(QLineEdit* field, const QString& text) {
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) {
+    QTest::keyClick(field, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(field, text);
+  }
+}
+
+// A left click on `button`.
+inline void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 // The control of type T named `name` inside `parent`, as a test finds a control by its object
 // name. One that is not there ends the run at once, naming the control and the line that asked
