@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // An edit that moves a system design's whole chain: the outdoor state W edited (its recipe, as the
 // recipe editor hands it over), every state of the design worked out again from it, the state
-// list, the process panel and the 系统设计 tab's load table following, and the chart window
+// list, the tool panel and the 系统设计 tab's load table following, and the chart window
 // rendered into a 720×560 image, offscreen. For each design it prints the median and the largest
 // time of the edit alone and of the edit with its frame, over many edits (W alternating between
 // two states, so each edit changes every state of the chain). The budget is one 16 ms frame.

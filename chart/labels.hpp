@@ -19,7 +19,7 @@
 //
 // A label that finds no free place is dropped, never drawn over another: a state's label is kept
 // before a curve's, a curve's before an axis label, and those before a line's text (which the
-// chart window also shows in its process panel). The layout's distances grow with the texts
+// chart window also shows in its tool panel). The layout's distances grow with the texts
 // (ChartTextScale), so it reads the same at every size.
 
 #include <cstddef>

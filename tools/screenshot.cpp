@@ -13,7 +13,7 @@
 //                   text typed, Return
 //     chart=FILE    open the chart window with F2 and write it, chart and list, as a PNG file
 //   In the chart window (opened with F2 first if it is not open):
-//     tab=TITLE     click the process panel's tab TITLE (过程, 混合, 热湿比线, 送风量)
+//     tab=TITLE     click the tool panel's tab TITLE (过程, 混合, 热湿比线, 送风量)
 //     field=NAME:TEXT  type TEXT into the field NAME (MixFraction, LineEpsilon, RoomLoad, ...),
 //                   replacing it, and press Return
 //     press=NAME    click the button NAME (MixButton, LineButton, SupplyButton, LineToSupplyTemp,
@@ -51,8 +51,8 @@
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/toolkit/application.hpp"
 #include "ui/toolkit/error_box.hpp"
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -101,9 +101,9 @@ bool NameState(nimbrel::TForm1& form, nimbrel::TChartWindow& chart, int row, con
   return named && QTest::qWaitForWindowActive(&form);
 }
 
-// Clicks the process panel's tab titled `title`; false when it has none.
+// Clicks the tool panel's tab titled `title`; false when it has none.
 bool ShowTab(nimbrel::TChartWindow& chart, const QString& title) {
-  QTabBar* bar = chart.ProcessPanel().Tabs()->tabBar();
+  QTabBar* bar = chart.ToolPanel().Tabs()->tabBar();
   for (int i = 0; i < bar->count(); ++i) {
     if (bar->tabText(i) == title) {
       QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());

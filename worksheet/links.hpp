@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The processes of a worksheet: the lines the chart draws between its states, and the process
-// that the chart window's process panel describes for the rows chosen in the state list.
+// that the chart window's tool panel describes for the rows chosen in the state list.
 
 #include <QList>
 #include <QString>

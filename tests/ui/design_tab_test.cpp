@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The process panel's 系统设计 tab driven through real clicks and keys, offscreen: each design
+// The tool panel's 系统设计 tab driven through real clicks and keys, offscreen: each design
 // typed into the tab adds its chain, C, L, O, M, as one undo step, every state the process
 // library's to the bit, with its lines and its load table; a refusal is shown word for word and
 // changes nothing; a winter design takes G from the summer design; an edit of W, or of the
@@ -30,11 +30,12 @@
 
 #include "process/systems.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/design_inputs.hpp"
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -59,7 +60,9 @@ Q_DECLARE_METATYPE(nimbrel::testing::Typed)
 namespace nimbrel {
 
 using testing::AirAt;
+using testing::Click;
 using testing::Describe;
+using testing::Type;
 using testing::Typed;
 
 namespace {
@@ -85,7 +88,7 @@ class DesignTabTest : public QObject {
   double pressurePa_ = kPa;
   std::unique_ptr<TChartWindow> chart_;
 
-  TDesignTab& Tab() { return chart_->ProcessPanel().DesignTab(); }
+  TDesignTab& Tab() { return chart_->ToolPanel().DesignTab(); }
   TDesignInputs& Inputs() { return Tab().Inputs(); }
 
   // W and N of the season, computed from t and φ as the main window's mode 1 computes them.
@@ -100,11 +103,11 @@ class DesignTabTest : public QObject {
   }
 
   void ShowDesignTab() {
-    QTabBar* bar = chart_->ProcessPanel().Tabs()->tabBar();
+    QTabBar* bar = chart_->ToolPanel().Tabs()->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
       if (bar->tabText(i) == "系统设计") {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        QCOMPARE(chart_->ProcessPanel().Tabs()->currentIndex(), i);
+        QCOMPARE(chart_->ToolPanel().Tabs()->currentIndex(), i);
         return;
       }
     }
@@ -112,18 +115,6 @@ class DesignTabTest : public QObject {
   }
 
   // Replaces a field's text by typing, as a user does: click, select all, type.
-  static void Type(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
-  }
-
-  static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
   // Picks item `index` of a closed combo box with the arrow keys, as the keyboard does.
   static void Choose(QComboBox* box, int index) {
     box->setFocus();

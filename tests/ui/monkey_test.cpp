@@ -3,7 +3,7 @@
 // random text typed and pasted (non-numbers, huge exponents, full-width digits, format
 // directives, commas, long pastes), Tab and Enter, About boxes opened and closed, the chart window
 // opened with F2 and its state list clicked, Delete, Ctrl+Z and Ctrl+Shift+Z pressed there, and its
-// process panel's tabs, fields, pickers and buttons used at random. After every event the windows
+// tool panel's tabs, fields, pickers and buttons used at random. After every event the windows
 // must still hold what the program promises:
 //   - the result panel has exactly fifteen lines;
 //   - the pressure changed only by a commit of the pressure entry, to the value that was in the
@@ -11,7 +11,7 @@
 //   - an event that ended in an error left the panel exactly as it was, colour included;
 //   - every error text is one of the program's five forms;
 //   - the state list, its table and the chart show the same number of states;
-//   - a step of the process panel either added exactly one state and said so, or added nothing and
+//   - a step of the tool panel either added exactly one state and said so, or added nothing and
 //     said why; it never reports through an error box;
 //   - every state a step derived can exist: finite, its relative humidity within 0 … 100 %.
 // Errors are captured through the application's hook instead of being shown.
@@ -37,14 +37,17 @@
 #include "calc/compute.hpp"
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/main/about.hpp"
 #include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 
 namespace nimbrel {
 namespace {
+
+using testing::Child;
 
 // Pieces of text a user might type or paste.
 const std::vector<std::string> kPieces = {
@@ -122,7 +125,7 @@ class MonkeyTest : public QObject {
 
     int errorsSeen = 0;
     int listEvents = 0;  // events that reached a shown state list
-    int panelSteps = 0;  // steps of the process panel tried
+    int panelSteps = 0;  // steps of the tool panel tried
     int panelAdded = 0;  // and those that added a state
     for (int event = 0; event < events; ++event) {
       const std::vector<std::string> linesBefore = Lines(*form.Memo1);
@@ -220,18 +223,23 @@ class MonkeyTest : public QObject {
           break;
         case 19:
           if (chartShown) {
-            QTabBar* bar = chart->ProcessPanel().Tabs()->tabBar();
+            QTabBar* bar = chart->ToolPanel().Tabs()->tabBar();
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pick(bar->count())).center());
           }
           break;
         case 20:
           if (chartShown) {
-            TProcessPanel& panel = chart->ProcessPanel();
-            QLineEdit* fields[] = {panel.AirFlowEdit(),  panel.MixFraction(),
-                                   panel.MixVolumeA(),   panel.MixVolumeB(),
-                                   panel.MixName(),      panel.LineEpsilon(),
-                                   panel.LineHumidity(), panel.LineTempDifference(),
-                                   panel.LineName(),     panel.RoomLoad()};
+            TToolPanel& panel = chart->ToolPanel();
+            QLineEdit* fields[] = {Child<QLineEdit>(panel, "AirFlowEdit"),
+                                   Child<QLineEdit>(panel, "MixFraction"),
+                                   Child<QLineEdit>(panel, "MixVolumeA"),
+                                   Child<QLineEdit>(panel, "MixVolumeB"),
+                                   Child<QLineEdit>(panel, "MixName"),
+                                   Child<QLineEdit>(panel, "LineEpsilon"),
+                                   Child<QLineEdit>(panel, "LineHumidity"),
+                                   Child<QLineEdit>(panel, "LineTempDifference"),
+                                   Child<QLineEdit>(panel, "LineName"),
+                                   Child<QLineEdit>(panel, "RoomLoad")};
             QLineEdit* field = fields[pick(10)];
             if (field->isVisible()) {
               QTest::mouseClick(field, Qt::LeftButton);
@@ -244,9 +252,11 @@ class MonkeyTest : public QObject {
           break;
         case 21:
           if (chartShown) {
-            TProcessPanel& panel = chart->ProcessPanel();
-            QComboBox* pickers[] = {panel.MixStateA(),  panel.MixStateB(),   panel.LineStart(),
-                                    panel.SupplyRoom(), panel.SupplyState(), panel.AirFlowUnit()};
+            TToolPanel& panel = chart->ToolPanel();
+            QComboBox* pickers[] = {
+                Child<QComboBox>(panel, "MixStateA"),   Child<QComboBox>(panel, "MixStateB"),
+                Child<QComboBox>(panel, "LineStart"),   Child<QComboBox>(panel, "SupplyRoom"),
+                Child<QComboBox>(panel, "SupplyState"), Child<QComboBox>(panel, "AirFlowUnit")};
             QComboBox* picker = pickers[pick(6)];
             if (picker->isVisible()) {
               QTest::mouseClick(picker, Qt::LeftButton);
@@ -258,17 +268,18 @@ class MonkeyTest : public QObject {
         case 22:
         case 23:
           if (chartShown) {
-            TProcessPanel& panel = chart->ProcessPanel();
+            TToolPanel& panel = chart->ToolPanel();
             const struct {
               QAbstractButton* button;
               QLabel* result;
-            } buttons[] = {{panel.MixButton(), panel.MixResult()},
-                           {panel.LineButton(), panel.LineResult()},
-                           {panel.SupplyButton(), panel.SupplyResult()},
-                           {panel.MixByFraction(), nullptr},
-                           {panel.MixByVolume(), nullptr},
-                           {panel.LineToHumidity(), nullptr},
-                           {panel.LineToSupplyTemp(), nullptr}};
+            } buttons[] = {
+                {Child<QPushButton>(panel, "MixButton"), Child<QLabel>(panel, "MixResult")},
+                {Child<QPushButton>(panel, "LineButton"), Child<QLabel>(panel, "LineResult")},
+                {Child<QPushButton>(panel, "SupplyButton"), Child<QLabel>(panel, "SupplyResult")},
+                {Child<QRadioButton>(panel, "MixByFraction"), nullptr},
+                {Child<QRadioButton>(panel, "MixByVolume"), nullptr},
+                {Child<QRadioButton>(panel, "LineToHumidity"), nullptr},
+                {Child<QRadioButton>(panel, "LineToSupplyTemp"), nullptr}};
             const auto& b = buttons[pick(7)];
             // To the button's tab first, as a user goes there to press it.
             QTabWidget* tabs = panel.Tabs();
@@ -302,7 +313,7 @@ class MonkeyTest : public QObject {
         const int added = form.States().Count() - statesBefore;
         const QString said = stepResult->text();
         QVERIFY2(added == 0 || added == 1, qPrintable(said));
-        QVERIFY2(!said.isEmpty(), "a step of the process panel said nothing");
+        QVERIFY2(!said.isEmpty(), "a step of the tool panel said nothing");
         QVERIFY2(said.startsWith(QStringLiteral("已添加状态")) == (added == 1), qPrintable(said));
         QCOMPARE(errors_.size(), errorsBefore);
         panelAdded += added;

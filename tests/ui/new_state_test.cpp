@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The process panel's 新状态 tab driven through real clicks and keys, offscreen: each pair of
+// The tool panel's 新状态 tab driven through real clicks and keys, offscreen: each pair of
 // quantities a user can pick gives the state the pairs library gives for the typed values at the
 // pressure in use, with the pair as its recipe (one undo step, saved, recomputed at another
 // pressure, edited in the recipe editor); refusals are shown word for word and change nothing.
@@ -24,11 +24,12 @@
 #include "calc/pairs.hpp"
 #include "faults/errors.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/new_state_tab.hpp"
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -36,7 +37,9 @@ Q_DECLARE_METATYPE(nimbrel::Quantity)
 
 namespace nimbrel {
 
+using testing::Child;
 using testing::Describe;
+using testing::Type;
 
 class NewStateTest : public QObject {
   Q_OBJECT
@@ -48,14 +51,14 @@ class NewStateTest : public QObject {
   double pressurePa_ = kPa;
   std::unique_ptr<TChartWindow> chart_;
 
-  TNewStateTab& Tab() { return *chart_->ProcessPanel().NewState(); }
+  TNewStateTab& Tab() { return *Child<TNewStateTab>(chart_->ToolPanel(), "NewStateTab"); }
 
   void ShowTab() {
-    QTabBar* bar = chart_->ProcessPanel().Tabs()->tabBar();
+    QTabBar* bar = chart_->ToolPanel().Tabs()->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
       if (bar->tabText(i) == QStringLiteral("新状态")) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        QCOMPARE(chart_->ProcessPanel().Tabs()->currentWidget(), &Tab());
+        QCOMPARE(chart_->ToolPanel().Tabs()->currentWidget(), &Tab());
         return;
       }
     }
@@ -93,16 +96,6 @@ class NewStateTest : public QObject {
         return QStringLiteral("比容 v (m³/kg)");
     }
     return {};
-  }
-
-  static void Type(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
   }
 
   // The two quantities picked and their values typed, then 添加 clicked.

@@ -53,7 +53,7 @@ class RecipeEditTest : public QObject {
   }
 
   // Outdoor W (34 °C, 60 %) and room N (26 °C, 55 %) computed in the main window; the mix C of
-  // 30 % fresh air and L on the room's ε line at 90 %, as the process panel adds them.
+  // 30 % fresh air and L on the room's ε line at 90 %, as the tool panel adds them.
   TChartWindow& WorkedDesign() {
     Compute(1, "34", "60");
     Compute(1, "26", "55");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The process panel's 处理过程 tab driven through real clicks and keys, offscreen: every step adds
+// The tool panel's 处理过程 tab driven through real clicks and keys, offscreen: every step adds
 // the process layer's state for the values typed (or the defaults the fields show), with its
 // recipe and a default name, drawn from its start with the step's name, one undo step and saved;
 // every refusal is said word for word in the tab's result line and changes nothing; a step
@@ -31,10 +31,11 @@
 #include "process/process.hpp"
 #include "psychro/psychro.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
@@ -42,7 +43,9 @@
 namespace nimbrel {
 
 using testing::AirAt;
+using testing::Click;
 using testing::Describe;
+using testing::Type;
 
 namespace {
 
@@ -209,14 +212,12 @@ class StepsTabTest : public QObject {
   double pressurePa_ = kPa;
   std::unique_ptr<TChartWindow> chart_;
 
-  TProcessPanel& Panel() { return chart_->ProcessPanel(); }
-  TStepsTab& Tab() { return *Panel().StepsTab(); }
+  TToolPanel& Panel() { return chart_->ToolPanel(); }
+  TStepsTab& Tab() { return *testing::Child<TStepsTab>(Panel(), "StepsTab"); }
 
   template <typename T>
-  T* Child(const char* name) {
-    auto* child = Tab().findChild<T*>(name);
-    if (child == nullptr) qFatal("no %s", name);
-    return child;
+  T* Child(const char* name, std::source_location where = std::source_location::current()) {
+    return testing::Child<T>(Tab(), name, where);
   }
 
   void AddStates() {
@@ -245,18 +246,6 @@ class StepsTabTest : public QObject {
     QTest::keyClick(box, Qt::Key_Home);
     for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
   }
-
-  static void Type(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
-  }
-
-  static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
   // Takes the step as a user does: the step, the start, the choice, the fields.
   void Prepare(StepChoice kind, Row start, const char* choice,
@@ -537,11 +526,11 @@ class StepsTabTest : public QObject {
     Click(Tab().AddButton());
     QCOMPARE(worksheet_->Count(), 5);
     ShowTab(QStringLiteral("过程"));
-    Type(Panel().AirFlowEdit(), "3600");
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    Type(testing::Child<QLineEdit>(Panel(), "AirFlowEdit"), "3600");
+    QTest::keyClick(testing::Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     ClickRow(W);
     ClickRow(4, Qt::ControlModifier);
-    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 5 L"));
+    QCOMPARE(testing::Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 1 W → 5 L"));
 
     const MoistAirState w = At(W).state;
     const MoistAirState l = At(4).state;
@@ -553,31 +542,34 @@ class StepsTabTest : public QObject {
         QStringLiteral("机器露点 tA = %1 ℃，旁通系数 BF = %2")
             .arg(QString::number(adp.DryBulbTemp, 'f', 2), QString::number(bypass, 'f', 3));
     QCOMPARE(coil, QString("机器露点 tA = 11.00 ℃，旁通系数 BF = 0.100"));
-    QVERIFY2(Panel().Figures()->text().split('\n').contains(coil),
-             qPrintable(Panel().Figures()->text()));
+    QVERIFY2(testing::Child<QLabel>(Panel(), "ProcessFigures")->text().split('\n').contains(coil),
+             qPrintable(testing::Child<QLabel>(Panel(), "ProcessFigures")->text()));
     // The flow typed in m³/h is kept as a mass flow, converted at the state beside the field.
-    QCOMPARE(Panel().AirFlowState()->currentText(), QString("5 L"));
+    QCOMPARE(testing::Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("5 L"));
     const double g = 3600 / (3600 * l.SpecVolume);
     const QString water =
         QStringLiteral("凝结水量 = %1 kg/h")
             .arg(QString::number(g * (w.HumidityRatio - l.HumidityRatio) * 3.6, 'f', 2));
-    QVERIFY2(Panel().Loads()->text().split('\n').contains(water),
-             qPrintable(Panel().Loads()->text()));
+    QVERIFY2(testing::Child<QLabel>(Panel(), "ProcessLoads")->text().split('\n').contains(water),
+             qPrintable(testing::Child<QLabel>(Panel(), "ProcessLoads")->text()));
 
     // Winter air heated: no coil.
     worksheet_->AddComputed(AirAt(20, 0.1), kPa);
     ClickRow(X);
     ClickRow(5, Qt::ControlModifier);
-    QVERIFY(!Panel().Figures()->text().contains("机器露点"));
-    QVERIFY(!Panel().Loads()->text().contains("凝结水量"));
+    QVERIFY(!testing::Child<QLabel>(Panel(), "ProcessFigures")->text().contains("机器露点"));
+    QVERIFY(!testing::Child<QLabel>(Panel(), "ProcessLoads")->text().contains("凝结水量"));
     // Outdoor air dried and heated, as a desiccant wheel does: its line runs away from saturation.
     worksheet_->AddComputed(SolveKnownCondition(DryBulbHumidityRatio, 45, 12, kPa), kPa);
     ClickRow(W);
     ClickRow(6, Qt::ControlModifier);
-    QVERIFY2(Panel().Figures()->text().split('\n').contains(
-                 QStringLiteral("机器露点：") + QString::fromUtf8(kCoilLineMissesSaturationText)),
-             qPrintable(Panel().Figures()->text()));
-    QVERIFY(Panel().Loads()->text().contains("凝结水量"));
+    QVERIFY2(testing::Child<QLabel>(Panel(), "ProcessFigures")
+                 ->text()
+                 .split('\n')
+                 .contains(QStringLiteral("机器露点：") +
+                           QString::fromUtf8(kCoilLineMissesSaturationText)),
+             qPrintable(testing::Child<QLabel>(Panel(), "ProcessFigures")->text()));
+    QVERIFY(testing::Child<QLabel>(Panel(), "ProcessLoads")->text().contains("凝结水量"));
   }
 
   // ε where d barely changes: a state heated in the main window from the mix's d as the list
@@ -599,15 +591,16 @@ class StepsTabTest : public QObject {
     ShowTab(QStringLiteral("过程"));
     ClickRow(4);
     ClickRow(5, Qt::ControlModifier);
-    const QStringList figures = Panel().Figures()->text().split('\n');
+    const QStringList figures =
+        testing::Child<QLabel>(Panel(), "ProcessFigures")->text().split('\n');
     QVERIFY2(figures.contains("ε = +∞ kJ/kg"), qPrintable(figures.join(" / ")));
     QVERIFY(figures.contains("显热比 SHR = 1.000"));
-    QVERIFY(!Panel().Figures()->text().contains("机器露点"));
+    QVERIFY(!testing::Child<QLabel>(Panel(), "ProcessFigures")->text().contains("机器露点"));
     const QString tip = QStringLiteral(
                             "由两个状态的数值算得 %1 kJ/kg；含湿量之差小于列表显示的 0.005 g/kg，"
                             "按显热过程记为 ε = +∞。")
                             .arg(QString::fromStdString(HeatMoistureRatioLabel(exact)));
-    QCOMPARE(Panel().Figures()->toolTip(), tip);
+    QCOMPARE(testing::Child<QLabel>(Panel(), "ProcessFigures")->toolTip(), tip);
 
     // The chart writes the chosen pair's line the same way, and its text's tooltip the figure.
     const std::vector<ChartLink> links = chart_->Links();
@@ -623,13 +616,18 @@ class StepsTabTest : public QObject {
     // Cooled the other way, at constant d as far as the list shows: −∞.
     ClickRow(5);
     ClickRow(4, Qt::ControlModifier);
-    QVERIFY(Panel().Figures()->text().split('\n').contains("ε = −∞ kJ/kg"));
-    QVERIFY(Panel().Figures()->toolTip().endsWith("按显热过程记为 ε = −∞。"));
+    QVERIFY(testing::Child<QLabel>(Panel(), "ProcessFigures")
+                ->text()
+                .split('\n')
+                .contains("ε = −∞ kJ/kg"));
+    QVERIFY(testing::Child<QLabel>(Panel(), "ProcessFigures")
+                ->toolTip()
+                .endsWith("按显热过程记为 ε = −∞。"));
     QCOMPARE(chart_->Links().front().label, std::string("ε = −∞"));
     // A pair whose d changes by what the list shows keeps its ε, and no tooltip.
     ClickRow(W);
     ClickRow(4, Qt::ControlModifier);
-    QCOMPARE(Panel().Figures()->toolTip(), QString());
+    QCOMPARE(testing::Child<QLabel>(Panel(), "ProcessFigures")->toolTip(), QString());
     QCOMPARE(chart_->Links().front().label,
              HeatMoistureRatioLabel(HeatMoistureRatio(At(W).state, c)));
   }
@@ -648,11 +646,11 @@ class StepsTabTest : public QObject {
     QFETCH(QString, typed);
     QFETCH(double, epsilon);
     ShowTab(QStringLiteral("热湿比线"));
-    Choose(Panel().LineStart(), N);
-    Type(Panel().LineEpsilon(), typed);
-    Click(Panel().LineToSupplyTemp());
-    Type(Panel().LineTempDifference(), "8");
-    Click(Panel().LineButton());
+    Choose(testing::Child<QComboBox>(Panel(), "LineStart"), N);
+    Type(testing::Child<QLineEdit>(Panel(), "LineEpsilon"), typed);
+    Click(testing::Child<QRadioButton>(Panel(), "LineToSupplyTemp"));
+    Type(testing::Child<QLineEdit>(Panel(), "LineTempDifference"), "8");
+    Click(testing::Child<QPushButton>(Panel(), "LineButton"));
     QCOMPARE(worksheet_->Count(), 5);
     QCOMPARE(std::get<EpsilonLineOrigin>(At(4).origin).epsilon, epsilon);
     QCOMPARE(At(4).state.HumidityRatio, At(N).state.HumidityRatio);

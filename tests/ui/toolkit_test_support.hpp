@@ -2,8 +2,11 @@
 #pragma once
 // Helpers shared by the toolkit's Qt Test suites.
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <source_location>
 
 #include "ui/toolkit/toolkit.hpp"
 
@@ -17,5 +20,35 @@ namespace nimbrel::testing {
 
 // The centre of `widget` in its own coordinates, where a test clicks it.
 inline QPoint Centre(const QWidget& widget) { return widget.rect().center(); }
+
+// Replaces the text of `field` as a user does: a click into it, Ctrl+A, then the text typed (or
+// Delete for no text).
+inline void Type(QLineEdit* field, const QString& text) {
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) {
+    QTest::keyClick(field, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(field, text);
+  }
+}
+
+// A left click on `button`.
+inline void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// The control of type T named `name` inside `parent`, as a test finds a control by its object
+// name. One that is not there ends the run at once, naming the control and the line that asked
+// for it, rather than leaving the test to crash on a null pointer. T need not declare Q_OBJECT:
+// the search is then by name among the QWidgets, which is enough where names are unique.
+template <typename T>
+T* Child(const QObject& parent, const char* name,
+         std::source_location where = std::source_location::current()) {
+  T* child = parent.findChild<T*>(QString::fromUtf8(name));
+  if (child == nullptr) {
+    qFatal("%s:%u: no control named %s in %s", where.file_name(), where.line(), name,
+           qPrintable(parent.objectName()));
+  }
+  return child;
+}
 
 }  // namespace nimbrel::testing

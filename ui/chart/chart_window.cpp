@@ -37,8 +37,8 @@
 #include "psychro/psychro.hpp"
 #include "ui/toolkit/dispatch.hpp"
 #include "ui/worksheet/design_tab.hpp"
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/recipes.hpp"
@@ -56,7 +56,7 @@ constexpr double kTipRadius = 8;
 constexpr int kListWidth = 430;
 constexpr int kMinListWidth = 200;
 constexpr int kMinChartWidth = 240;
-// The process panel's height under the state list at first, and the least height the splitter
+// The tool panel's height under the state list at first, and the least height the splitter
 // leaves to the list; the panel may be pushed out of sight.
 constexpr int kPanelHeight = 250;
 constexpr int kMinListHeight = 120;
@@ -464,8 +464,8 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   stateList_ = new TStateList(worksheet_, right);
   stateList_->Table()->CurrentPressure = [this] { return pressurePa_; };
   stateList_->setMinimumSize(kMinListWidth, kMinListHeight);
-  processPanel_ = new TProcessPanel(worksheet_, *stateList_->Table(), right);
-  processPanel_->setMinimumWidth(kMinListWidth);
+  toolPanel_ = new TToolPanel(worksheet_, *stateList_->Table(), right);
+  toolPanel_->setMinimumWidth(kMinListWidth);
   right->setCollapsible(0, false);
   // A taller or wider window gives its room to the list and to the chart, not to the panel.
   right->setStretchFactor(0, 1);
@@ -497,7 +497,7 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
           [this] { Dispatch([this] { Export(); }); });
   connect(stateList_->ImportButton(), &QPushButton::clicked, this,
           [this] { Dispatch([this] { Import(); }); });
-  connect(processPanel_->DesignTab().ReportButton(), &QPushButton::clicked, this,
+  connect(toolPanel_->DesignTab().ReportButton(), &QPushButton::clicked, this,
           [this] { Dispatch([this] { ExportDesignReport(); }); });
   ChooseFile = [this](bool save, const QString& filters) {
     return AskForFile(this, save, filters, lastFolder_);

@@ -30,7 +30,7 @@ class QWheelEvent;
 
 namespace nimbrel {
 
-class TProcessPanel;
+class TToolPanel;
 class TStateList;
 class Worksheet;
 
@@ -97,7 +97,7 @@ inline constexpr const char* kChartHintText = "滚轮缩放，中键或按住空
 
 // The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
 // worksheet's states (each placed by its own pressure) and the lines of their processes, and the
-// state list on its right with the process panel (ui/worksheet/process_panel.hpp) under it, each
+// state list on its right with the tool panel (ui/worksheet/tool_panel.hpp) under it, each
 // side's share set by the user with splitters. It follows the worksheet (every change draws
 // again) and the pressure (Refresh when its owner changed it, and at the latest on the next
 // paint), shows a state's values in a tooltip (and the values of the air at the pointer where no
@@ -116,10 +116,10 @@ class TChartWindow : public TForm {
 
   // The state list beside the chart.
   TStateList& StateList() const { return *stateList_; }
-  // The process panel under the state list.
-  TProcessPanel& ProcessPanel() const { return *processPanel_; }
+  // The tool panel under the state list.
+  TToolPanel& ToolPanel() const { return *toolPanel_; }
   // The part of the window the chart is painted in: the left side of the splitter between the
-  // chart and the state list with the process panel, under the chart's buttons, in window pixels.
+  // chart and the state list with the tool panel, under the chart's buttons, in window pixels.
   QRectF ChartArea() const;
   // The window's geometry, its splitters' places and the part of the chart in view are read from
   // the settings file `path` (INI) now, when it holds them, and written there whenever the window
@@ -257,7 +257,7 @@ class TChartWindow : public TForm {
   // The worksheet's states as the chart takes them.
   std::vector<ChartState> ChartStates() const;
   void SaveGeometry() const;
-  // The splitter between the state list and the process panel.
+  // The splitter between the state list and the tool panel.
   QSplitter& ListSplitter() const;
   // The lines, the frame and the ticks at the present size and pressure, drawn again only when
   // one of them changed.
@@ -315,7 +315,7 @@ class TChartWindow : public TForm {
   QPushButton* fullChart_;
   QPushButton* fitStates_;
   TStateList* stateList_;
-  TProcessPanel* processPanel_;
+  TToolPanel* toolPanel_;
   // The 文件 menu with its recent files, built anew when it opens; the title after a change of
   // the document's file.
   void FillFileMenu();

@@ -24,8 +24,8 @@
 #include "process/process.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/design_tab.hpp"
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
 #include "worksheet/recipes.hpp"
@@ -304,7 +304,7 @@ QString TChartWindow::WriteDesignReport(const QString& path, std::uint64_t chain
 }
 
 void TChartWindow::ExportDesignReport() {
-  const std::optional<std::uint64_t> chain = processPanel_->DesignTab().ShownChain();
+  const std::optional<std::uint64_t> chain = toolPanel_->DesignTab().ShownChain();
   if (!chain) {
     stateList_->ShowMessage(QString::fromUtf8(kReportNoDesignText));
     return;

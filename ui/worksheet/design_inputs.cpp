@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
+#include "ui/worksheet/tab_support.hpp"
 #include "worksheet/designs.hpp"
 
 namespace nimbrel {
@@ -29,10 +29,6 @@ QRadioButton* Choice(QWidget* parent, const char* name, const QString& text) {
 }
 
 QString Name(const char* name) { return QString::fromUtf8(name); }
-
-// How a percent field reads what is typed (ReadPercent), for its tooltip.
-const QString kPercentRule =
-    QStringLiteral("1 及以下按小数读（0.2 即 20 %），大于 1 按百分数读（20 即 20 %）");
 
 }  // namespace
 

@@ -21,8 +21,9 @@
 #include "faults/errors.hpp"
 #include "ui/worksheet/design_inputs.hpp"
 #include "ui/worksheet/message_line.hpp"
-#include "ui/worksheet/process_panel.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/state_pickers.hpp"
+#include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -49,23 +50,6 @@ class TLoadTable : public QTableWidget {
   std::function<void()> copy_;
 };
 
-// A message of any length in a line of fixed height (message_line.hpp), so nothing below it moves.
-QLabel* ResultLine(QWidget* parent, const char* name, int lines = 2) {
-  auto* label = new TMessageLine(lines, parent);
-  label->setObjectName(name);
-  return label;
-}
-
-QComboBox* Picker(QWidget* parent, const char* name, QAbstractItemModel* states) {
-  auto* picker = new QComboBox(parent);
-  picker->setObjectName(name);
-  // Sized for a caption of a dozen characters, not by every item: the list may be long.
-  picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  picker->setMinimumContentsLength(8);
-  picker->setModel(states);
-  return picker;
-}
-
 // "3 C、4 L、5 O".
 QString Captions(const Worksheet& worksheet, const std::vector<int>& rows) {
   QStringList captions;
@@ -84,15 +68,15 @@ TDesignTab::TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemMo
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   auto* page = new QWidget;
-  outdoor_ = Picker(page, "DesignOutdoor", states);
-  room_ = Picker(page, "DesignRoom", states);
+  outdoor_ = MakeStatePicker(page, "DesignOutdoor", states, 8);
+  room_ = MakeStatePicker(page, "DesignRoom", states, 8);
   inputs_ = new TDesignInputs(page);
   inputs_->SummerSupplyMass = [this] { return SummerSupplyMass(); };
   design_ = new QPushButton(QStringLiteral("设计"), page);
   design_->setObjectName("DesignButton");
-  result_ = ResultLine(page, "DesignResult");
+  result_ = MakeResultLine(page, "DesignResult");
   // The design's name and states, and why its loads cannot be worked out now when they cannot.
-  loadsHeading_ = ResultLine(page, "DesignLoadsHeading", 3);
+  loadsHeading_ = MakeResultLine(page, "DesignLoadsHeading", 3);
   loads_ = new TLoadTable([this] { CopyLoads(); }, page);
   loads_->setObjectName("DesignLoads");
   loads_->setHorizontalHeaderLabels(
@@ -146,20 +130,10 @@ TDesignTab::TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemMo
   ShowLoads();
 }
 
-namespace {
-
-const WorksheetState* Picked(const Worksheet& worksheet, const QComboBox* picker) {
-  if (picker->currentIndex() < 0) return nullptr;
-  const int row = worksheet.RowOfId(picker->currentData().toULongLong());
-  return row < 0 ? nullptr : &worksheet.States()[static_cast<std::size_t>(row)];
-}
-
-}  // namespace
-
 void TDesignTab::AddDesign() {
   RunStep(result_, [this] {
-    const WorksheetState* outdoor = Picked(worksheet_, outdoor_);
-    const WorksheetState* room = Picked(worksheet_, room_);
+    const WorksheetState* outdoor = PickedState(worksheet_, outdoor_);
+    const WorksheetState* room = PickedState(worksheet_, room_);
     if (outdoor == nullptr || room == nullptr) throw EImpossibleState(kNoStatesText);
     const DesignOrigin inputs = inputs_->Read(DesignOrigin{});
     const std::vector<int> rows =

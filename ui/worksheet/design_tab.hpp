@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The process panel's 系统设计 tab: a whole system design at once. The engineer picks the design,
+// The tool panel's 系统设计 tab: a whole system design at once. The engineer picks the design,
 // the outdoor state W and the room state N from the worksheet and types the design's inputs
 // (design_inputs.hpp); 设计 adds the chain's states, named C, L, O, M, with their lines, as one
 // undo step. Under it, the load table of the design chosen in the list (else of the newest one),
@@ -41,7 +41,7 @@ inline constexpr const char* kDesignLoadsCopiedText = "负荷表已复制到剪�
 class TDesignTab : public QScrollArea {
  public:
   // `states` is the pickers' list of the worksheet's states ("3 C", the id under Qt::UserRole);
-  // the process panel keeps the pickers on the states the user chose, else on W and N by name.
+  // the tool panel keeps the pickers on the states the user chose, else on W and N by name.
   TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemModel* states,
              QWidget* parent = nullptr);
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "ui/worksheet/message_line.hpp"
-#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The process panel's 新状态 tab: a state of moist air from any two of seven quantities
+// The tool panel's 新状态 tab: a state of moist air from any two of seven quantities
 // (calc/pairs.hpp), added to the worksheet at the pressure in use with the two quantities as its
 // recipe, so that it follows a later change of the pressure. Also the quantities' names and the
 // reading of their values, which the recipe editor shares.

@@ -19,7 +19,8 @@
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "ui/worksheet/message_line.hpp"
-#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/state_pickers.hpp"
+#include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
@@ -52,10 +53,6 @@ constexpr double kHumidifyBy = 2;  // g/kg dry air
 // The name of the air leaving a coil (the machine dew point state), as the ε line's tab names it.
 const QString kCoilLeavingName = QStringLiteral("L");
 
-QString Fixed(double value, int decimals) {
-  return QString::fromStdString(FormatFixed(value, 15, decimals));
-}
-
 QLineEdit* Field(QWidget* parent, const char* name, const QString& text, const QString& tip = {}) {
   auto* edit = new QLineEdit(text, parent);
   edit->setObjectName(name);
@@ -68,15 +65,6 @@ QRadioButton* Choice(QWidget* parent, const char* name, const QString& text) {
   auto* button = new QRadioButton(text, parent);
   button->setObjectName(name);
   return button;
-}
-
-QComboBox* Picker(QWidget* parent, const char* name, QAbstractItemModel* states) {
-  auto* picker = new QComboBox(parent);
-  picker->setObjectName(name);
-  picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  picker->setMinimumContentsLength(10);
-  picker->setModel(states);
-  return picker;
 }
 
 // A page of the step's fields: rows of a label (or a choice) and its field.
@@ -115,7 +103,7 @@ TStepsTab::TStepsTab(Worksheet& worksheet, QAbstractItemModel* states, QWidget* 
   kind_->addItems({QStringLiteral("加热 / 冷却"), QStringLiteral("冷却除湿（盘管）"),
                    QStringLiteral("蒸汽加湿"), QStringLiteral("喷水加湿 / 湿膜加湿"),
                    QStringLiteral("直接蒸发冷却"), QStringLiteral("热回收")});
-  start_ = Picker(this, "StepStart", states);
+  start_ = MakeStatePicker(this, "StepStart", states, 10);
   startLabel_ = new QLabel(QStringLiteral("起点"), this);
   pages_ = new QStackedWidget(this);
   pages_->setObjectName("StepPages");
@@ -178,7 +166,7 @@ TStepsTab::TStepsTab(Worksheet& worksheet, QAbstractItemModel* states, QWidget* 
   }
   {
     Page page(pages_);
-    exhaust_ = Picker(page.widget, "StepExhaust", states);
+    exhaust_ = MakeStatePicker(page.widget, "StepExhaust", states, 10);
     page.Row(QStringLiteral("排风状态"), exhaust_);
     sensibleEffectiveness_ = Field(page.widget, "StepSensibleEffectiveness", QStringLiteral("60"),
                                    QStringLiteral("显热效率 ηs：") + kShareRule);
@@ -230,24 +218,18 @@ TStepsTab::TStepsTab(Worksheet& worksheet, QAbstractItemModel* states, QWidget* 
   FollowStart();
 }
 
-const WorksheetState* TStepsTab::Picked(const QComboBox* picker) const {
-  if (picker->currentIndex() < 0) return nullptr;
-  const int row = worksheet_.RowOfId(picker->currentData(Qt::UserRole).toULongLong());
-  return row < 0 ? nullptr : &worksheet_.States()[static_cast<std::size_t>(row)];
-}
-
 void TStepsTab::Follow(QLineEdit* field, const QString& value) {
   if (field->text() == field->property("defaultText").toString()) field->setText(value);
   field->setProperty("defaultText", value);
 }
 
 void TStepsTab::FollowStart() {
-  const WorksheetState* start = Picked(start_);
+  const WorksheetState* start = PickedState(worksheet_, start_);
   if (start == nullptr) return;
   const MoistAirState& s = start->state;
-  Follow(waterTemp_, Fixed(s.WetBulbTemp, 2));
+  Follow(waterTemp_, FixedText(s.WetBulbTemp, 2));
   for (QLineEdit* ratio : {steamRatio_, waterRatio_}) {
-    Follow(ratio, Fixed(s.HumidityRatio + kHumidifyBy, 2));
+    Follow(ratio, FixedText(s.HumidityRatio + kHumidifyBy, 2));
   }
   // The air leaving a coil is L, as on the ε line; any other step's state is its start's name
   // (or number) primed: W′ is outdoor air W preheated.
@@ -304,7 +286,7 @@ ProcessStepOrigin TStepsTab::Recipe(const WorksheetState& start,
       step.kind = ProcessStepKind::WaterSpray;
       // The wet bulb as the field shows it (two decimals) stands for the start's own, every digit:
       // water recirculated over a spray or pad settles at the air's wet bulb.
-      step.first = waterTemp_->text().trimmed() == Fixed(start.state.WetBulbTemp, 2)
+      step.first = waterTemp_->text().trimmed() == FixedText(start.state.WetBulbTemp, 2)
                        ? start.state.WetBulbTemp
                        : ReadNumber(waterTemp_->text(), kWaterTempName);
       humidifierEnd(waterToHumidity_, waterHumidity_, waterRatio_);
@@ -325,13 +307,13 @@ ProcessStepOrigin TStepsTab::Recipe(const WorksheetState& start,
 
 void TStepsTab::AddStep() {
   RunStep(result_, [this] {
-    const WorksheetState* start = Picked(start_);
+    const WorksheetState* start = PickedState(worksheet_, start_);
     if (start == nullptr) throw EImpossibleState(kNoStatesText);
     std::vector<const WorksheetState*> parents{start};
     const bool recovery =
         static_cast<StepChoice>(kind_->currentIndex()) == StepChoice::HeatRecovery;
     if (recovery) {
-      const WorksheetState* exhaust = Picked(exhaust_);
+      const WorksheetState* exhaust = PickedState(worksheet_, exhaust_);
       if (exhaust == nullptr) throw EImpossibleState(kNoStatesText);
       if (exhaust->id == start->id) throw EImpossibleState(kRecoverySameStateText);
       parents.push_back(exhaust);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The process panel's 处理过程 tab: the elementary steps of an air-handling unit, each adding one
+// The tool panel's 处理过程 tab: the elementary steps of an air-handling unit, each adding one
 // state made from a start state picked in the list. 加热 / 冷却 at constant d to a dry bulb or by
 // Δt; 冷却除湿 by a coil's apparatus dew point and bypass factor, or to a leaving φ on the line to
 // the ADP; 蒸汽加湿 and 喷水加湿 / 湿膜加湿 to a φ or a d; 直接蒸发冷却 by a saturation
@@ -56,7 +56,6 @@ class TStepsTab : public QWidget {
   // The recipe the fields give for a step from `start` (and `exhaust` for heat recovery). Throws
   // the field's refusal (ReadNumber, ReadPercent) for a field that holds no number.
   ProcessStepOrigin Recipe(const WorksheetState& start, const WorksheetState* exhaust) const;
-  const WorksheetState* Picked(const QComboBox* picker) const;
   // A field whose default follows the start: `text` is replaced by `value` when it still holds
   // the default it was last given.
   static void Follow(QLineEdit* field, const QString& value);

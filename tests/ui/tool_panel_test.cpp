@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The chart window's process panel driven through real clicks and keys, offscreen: a summer
+// The chart window's tool panel driven through real clicks and keys, offscreen: a summer
 // design worked through it (outdoor W, room N, the mix C, the machine dew point L, the supply
 // state O, the supply air flow and the coil's load), each result one undo step and saved with the
 // worksheet; its refusals, which change nothing; and the lines the chart draws for each step. The
@@ -7,7 +7,7 @@
 // suite; here the panel must pass the user's values to it and put the results where they belong.
 // Every folder is a temporary one.
 
-#include "ui/worksheet/process_panel.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,18 +37,25 @@
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/message_line.hpp"
+#include "ui/worksheet/mix_tab.hpp"
+#include "ui/worksheet/process_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/supply_tab.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 
 using testing::AirAt;
+using testing::Child;
+using testing::Click;
 using testing::Describe;
+using testing::Type;
 
-class ProcessPanelTest : public QObject {
+class ToolPanelTest : public QObject {
   Q_OBJECT
 
  private:
@@ -58,7 +65,7 @@ class ProcessPanelTest : public QObject {
   double pressurePa_ = kPa;
   std::unique_ptr<TChartWindow> chart_;
 
-  TProcessPanel& Panel() { return chart_->ProcessPanel(); }
+  TToolPanel& Panel() { return chart_->ToolPanel(); }
   TStateTable& Table() { return *chart_->StateList().Table(); }
 
   // The design's first two states, computed in the main window in the program and named here.
@@ -82,18 +89,6 @@ class ProcessPanelTest : public QObject {
   }
 
   // Replaces a field's text by typing, as a user does: click, select all, type.
-  static void Type(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
-  }
-
-  static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
   void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
     QTest::mouseClick(Table().viewport(), Qt::LeftButton, modifiers,
                       Table().visualRect(worksheet_->index(row, 2)).center());
@@ -197,15 +192,15 @@ class ProcessPanelTest : public QObject {
   void mixingAddsTheMixedStateAsOneSavedStep() {
     AddRoomAndOutdoor();
     ShowTab("混合");
-    QCOMPARE(Panel().MixStateA()->currentText(), QString("1 W"));
-    QCOMPARE(Panel().MixStateB()->currentText(), QString("2 N"));
-    Type(Panel().MixFraction(), "30");
+    QCOMPARE(Child<QComboBox>(Panel(), "MixStateA")->currentText(), QString("1 W"));
+    QCOMPARE(Child<QComboBox>(Panel(), "MixStateB")->currentText(), QString("2 N"));
+    Type(Child<QLineEdit>(Panel(), "MixFraction"), "30");
     const int steps = worksheet_->UndoStack().count();
-    Click(Panel().MixButton());
+    Click(Child<QPushButton>(Panel(), "MixButton"));
 
     QCOMPARE(worksheet_->Count(), 3);
     QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
-    QCOMPARE(Panel().MixResult()->text(), QString("已添加状态 3 C。"));
+    QCOMPARE(Child<QLabel>(Panel(), "MixResult")->text(), QString("已添加状态 3 C。"));
     const MoistAirState expected = MixByFreshAirFraction(AirAt(34, 0.6), AirAt(26, 0.55), 0.3, kPa);
     QVERIFY(nimbrel::SameBits(Row(2).state, expected));
     QCOMPARE(Row(2).name, QString("C"));
@@ -236,7 +231,7 @@ class ProcessPanelTest : public QObject {
   void aPickerKeepsTheStateTheUserPicked() {
     AddRoomAndOutdoor();
     ShowTab("混合");
-    QComboBox* b = Panel().MixStateB();
+    QComboBox* b = Child<QComboBox>(Panel(), "MixStateB");
     QCOMPARE(b->currentText(), QString("2 N"));
     QTest::mouseClick(b, Qt::LeftButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -251,17 +246,17 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(b->currentText(), QString("1 W0"));
     worksheet_->Remove({0});  // the picked state goes: back to the last state named N
     QCOMPARE(b->currentText(), QString("1 N"));
-    QCOMPARE(Panel().MixStateA()->currentText(), QString("1 N"));
+    QCOMPARE(Child<QComboBox>(Panel(), "MixStateA")->currentText(), QString("1 N"));
   }
 
   void mixingByVolumeFlowsTakesEachAtItsOwnSpecificVolume() {
     AddRoomAndOutdoor();
     ShowTab("混合");
-    Click(Panel().MixByVolume());
-    Type(Panel().MixVolumeA(), "3000");
-    Type(Panel().MixVolumeB(), "12000");
-    Type(Panel().MixName(), "C2");
-    Click(Panel().MixButton());
+    Click(Child<QRadioButton>(Panel(), "MixByVolume"));
+    Type(Child<QLineEdit>(Panel(), "MixVolumeA"), "3000");
+    Type(Child<QLineEdit>(Panel(), "MixVolumeB"), "12000");
+    Type(Child<QLineEdit>(Panel(), "MixName"), "C2");
+    Click(Child<QPushButton>(Panel(), "MixButton"));
     QCOMPARE(worksheet_->Count(), 3);
     const MoistAirState expected =
         MixByVolumeFlows(AirAt(34, 0.6), 3000, AirAt(26, 0.55), 12000, kPa);
@@ -288,27 +283,29 @@ class ProcessPanelTest : public QObject {
     AddRoomAndOutdoor();
     const QString rule = "1 及以下按小数读（0.2 即 20 %），大于 1 按百分数读（20 即 20 %）";
     ShowTab("混合");
-    QCOMPARE(Panel().MixFraction()->toolTip(), "新风比：" + rule);
-    QCOMPARE(Panel().MixByFraction()->text(), QString("按新风比"));
-    Type(Panel().MixFraction(), typed);
-    Click(Panel().MixButton());
-    QCOMPARE(Panel().MixResult()->text(), QString("已添加状态 3 C。"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "MixFraction")->toolTip(), "新风比：" + rule);
+    QCOMPARE(Child<QRadioButton>(Panel(), "MixByFraction")->text(), QString("按新风比"));
+    Type(Child<QLineEdit>(Panel(), "MixFraction"), typed);
+    Click(Child<QPushButton>(Panel(), "MixButton"));
+    QCOMPARE(Child<QLabel>(Panel(), "MixResult")->text(), QString("已添加状态 3 C。"));
     QCOMPARE(std::get<MixedOrigin>(Row(2).origin).amountA, fraction);
     QVERIFY(nimbrel::SameBits(
         Row(2).state, MixByFreshAirFraction(AirAt(34, 0.6), AirAt(26, 0.55), fraction, kPa)));
 
     ShowTab("热湿比线");
-    QCOMPARE(Panel().LineHumidity()->toolTip(), "目标相对湿度 φ：" + rule);
-    QCOMPARE(Panel().LineToHumidity()->text(), QString("到相对湿度 φ"));
-    Type(Panel().LineEpsilon(), "10000");
-    Type(Panel().LineHumidity(), QString(typed).replace("20", "90").replace("0.2", "0.9"));
-    Click(Panel().LineButton());
+    QCOMPARE(Child<QLineEdit>(Panel(), "LineHumidity")->toolTip(), "目标相对湿度 φ：" + rule);
+    QCOMPARE(Child<QRadioButton>(Panel(), "LineToHumidity")->text(), QString("到相对湿度 φ"));
+    Type(Child<QLineEdit>(Panel(), "LineEpsilon"), "10000");
+    Type(Child<QLineEdit>(Panel(), "LineHumidity"),
+         QString(typed).replace("20", "90").replace("0.2", "0.9"));
+    Click(Child<QPushButton>(Panel(), "LineButton"));
     if (fraction == 0.015) {
       // 1.5 % lies beyond the chart's frame on this line: refused, not read as 150 %.
-      QCOMPARE(Panel().LineResult()->text(), QString(kLineMissesRelativeHumidityText));
+      QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(),
+               QString(kLineMissesRelativeHumidityText));
       return;
     }
-    QCOMPARE(Panel().LineResult()->text(), QString("已添加状态 4 L。"));
+    QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(), QString("已添加状态 4 L。"));
     QCOMPARE(std::get<EpsilonLineOrigin>(Row(3).origin).targetValue, 0.9);
   }
 
@@ -321,8 +318,8 @@ class ProcessPanelTest : public QObject {
     ShowTab("过程");
     ClickRow(2);
     ClickRow(1, Qt::ControlModifier);
-    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 3 O → 2 N"));
-    const QString figures = Panel().Figures()->text();
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 3 O → 2 N"));
+    const QString figures = Child<QLabel>(Panel(), "ProcessFigures")->text();
     QVERIFY2(figures.contains(QStringLiteral("Δt = 12.00 ℃")), qPrintable(figures));
     std::vector<ChartLink> links = chart_->Links();
     QVERIFY(!links.empty() && links.front().kind == ChartLinkKind::Chosen);
@@ -332,10 +329,10 @@ class ProcessPanelTest : public QObject {
     // last.
     ClickRow(0);
     ClickRow(1, Qt::ControlModifier);
-    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 2 N"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 1 W → 2 N"));
     ClickRow(0, Qt::ControlModifier);
     ClickRow(0, Qt::ControlModifier);
-    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 2 N → 1 W"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 2 N → 1 W"));
     links = chart_->Links();
     QCOMPARE(links.front().from, std::size_t{1});
     QCOMPARE(links.front().to, std::size_t{0});
@@ -356,8 +353,9 @@ class ProcessPanelTest : public QObject {
     ShowTab("过程");
     QApplication::processEvents();
     QWidget* fixed[] = {chart_->StateList().ClearButton(), chart_->StateList().ExportButton(),
-                        chart_->StateList().ImportButton(), Panel().AirFlowEdit(),
-                        Panel().AirFlowUnit()};
+                        chart_->StateList().ImportButton(),
+                        Child<QLineEdit>(Panel(), "AirFlowEdit"),
+                        Child<QComboBox>(Panel(), "AirFlowUnit")};
     std::vector<QRect> before;
     for (QWidget* w : fixed) before.push_back(PlaceOf(w));
     QLabel* status = chart_->StateList().StatusLine();
@@ -398,7 +396,7 @@ class ProcessPanelTest : public QObject {
     // Two rows chosen: the process's heading and figures fill the tab below the air flow.
     ClickRow(0);
     ClickRow(1, Qt::ControlModifier);
-    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 2 N"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 1 W → 2 N"));
     QApplication::processEvents();
     for (std::size_t i = 0; i < std::size(fixed); ++i) {
       QVERIFY2(PlaceOf(fixed[i]) == before[i], fixed[i]->objectName().toUtf8().constData());
@@ -453,7 +451,7 @@ class ProcessPanelTest : public QObject {
   }
 
   // The first line of the loads: the mass flow they are worked out for.
-  QString FlowLine() { return Panel().Loads()->text().section(u'\n', 0, 0); }
+  QString FlowLine() { return Child<QLabel>(Panel(), "ProcessLoads")->text().section(u'\n', 0, 0); }
 
  private slots:
   // An air flow typed in m³/h is converted once, at the state shown beside the field (the supply
@@ -462,14 +460,14 @@ class ProcessPanelTest : public QObject {
   void theAirFlowIsOneMassFlowConvertedAtTheStateBesideIt() {
     AddDesignStates();
     ShowTab("过程");
-    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("m³/h"));
-    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3 O"));
-    Type(Panel().AirFlowEdit(), "5000");
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("m³/h"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3 O"));
+    Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "5000");
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     const double g = *worksheet_->Settings().airFlow;
     const double atO = 5000 / (3600 * Row(2).state.SpecVolume);
     QVERIFY2(std::fabs(g - atO) < 1e-15 * atO, qPrintable(QString::number(g, 'g', 17)));
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString("5000"));
     const QString flowLine = QStringLiteral("G = %1 kg/s").arg(QString::number(g, 'f', 4));
     ClickRow(0);
     ClickRow(1, Qt::ControlModifier);
@@ -480,35 +478,36 @@ class ProcessPanelTest : public QObject {
 
     // kg/s and back: the figure converted, the flow with every bit, one step each.
     const int steps = worksheet_->UndoStack().count();
-    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Down);
-    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("kg/s"));
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString::fromStdString(FormatGeneral(g, 15)));
+    QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Down);
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("kg/s"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(),
+             QString::fromStdString(FormatGeneral(g, 15)));
     QCOMPARE(*worksheet_->Settings().airFlow, g);
     QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
-    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Up);
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Up);
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString("5000"));
     QCOMPARE(*worksheet_->Settings().airFlow, g);
 
     // 5000 m³/h at the room state N instead: N, warmer, has the larger specific volume, so the
     // same volume is less air.
-    QTest::keyClick(Panel().AirFlowState(), Qt::Key_Up);
-    QCOMPARE(Panel().AirFlowState()->currentText(), QString("2 N"));
+    QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowState"), Qt::Key_Up);
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("2 N"));
     const double atN = 5000 / (3600 * Row(1).state.SpecVolume);
     QVERIFY(std::fabs(*worksheet_->Settings().airFlow - atN) < 1e-15 * atN);
     QVERIFY(atN < g);
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString("5000"));
     QCOMPARE(Restored(), Describe(*worksheet_));
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(*worksheet_->Settings().airFlow, g);
-    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3 O"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3 O"));
 
     // With a flow in kg/s, switching to m³/h shows it at the state beside the field.
-    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Down);
-    Type(Panel().AirFlowEdit(), "2");
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Down);
+    Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "2");
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
-    QTest::keyClick(Panel().AirFlowUnit(), Qt::Key_Up);
-    QCOMPARE(Panel().AirFlowEdit()->text(),
+    QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Up);
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(),
              QString::fromStdString(FormatGeneral(2 * 3600 * Row(2).state.SpecVolume, 15)));
     QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
   }
@@ -530,15 +529,15 @@ class ProcessPanelTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
 
     ShowTab("过程");
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString("5000"));
-    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("m³/h"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString("5000"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("m³/h"));
     ClickRow(1);
     ClickRow(2, Qt::ControlModifier);
-    QCOMPARE(Panel().Loads()->text(),
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessLoads")->text(),
              QString("风量 5000 m³/h 取自旧版本的文件，尚未换算为质量流量：请选好按哪个状态的比容"
                      "换算，再在风量框中按回车。"));
-    QTest::mouseClick(Panel().AirFlowEdit(), Qt::LeftButton);
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QTest::mouseClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::LeftButton);
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     const double atO = 5000 / (3600 * Row(2).state.SpecVolume);
     QVERIFY(std::fabs(*worksheet_->Settings().airFlow - atO) < 1e-15 * atO);
     QVERIFY(!worksheet_->Settings().unconvertedM3PerH.has_value());
@@ -551,46 +550,46 @@ class ProcessPanelTest : public QObject {
   void aTypedRoomLoadSurvivesAChangeOfTheAirFlow() {
     AddRoomAndOutdoor();
     ShowTab("送风量");
-    Type(Panel().RoomLoad(), "25");
+    Type(Child<QLineEdit>(Panel(), "RoomLoad"), "25");
     ShowTab("过程");
-    Type(Panel().AirFlowEdit(), "3600");
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "3600");
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     QVERIFY(worksheet_->Settings().airFlow.has_value());
-    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "RoomLoad")->text(), QString("25"));
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!worksheet_->Settings().airFlow.has_value());
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString());
-    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(Panel(), "RoomLoad")->text(), QString("25"));
   }
 
   // A tab's result line speaks of the list as it was: any change of the list clears it.
   void theResultLinesClearWhenTheListChanges() {
     AddRoomAndOutdoor();
     ShowTab("混合");
-    Click(Panel().MixButton());
-    QCOMPARE(Panel().MixResult()->text(), QString("已添加状态 3 C。"));
+    Click(Child<QPushButton>(Panel(), "MixButton"));
+    QCOMPARE(Child<QLabel>(Panel(), "MixResult")->text(), QString("已添加状态 3 C。"));
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(worksheet_->Count(), 2);
-    QCOMPARE(Panel().MixResult()->text(), QString());
+    QCOMPARE(Child<QLabel>(Panel(), "MixResult")->text(), QString());
 
     ShowTab("热湿比线");
-    Type(Panel().LineEpsilon(), "10000");
-    Click(Panel().LineToSupplyTemp());
-    Click(Panel().LineButton());
-    QCOMPARE(Panel().LineResult()->text(), QString("已添加状态 3 O。"));
+    Type(Child<QLineEdit>(Panel(), "LineEpsilon"), "10000");
+    Click(Child<QRadioButton>(Panel(), "LineToSupplyTemp"));
+    Click(Child<QPushButton>(Panel(), "LineButton"));
+    QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(), QString("已添加状态 3 O。"));
     ShowTab("送风量");
-    Type(Panel().RoomLoad(), "-5");
-    Click(Panel().SupplyButton());
-    QCOMPARE(Panel().SupplyResult()->text(), QString(kSupplyWrongSideText));
-    Type(Panel().RoomLoad(), "25");
-    Click(Panel().SupplyButton());
-    QVERIFY(Panel().SupplyResult()->text().startsWith("送风量 G = "));
+    Type(Child<QLineEdit>(Panel(), "RoomLoad"), "-5");
+    Click(Child<QPushButton>(Panel(), "SupplyButton"));
+    QCOMPARE(Child<QLabel>(Panel(), "SupplyResult")->text(), QString(kSupplyWrongSideText));
+    Type(Child<QLineEdit>(Panel(), "RoomLoad"), "25");
+    Click(Child<QPushButton>(Panel(), "SupplyButton"));
+    QVERIFY(Child<QLabel>(Panel(), "SupplyResult")->text().startsWith("送风量 G = "));
     // Deleting the room state N leaves no line standing.
     ClickRow(1);
     QTest::keyClick(&Table(), Qt::Key_Delete);
     QCOMPARE(worksheet_->Count(), 2);
-    QCOMPARE(Panel().LineResult()->text(), QString());
-    QCOMPARE(Panel().SupplyResult()->text(), QString());
+    QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(), QString());
+    QCOMPARE(Child<QLabel>(Panel(), "SupplyResult")->text(), QString());
   }
 
   // 清空 starts a new design: the list's message, the air flow and the room load go with the
@@ -605,10 +604,10 @@ class ProcessPanelTest : public QObject {
     Click(chart_->StateList().ImportButton());
     QCOMPARE(chart_->StateList().StatusLine()->text(), QString("已导入 2 个状态。"));
     ShowTab("送风量");
-    Type(Panel().RoomLoad(), "25");
+    Type(Child<QLineEdit>(Panel(), "RoomLoad"), "25");
     ShowTab("过程");
-    Type(Panel().AirFlowEdit(), "3600");
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "3600");
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     WorksheetSettings design = worksheet_->Settings();
     design.roomLoadKw = 25;
     worksheet_->SetSettings(design);
@@ -620,13 +619,13 @@ class ProcessPanelTest : public QObject {
     QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
     QCOMPARE(chart_->StateList().StatusLine()->text(), QString());
     QVERIFY(worksheet_->Settings() == WorksheetSettings{});
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString());
-    QCOMPARE(Panel().RoomLoad()->text(), QString());
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(Panel(), "RoomLoad")->text(), QString());
     QCOMPARE(Restored(), Describe(*worksheet_));
 
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Describe(*worksheet_), before);
-    QCOMPARE(Panel().RoomLoad()->text(), QString("25"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "RoomLoad")->text(), QString("25"));
   }
 
   // Every refusal is said in the tab's result line, word for word and in Chinese (a field left
@@ -687,20 +686,20 @@ class ProcessPanelTest : public QObject {
     const QString before = Describe(*worksheet_);
     const int steps = worksheet_->UndoStack().count();
     ShowTab(tab);
-    Panel().LineEpsilon()->setText("10000");
+    Child<QLineEdit>(Panel(), "LineEpsilon")->setText("10000");
     auto* edit = Panel().findChild<QLineEdit*>(field);
     QVERIFY(edit != nullptr);
     Type(edit, text);
     QLabel* result = nullptr;
     if (tab == "混合") {
-      Click(Panel().MixButton());
-      result = Panel().MixResult();
+      Click(Child<QPushButton>(Panel(), "MixButton"));
+      result = Child<QLabel>(Panel(), "MixResult");
     } else if (tab == "热湿比线") {
-      Click(Panel().LineButton());
-      result = Panel().LineResult();
+      Click(Child<QPushButton>(Panel(), "LineButton"));
+      result = Child<QLabel>(Panel(), "LineResult");
     } else {
-      Click(Panel().SupplyButton());
-      result = Panel().SupplyResult();
+      Click(Child<QPushButton>(Panel(), "SupplyButton"));
+      result = Child<QLabel>(Panel(), "SupplyResult");
     }
     QCOMPARE(result->text(), message);
     QCOMPARE(Describe(*worksheet_), before);
@@ -714,11 +713,11 @@ class ProcessPanelTest : public QObject {
   void theEpsilonLineAddsTheStateWhereItMeetsItsTarget() {
     AddRoomAndOutdoor();
     ShowTab("热湿比线");
-    QCOMPARE(Panel().LineStart()->currentText(), QString("2 N"));
-    Type(Panel().LineEpsilon(), "10000");
-    QCOMPARE(Panel().LineHumidity()->text(), QString("90"));
-    QCOMPARE(Panel().LineName()->text(), QString("L"));
-    Click(Panel().LineButton());
+    QCOMPARE(Child<QComboBox>(Panel(), "LineStart")->currentText(), QString("2 N"));
+    Type(Child<QLineEdit>(Panel(), "LineEpsilon"), "10000");
+    QCOMPARE(Child<QLineEdit>(Panel(), "LineHumidity")->text(), QString("90"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "LineName")->text(), QString("L"));
+    Click(Child<QPushButton>(Panel(), "LineButton"));
     QCOMPARE(worksheet_->Count(), 3);
     const MoistAirState n = Row(1).state;
     const MoistAirState l = Row(2).state;
@@ -728,11 +727,12 @@ class ProcessPanelTest : public QObject {
     QVERIFY(l.Enthalpy < n.Enthalpy);  // a cooling load: the supply side lies below the room
 
     // The supply state 8 K below the room, by the other target; the default name follows it.
-    QCOMPARE(Panel().LineToSupplyTemp()->text(), QString("按送风温差 Δt₀ (K)"));
-    Click(Panel().LineToSupplyTemp());
-    QCOMPARE(Panel().LineName()->text(), QString("O"));
-    Type(Panel().LineTempDifference(), "8");
-    Click(Panel().LineButton());
+    QCOMPARE(Child<QRadioButton>(Panel(), "LineToSupplyTemp")->text(),
+             QString("按送风温差 Δt₀ (K)"));
+    Click(Child<QRadioButton>(Panel(), "LineToSupplyTemp"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "LineName")->text(), QString("O"));
+    Type(Child<QLineEdit>(Panel(), "LineTempDifference"), "8");
+    Click(Child<QPushButton>(Panel(), "LineButton"));
     QCOMPARE(worksheet_->Count(), 4);
     const MoistAirState o = Row(3).state;
     QCOMPARE(Row(3).name, QString("O"));
@@ -777,15 +777,15 @@ class ProcessPanelTest : public QObject {
     if (!std::isinf(epsilon)) return;
     AddRoomAndOutdoor();
     ShowTab("热湿比线");
-    QTest::mouseClick(Panel().LineEpsilon(), Qt::LeftButton);
-    QTest::keyClick(Panel().LineEpsilon(), Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(Child<QLineEdit>(Panel(), "LineEpsilon"), Qt::LeftButton);
+    QTest::keyClick(Child<QLineEdit>(Panel(), "LineEpsilon"), Qt::Key_A, Qt::ControlModifier);
     // Key events carry Latin-1 only: ∞ arrives by paste, as from a character map.
     QApplication::clipboard()->setText(text);
-    QTest::keyClick(Panel().LineEpsilon(), Qt::Key_V, Qt::ControlModifier);
-    Click(Panel().LineToSupplyTemp());
+    QTest::keyClick(Child<QLineEdit>(Panel(), "LineEpsilon"), Qt::Key_V, Qt::ControlModifier);
+    Click(Child<QRadioButton>(Panel(), "LineToSupplyTemp"));
     // A sensible cooling line runs down from the room, a sensible heating one up.
-    Type(Panel().LineTempDifference(), epsilon > 0 ? "8" : "-8");
-    Click(Panel().LineButton());
+    Type(Child<QLineEdit>(Panel(), "LineTempDifference"), epsilon > 0 ? "8" : "-8");
+    Click(Child<QPushButton>(Panel(), "LineButton"));
     QCOMPARE(worksheet_->Count(), 3);
     QCOMPARE(Row(2).state.HumidityRatio, Row(1).state.HumidityRatio);
     QVERIFY(std::fabs(Row(2).state.DryBulbTemp - (epsilon > 0 ? 18 : 34)) < 1e-9);
@@ -804,48 +804,50 @@ class ProcessPanelTest : public QObject {
   void theSupplyAirFlowBecomesTheWorksheetsAirFlow() {
     AddRoomAndOutdoor();
     ShowTab("热湿比线");
-    Type(Panel().LineEpsilon(), "10000");
-    Click(Panel().LineToSupplyTemp());
-    Click(Panel().LineButton());
+    Type(Child<QLineEdit>(Panel(), "LineEpsilon"), "10000");
+    Click(Child<QRadioButton>(Panel(), "LineToSupplyTemp"));
+    Click(Child<QPushButton>(Panel(), "LineButton"));
     QCOMPARE(worksheet_->Count(), 3);
 
     ShowTab("送风量");
-    QCOMPARE(Panel().SupplyRoom()->currentText(), QString("2 N"));
-    QCOMPARE(Panel().SupplyState()->currentText(), QString("3 O"));
-    Type(Panel().RoomLoad(), "25");
+    QCOMPARE(Child<QComboBox>(Panel(), "SupplyRoom")->currentText(), QString("2 N"));
+    QCOMPARE(Child<QComboBox>(Panel(), "SupplyState")->currentText(), QString("3 O"));
+    Type(Child<QLineEdit>(Panel(), "RoomLoad"), "25");
     const int steps = worksheet_->UndoStack().count();
-    Click(Panel().SupplyButton());
+    Click(Child<QPushButton>(Panel(), "SupplyButton"));
     QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
     const double g = 25 / (Row(1).state.Enthalpy - Row(2).state.Enthalpy);
     const WorksheetSettings& settings = worksheet_->Settings();
     QVERIFY(settings.airFlow.has_value() && settings.roomLoadKw == 25.0);
     QVERIFY(std::fabs(*settings.airFlow - g) < 1e-12 * g);
     QVERIFY(settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond);
-    QVERIFY2(Panel().SupplyResult()->text().startsWith(
-                 QStringLiteral("送风量 G = %1 kg/s").arg(QString::number(g, 'f', 4))),
-             qPrintable(Panel().SupplyResult()->text()));
+    QVERIFY2(Child<QLabel>(Panel(), "SupplyResult")
+                 ->text()
+                 .startsWith(QStringLiteral("送风量 G = %1 kg/s").arg(QString::number(g, 'f', 4))),
+             qPrintable(Child<QLabel>(Panel(), "SupplyResult")->text()));
     QCOMPARE(Restored(), Describe(*worksheet_));
 
     // The 过程 tab shows the flow, and the room process N → O (the last state's step) carries
     // the room load.
     ShowTab("过程");
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString::fromStdString(FormatGeneral(g, 15)));
-    QCOMPARE(Panel().AirFlowUnit()->currentText(), QString("kg/s"));
-    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 2 N → 3 O"));
-    QVERIFY2(Panel().Loads()->text().contains("总负荷 = 25.00 kW"),
-             qPrintable(Panel().Loads()->text()));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(),
+             QString::fromStdString(FormatGeneral(g, 15)));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("kg/s"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 2 N → 3 O"));
+    QVERIFY2(Child<QLabel>(Panel(), "ProcessLoads")->text().contains("总负荷 = 25.00 kW"),
+             qPrintable(Child<QLabel>(Panel(), "ProcessLoads")->text()));
     // Entering and leaving the flow's field as it shows it (15 digits) keeps the flow's every bit
     // and makes no step.
     const int stepsNow = worksheet_->UndoStack().count();
     const double flowNow = *worksheet_->Settings().airFlow;
-    QTest::mouseClick(Panel().AirFlowEdit(), Qt::LeftButton);
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QTest::mouseClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::LeftButton);
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     QCOMPARE(worksheet_->UndoStack().count(), stepsNow);
     QCOMPARE(*worksheet_->Settings().airFlow, flowNow);
 
     worksheet_->UndoStack().undo();
     QVERIFY(!worksheet_->Settings().airFlow.has_value());
-    QCOMPARE(Panel().AirFlowEdit()->text(), QString());
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString());
   }
 
   // 过程: two rows chosen in the list give their process, figures and loads for the typed air
@@ -857,10 +859,10 @@ class ProcessPanelTest : public QObject {
     ShowTab("过程");
     ClickRow(0);
     ClickRow(2, Qt::ControlModifier);
-    QCOMPARE(Panel().ProcessHeading()->text(), QString("过程 1 W → 3"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 1 W → 3"));
     const MoistAirState w = Row(0).state;
     const MoistAirState c = Row(2).state;
-    const QString figures = Panel().Figures()->text();
+    const QString figures = Child<QLabel>(Panel(), "ProcessFigures")->text();
     QVERIFY2(figures.contains(QStringLiteral("Δt = -20.00 ℃")), qPrintable(figures));
     QVERIFY2(
         figures.contains(
@@ -875,15 +877,15 @@ class ProcessPanelTest : public QObject {
 
     // 3600 m³/h at the specific volume of the state beside the field: with no state named O,
     // the last one.
-    QCOMPARE(Panel().AirFlowState()->currentText(), QString("3"));
-    Type(Panel().AirFlowEdit(), "3600");
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3"));
+    Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "3600");
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     const double g = 3600 / (3600 * c.SpecVolume);
     QVERIFY(std::fabs(*worksheet_->Settings().airFlow - g) < 1e-15 * g);
     const double total = g * (w.Enthalpy - c.Enthalpy);
     const double sensible =
         g * (1.01 + 1.84 * w.HumidityRatio / 1000) * (w.DryBulbTemp - c.DryBulbTemp);
-    const QString loads = Panel().Loads()->text();
+    const QString loads = Child<QLabel>(Panel(), "ProcessLoads")->text();
     QVERIFY2(loads.contains(QStringLiteral("总负荷 = %1 kW").arg(QString::number(total, 'f', 2))),
              qPrintable(loads));
     QVERIFY2(
@@ -892,21 +894,21 @@ class ProcessPanelTest : public QObject {
     QVERIFY2(loads.contains(
                  QStringLiteral("潜热负荷 = %1 kW").arg(QString::number(total - sensible, 'f', 2))),
              qPrintable(loads));
-    QVERIFY(Panel().Loads()->toolTip().contains("c = 1.01 + 1.84·d/1000"));
-    QVERIFY(Panel().Loads()->toolTip().contains("冷却（去热）为正"));
+    QVERIFY(Child<QLabel>(Panel(), "ProcessLoads")->toolTip().contains("c = 1.01 + 1.84·d/1000"));
+    QVERIFY(Child<QLabel>(Panel(), "ProcessLoads")->toolTip().contains("冷却（去热）为正"));
 
     const QString kept = Describe(*worksheet_);
-    Type(Panel().AirFlowEdit(), "-1");
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
-    QCOMPARE(Panel().Loads()->text(), QString(kAirFlowNotPositiveText));
-    Type(Panel().AirFlowEdit(), "3600 m3");
-    QTest::keyClick(Panel().AirFlowEdit(), Qt::Key_Return);
-    QCOMPARE(Panel().Loads()->text(), QString("风量“3600 m3”不是数字。"));
+    Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "-1");
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessLoads")->text(), QString(kAirFlowNotPositiveText));
+    Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "3600 m3");
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessLoads")->text(), QString("风量“3600 m3”不是数字。"));
     QCOMPARE(Describe(*worksheet_), kept);
   }
 };
 
 }  // namespace nimbrel
 
-QTEST_MAIN(nimbrel::ProcessPanelTest)
-#include "process_panel_test.moc"
+QTEST_MAIN(nimbrel::ToolPanelTest)
+#include "tool_panel_test.moc"

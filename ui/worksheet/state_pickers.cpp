@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "ui/worksheet/state_pickers.hpp"
+
+#include <QComboBox>
+
+#include "worksheet/columns.hpp"
+#include "worksheet/worksheet.hpp"
+
+namespace nimbrel {
+
+namespace {
+
+// The properties a picker keeps the user's own choice in: whether there is one, and its state's id.
+constexpr const char* kChosen = "chosen";
+constexpr const char* kChosenId = "chosenId";
+
+}  // namespace
+
+StatePickerModel::StatePickerModel(Worksheet& worksheet, QObject* parent)
+    : QIdentityProxyModel(parent), worksheet_(worksheet) {
+  setSourceModel(&worksheet_);
+  // A name or a number changed in some column: the caption, in the pickers' column, with it.
+  connect(&worksheet_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), 0));
+          });
+}
+
+QVariant StatePickerModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= worksheet_.Count()) return {};
+  const WorksheetState& s = worksheet_.States()[static_cast<std::size_t>(index.row())];
+  if (role == Qt::DisplayRole) return StateCaption(s, index.row());
+  if (role == Qt::UserRole) return QVariant::fromValue<qulonglong>(s.id);
+  return {};
+}
+
+QComboBox* MakeStatePicker(QWidget* parent, const char* name, QAbstractItemModel* states,
+                           int captionLength) {
+  auto* picker = new QComboBox(parent);
+  picker->setObjectName(name);
+  picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker->setMinimumContentsLength(captionLength);
+  picker->setModel(states);
+  return picker;
+}
+
+void KeepUserChoice(QComboBox* picker) {
+  QObject::connect(picker, &QComboBox::activated, picker, [picker](int index) {
+    picker->setProperty(kChosen, true);
+    picker->setProperty(kChosenId, picker->itemData(index));
+  });
+}
+
+const WorksheetState* PickedState(const Worksheet& worksheet, const QComboBox* picker) {
+  if (picker->currentIndex() < 0) return nullptr;
+  const int row = worksheet.RowOfId(picker->currentData().toULongLong());
+  return row < 0 ? nullptr : &worksheet.States()[static_cast<std::size_t>(row)];
+}
+
+void PlaceStatePicker(QComboBox* picker, const Worksheet& worksheet, QStringView name,
+                      PickerPlace place) {
+  if (picker->property(kChosen).toBool()) {
+    const int row = worksheet.RowOfId(picker->property(kChosenId).toULongLong());
+    if (row >= 0) {
+      if (picker->currentIndex() != row) picker->setCurrentIndex(row);
+      return;
+    }
+    picker->setProperty(kChosen, false);  // its state was removed
+  }
+  picker->setCurrentIndex(DefaultStateRow(worksheet.States(), name, place));
+}
+
+}  // namespace nimbrel
