@@ -512,6 +512,19 @@ class ToolPanelTest : public QObject {
     QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
   }
 
+  // A window opened on a document whose air flow was typed in m³/h at its supply state shows the
+  // same figure at that state from the first frame, not the flow converted at the first row.
+  void aNewWindowShowsTheAirFlowAtItsOwnState() {
+    AddDesignStates();
+    ShowTab("过程");
+    Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "5000");
+    QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3 O"));
+    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3 O"));
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString("5000"));
+  }
+
   // A volume flow saved by an older version, which converted it at each process's own first
   // state, is kept as a volume and not used until the user confirms the state to convert it at.
   void anAirFlowFromAnOlderFileWaitsForItsState() {

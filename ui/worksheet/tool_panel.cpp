@@ -78,9 +78,10 @@ TToolPanel::TToolPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent
        {steps_->Start(), steps_->Exhaust(), design_->Outdoor(), design_->Room()}) {
     KeepUserChoice(picker);
   }
+  // The pickers first: the air flow's field shows its figure at the state its picker holds.
+  FillPickers();
   process_->ShowSettings();
   supply_->ShowSettings();
-  FillPickers();
   process_->ShowProcess();
 }
 
