@@ -5,24 +5,21 @@
 
 namespace nimbrel {
 
-InsertStatesCommand::InsertStatesCommand(Worksheet& worksheet, StateRows rows,
-                                         const QString& text)
+InsertStatesCommand::InsertStatesCommand(Worksheet& worksheet, StateRows rows, const QString& text)
     : QUndoCommand(text), worksheet_(worksheet), rows_(std::move(rows)) {}
 
 void InsertStatesCommand::redo() { worksheet_.InsertStates(rows_); }
 
 void InsertStatesCommand::undo() { worksheet_.RemoveStates(rows_); }
 
-RemoveStatesCommand::RemoveStatesCommand(Worksheet& worksheet, StateRows rows,
-                                         const QString& text)
+RemoveStatesCommand::RemoveStatesCommand(Worksheet& worksheet, StateRows rows, const QString& text)
     : QUndoCommand(text), worksheet_(worksheet), rows_(std::move(rows)) {}
 
 void RemoveStatesCommand::redo() { worksheet_.RemoveStates(rows_); }
 
 void RemoveStatesCommand::undo() { worksheet_.InsertStates(rows_); }
 
-RenameStateCommand::RenameStateCommand(Worksheet& worksheet, int row, QString before,
-                                       QString after)
+RenameStateCommand::RenameStateCommand(Worksheet& worksheet, int row, QString before, QString after)
     : QUndoCommand(QString::fromUtf8(kRenameStateStepText)),
       worksheet_(worksheet),
       row_(row),
@@ -44,8 +41,8 @@ void SettingsCommand::redo() { worksheet_.ApplySettings(after_); }
 
 void SettingsCommand::undo() { worksheet_.ApplySettings(before_); }
 
-ReplaceStatesCommand::ReplaceStatesCommand(Worksheet& worksheet, StateRows before,
-                                           StateRows after, const QString& text)
+ReplaceStatesCommand::ReplaceStatesCommand(Worksheet& worksheet, StateRows before, StateRows after,
+                                           const QString& text)
     : QUndoCommand(text),
       worksheet_(worksheet),
       before_(std::move(before)),

@@ -58,8 +58,7 @@ QVariant WorksheetTableModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant WorksheetTableModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant WorksheetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
       section < kWorksheetColumnCount) {
     return QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(section)]);

@@ -332,8 +332,8 @@ void Worksheet::Remove(const QList<int>& rows) {
     }
   }
   if (removed.empty()) return;
-  undo_.push(new RemoveStatesCommand(*this, std::move(removed),
-                                     QString::fromUtf8(kRemoveStatesStepText)));
+  undo_.push(
+      new RemoveStatesCommand(*this, std::move(removed), QString::fromUtf8(kRemoveStatesStepText)));
 }
 
 void Worksheet::Clear() {
@@ -343,8 +343,8 @@ void Worksheet::Clear() {
   for (int row = 0; row < Count(); ++row) {
     removed.emplace_back(row, contents_.states[static_cast<std::size_t>(row)]);
   }
-  undo_.push(new RemoveStatesCommand(*this, std::move(removed),
-                                     QString::fromUtf8(kClearStatesStepText)));
+  undo_.push(
+      new RemoveStatesCommand(*this, std::move(removed), QString::fromUtf8(kClearStatesStepText)));
 }
 
 QString Worksheet::EditRecipe(int row, const StateOrigin& origin) {

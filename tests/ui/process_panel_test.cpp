@@ -96,7 +96,7 @@ class ProcessPanelTest : public QObject {
 
   void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
     QTest::mouseClick(Table().viewport(), Qt::LeftButton, modifiers,
-                      Table().visualRect(worksheet_->index(row, 2)).center());
+                      Table().visualRect(Table().model()->index(row, 2)).center());
   }
 
   const WorksheetState& Row(int row) const {

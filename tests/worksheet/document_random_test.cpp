@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "process/process.hpp"
+#include "worksheet/csv_io.hpp"
 #include "worksheet/file_format.hpp"
 #include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
@@ -182,8 +183,8 @@ class DocumentRandomTest : public QObject {
           case 7: {  // the list exported and imported again, while it is short
             if (count > 20) break;
             const QString csv = QDir(dir.path()).filePath("list.csv");
-            QCOMPARE(w.ExportCsv(csv), QString());
-            w.ImportCsv(csv);
+            QCOMPARE(ExportWorksheetCsv(w, csv), QString());
+            ImportWorksheetCsv(w, csv);
             for (int r = count; r < w.Count(); ++r) {
               const WorksheetState& s = w.States()[static_cast<std::size_t>(r)];
               expected.push_back({s.id, s.name});

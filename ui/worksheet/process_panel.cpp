@@ -29,6 +29,7 @@
 #include "ui/worksheet/steps_tab.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
+#include "worksheet/table_model.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -71,9 +72,9 @@ class StatePickerModel : public QIdentityProxyModel {
  public:
   StatePickerModel(Worksheet& worksheet, QObject* parent)
       : QIdentityProxyModel(parent), worksheet_(worksheet) {
-    setSourceModel(&worksheet_);
+    setSourceModel(new WorksheetTableModel(worksheet_, this));
     // A name or a number changed in some column: the caption, in the pickers' column, with it.
-    connect(&worksheet_, &QAbstractItemModel::dataChanged, this,
+    connect(sourceModel(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
               emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), 0));
             });
@@ -369,10 +370,10 @@ TProcessPanel::TProcessPanel(Worksheet& worksheet, TStateTable& table, QWidget* 
     ShowAirFlow(false);  // the state that converts it may have changed
     ShowProcess();
   };
-  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::modelReset, this, follow);
+  connect(&worksheet_, &Worksheet::statesInserted, this, follow);
+  connect(&worksheet_, &Worksheet::statesRemoved, this, follow);
+  connect(&worksheet_, &Worksheet::statesChanged, this, follow);
+  connect(&worksheet_, &Worksheet::documentReset, this, follow);
   connect(&worksheet_, &Worksheet::settingsChanged, this, [this] {
     airFlowError_.reset();
     supplyResult_->clear();  // it told of the air flow set then
