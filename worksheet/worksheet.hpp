@@ -180,8 +180,8 @@ class Worksheet : public QObject {
   void SetSettings(const WorksheetSettings& settings);
 
   // Appends `states` (as ReadWorksheetCsv gives them) in their order with new ids, as one step
-  // (导入 CSV); none adds nothing and makes no step. Returns false, adding none, when they would
-  // not all fit below kMaxWorksheetStates.
+  // (导入 CSV); none adds nothing and makes no step. Returns false, adding none, when the list
+  // would then hold more than kMaxWorksheetStates.
   bool AddImported(std::vector<WorksheetState> states);
 
   // The status messages posted since the last call (the saved file's problems), joined by a

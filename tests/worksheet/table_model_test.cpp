@@ -136,15 +136,12 @@ class TableModelTest : public QObject {
           }
           case 2: {  // a mix, or a design's chain of two states in one step
             if (count < 2) break;
-            const WorksheetState& a = w.States()[static_cast<std::size_t>(pick(count))];
-            const WorksheetState& b = w.States()[static_cast<std::size_t>(pick(count))];
-            if (a.id == b.id || a.pressurePa != b.pressurePa || !a.refusal.isEmpty() ||
-                !b.refusal.isEmpty()) {
-              break;
-            }
-            const double p = a.pressurePa;
-            const MixedOrigin mix{a.id, b.id, MixBasis::DryAirMass, 1, 3};
-            const MoistAirState mixed = MixStreams(a.state, 1, b.state, 3, p);
+            const int first = pick(count);
+            const auto [a, b] = testing::MixablePair(w, first, pick(count));
+            if (a == nullptr) break;
+            const double p = a->pressurePa;
+            const MixedOrigin mix{a->id, b->id, MixBasis::DryAirMass, 1, 3};
+            const MoistAirState mixed = MixStreams(a->state, 1, b->state, 3, p);
             if (pick(2) == 0) {
               w.AddDerived(mixed, p, mix, QStringLiteral("C"));
             } else {
@@ -168,13 +165,7 @@ class TableModelTest : public QObject {
             break;
           }
           case 5: {  // a computed state's recipe, and the mixes built on it
-            std::vector<int> computed;
-            for (int r = 0; r < count; ++r) {
-              if (std::holds_alternative<ComputedOrigin>(
-                      w.States()[static_cast<std::size_t>(r)].origin)) {
-                computed.push_back(r);
-              }
-            }
+            const std::vector<int> computed = testing::ComputedRows(w);
             if (computed.empty()) break;
             w.EditRecipe(
                 computed[static_cast<std::size_t>(pick(static_cast<int>(computed.size())))],
