@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "worksheet/columns.hpp"
 
+#include <QStringList>
+#include <algorithm>
+
 #include "calc/number_text.hpp"
 
 namespace nimbrel {
@@ -60,6 +63,24 @@ QString WorksheetCellText(const WorksheetState& state, int row, int column) {
       return {};
   }
   return QString::fromStdString(FormatFixed(value, 8, WorksheetColumnDecimals(column)));
+}
+
+QString WorksheetCopyText(const std::vector<WorksheetState>& states, const QList<int>& rows) {
+  QStringList titles;
+  for (const char* title : kWorksheetColumnTitles) titles.append(QString::fromUtf8(title));
+  QString text = titles.join(u'\t') + u'\n';
+  QList<int> sorted = rows;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (const int row : sorted) {
+    if (row < 0 || static_cast<std::size_t>(row) >= states.size()) continue;
+    QStringList cells;
+    for (int c = 0; c < kWorksheetColumnCount; ++c) {
+      cells.append(WorksheetCellText(states[static_cast<std::size_t>(row)], row, c));
+    }
+    text += cells.join(u'\t') + u'\n';
+  }
+  return text;
 }
 
 QString StateCaption(const WorksheetState& state, int row) {

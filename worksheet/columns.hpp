@@ -3,8 +3,10 @@
 // The worksheet's columns as the table, the clipboard and the CSV file show them: their titles
 // with units and each state's numbers written the way the report writes them.
 
+#include <QList>
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "worksheet/state.hpp"
 
@@ -41,6 +43,11 @@ inline constexpr const char* kRefusedCellText = "无法计算";
 // the t column says kRefusedCellText and the other columns of values are empty. An empty string
 // for a column out of range.
 QString WorksheetCellText(const WorksheetState& state, int row, int column);
+
+// The rows `rows` of `states` as the clipboard takes them: a header row with the column titles,
+// then one line per row in list order (repeats and rows that do not exist ignored), cells
+// separated by tabs, every line ending in "\n". Numbers as the table shows them.
+QString WorksheetCopyText(const std::vector<WorksheetState>& states, const QList<int>& rows);
 
 // How the chart window writes a state in its sentences and pickers: its number (row + 1) and its
 // name ("3 C"), or the number alone.

@@ -3,7 +3,7 @@
 // One row of the worksheet: a state of moist air as the user computed or derived it, the pressure
 // it belongs to, the name the user gave it and its recipe, how it came about, from which the
 // document computes it again when what it came from changes; and the worksheet's own settings.
-// Plain values, shared by the worksheet model, its saved file and its CSV.
+// Plain values, shared by the worksheet document, its saved file and its CSV.
 
 #include <QString>
 #include <cstdint>

@@ -1,48 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "worksheet/worksheet.hpp"
 
-#include <QColor>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUndoCommand>
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <functional>
 #include <stdexcept>
 #include <utility>
 
 #include "faults/errors.hpp"
 #include "worksheet/columns.hpp"
-#include "worksheet/csv.hpp"
+#include "worksheet/commands.hpp"
 #include "worksheet/recipes.hpp"
 
 namespace nimbrel {
 namespace {
 
-using Rows = std::vector<std::pair<int, WorksheetState>>;
-
-// One undo step: what it does and what takes it back.
-class Step : public QUndoCommand {
- public:
-  Step(const QString& text, std::function<void()> forward, std::function<void()> back)
-      : QUndoCommand(text), forward_(std::move(forward)), back_(std::move(back)) {}
-  void redo() override { forward_(); }
-  void undo() override { back_(); }
-
- private:
-  std::function<void()> forward_;
-  std::function<void()> back_;
-};
-
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
-
 // The runs of consecutive rows in `rows` (ascending), as [first, last] index ranges into it.
 template <typename F>
-void ForEachRun(const Rows& rows, F&& f) {
+void ForEachRun(const StateRows& rows, F&& f) {
   std::size_t i = 0;
   while (i < rows.size()) {
     std::size_t j = i;
@@ -51,10 +29,6 @@ void ForEachRun(const Rows& rows, F&& f) {
     i = j + 1;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Whether two paths name one file: by the file itself where both exist (links and all), by the
 // cleaned absolute path where one does not yet.
@@ -79,7 +53,7 @@ void RecomputeRefused(WorksheetContents& contents) {
 }  // namespace
 
 Worksheet::Worksheet(const QString& folder, QObject* parent)
-    : QAbstractTableModel(parent),
+    : QObject(parent),
       folder_(folder),
       store_(StoreFor(folder.isEmpty()
                           ? QString()
@@ -99,12 +73,12 @@ bool Worksheet::IsAutoSaved() const {
 }
 
 void Worksheet::SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContents contents) {
-  beginResetModel();
+  emit documentAboutToBeReset();
   // The old file's lock goes first: the new store may be the same file taken anew.
   store_ = std::move(store);
   contents_ = std::move(contents);
   RecomputeRefused(contents_);
-  endResetModel();
+  emit documentReset();
   undo_.clear();
   emit settingsChanged();
   emit documentChanged();
@@ -205,28 +179,27 @@ QString Worksheet::TakeStatusMessage() {
 
 // ---- changes and their undo steps -------------------------------------------------------------
 
-void Worksheet::InsertStates(const Rows& rows) {
+void Worksheet::InsertStates(const StateRows& rows) {
   if (rows.empty()) return;
   auto& states = contents_.states;
   ForEachRun(rows, [&](std::size_t first, std::size_t last) {
     const int row = rows[first].first;
-    beginInsertRows(QModelIndex(), row, rows[last].first);
+    emit statesAboutToBeInserted(row, rows[last].first);
     std::vector<WorksheetState> run;
     run.reserve(last - first + 1);
     for (std::size_t i = first; i <= last; ++i) run.push_back(rows[i].second);
     states.insert(states.begin() + row, std::make_move_iterator(run.begin()),
                   std::make_move_iterator(run.end()));
-    endInsertRows();
+    emit statesInserted(row, rows[last].first);
   });
   // The rows after the first inserted one have new numbers.
   if (rows.front().first + 1 < Count()) {
-    emit dataChanged(index(rows.front().first + 1, kNumberColumn),
-                     index(Count() - 1, kNumberColumn));
+    emit statesChanged(rows.front().first + 1, Count() - 1, StateChange::Number);
   }
   Save();
 }
 
-void Worksheet::RemoveStates(const Rows& rows) {
+void Worksheet::RemoveStates(const StateRows& rows) {
   if (rows.empty()) return;
   auto& states = contents_.states;
   std::vector<std::pair<std::size_t, std::size_t>> runs;
@@ -235,27 +208,26 @@ void Worksheet::RemoveStates(const Rows& rows) {
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     const int first = rows[run->first].first;
     const int last = rows[run->second].first;
-    beginRemoveRows(QModelIndex(), first, last);
+    emit statesAboutToBeRemoved(first, last);
     states.erase(states.begin() + first, states.begin() + last + 1);
-    endRemoveRows();
+    emit statesRemoved(first, last);
   }
   if (rows.front().first < Count()) {
-    emit dataChanged(index(rows.front().first, kNumberColumn), index(Count() - 1, kNumberColumn));
+    emit statesChanged(rows.front().first, Count() - 1, StateChange::Number);
   }
   Save();
 }
 
 void Worksheet::SetName(int row, const QString& name) {
   contents_.states[static_cast<std::size_t>(row)].name = name;
-  emit dataChanged(index(row, kNameColumn), index(row, kNameColumn));
+  emit statesChanged(row, row, StateChange::Name);
   Save();
 }
 
-void Worksheet::ReplaceStates(const Rows& rows) {
+void Worksheet::ReplaceStates(const StateRows& rows) {
   if (rows.empty()) return;
   for (const auto& [row, state] : rows) contents_.states[static_cast<std::size_t>(row)] = state;
-  emit dataChanged(index(rows.front().first, 0),
-                   index(rows.back().first, kWorksheetColumnCount - 1));
+  emit statesChanged(rows.front().first, rows.back().first, StateChange::Whole);
   Save();
 }
 
@@ -291,16 +263,16 @@ bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa,
     return false;
   }
   Admit(state, pressurePa, 1);
-  const Rows rows{{Count(), WorksheetState{NewId(), state, pressurePa, {}, recipe, {}}}};
-  undo_.push(new Step(
-      QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
-      [this, rows] { RemoveStates(rows); }));
+  PushAppend({{Count(), WorksheetState{NewId(), state, pressurePa, {}, recipe, {}}}},
+             QString::fromUtf8(kAddStatesStepText));
   return true;
 }
 
-int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
-                          const QString& name) {
-  Admit(state, pressurePa, 1);
+void Worksheet::PushAppend(StateRows rows, const QString& text) {
+  undo_.push(new InsertStatesCommand(*this, std::move(rows), text));
+}
+
+void Worksheet::CheckParents(const StateOrigin& origin) const {
   // A state is never built on one whose values no longer follow from its recipe.
   for (const std::uint64_t id : RecipeParents(origin)) {
     const int parent = RowOfId(id);
@@ -311,30 +283,25 @@ int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const S
               .toStdString());
     }
   }
+}
+
+int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
+                          const QString& name) {
+  Admit(state, pressurePa, 1);
+  CheckParents(origin);
   const int row = Count();
-  const Rows rows{
-      {row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin, {}}}};
-  undo_.push(new Step(
-      QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
-      [this, rows] { RemoveStates(rows); }));
+  PushAppend({{row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin, {}}}},
+             QString::fromUtf8(kAddStatesStepText));
   return row;
 }
 
 std::vector<int> Worksheet::AddDerivedStates(const std::vector<NewState>& states) {
   for (const NewState& s : states) {
     Admit(s.state, s.pressurePa, states.size());
-    for (const std::uint64_t id : RecipeParents(s.origin)) {
-      const int parent = RowOfId(id);
-      if (parent >= 0 && !contents_.states[static_cast<std::size_t>(parent)].refusal.isEmpty()) {
-        throw EImpossibleState(
-            QString::fromUtf8(kParentRefusedText)
-                .arg(StateCaption(contents_.states[static_cast<std::size_t>(parent)], parent))
-                .toStdString());
-      }
-    }
+    CheckParents(s.origin);
   }
   if (states.empty()) return {};
-  Rows rows;
+  StateRows rows;
   std::vector<int> added;
   for (const NewState& s : states) {
     added.push_back(Count() + static_cast<int>(rows.size()));
@@ -342,9 +309,7 @@ std::vector<int> Worksheet::AddDerivedStates(const std::vector<NewState>& states
         added.back(),
         WorksheetState{NewId(), s.state, s.pressurePa, CleanStateName(s.name), s.origin, {}});
   }
-  undo_.push(new Step(
-      QStringLiteral("添加状态"), [this, rows] { InsertStates(rows); },
-      [this, rows] { RemoveStates(rows); }));
+  PushAppend(std::move(rows), QString::fromUtf8(kAddStatesStepText));
   return added;
 }
 
@@ -353,37 +318,33 @@ void Worksheet::Rename(int row, const QString& name) {
   const QString before = contents_.states[static_cast<std::size_t>(row)].name;
   const QString after = CleanStateName(name);
   if (after == before) return;
-  undo_.push(new Step(
-      QStringLiteral("重命名状态"), [this, row, after] { SetName(row, after); },
-      [this, row, before] { SetName(row, before); }));
+  undo_.push(new RenameStateCommand(*this, row, before, after));
 }
 
 void Worksheet::Remove(const QList<int>& rows) {
   QList<int> sorted = rows;
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  Rows removed;
+  StateRows removed;
   for (const int row : sorted) {
     if (row >= 0 && row < Count()) {
       removed.emplace_back(row, contents_.states[static_cast<std::size_t>(row)]);
     }
   }
   if (removed.empty()) return;
-  undo_.push(new Step(
-      QStringLiteral("删除状态"), [this, removed] { RemoveStates(removed); },
-      [this, removed] { InsertStates(removed); }));
+  undo_.push(
+      new RemoveStatesCommand(*this, std::move(removed), QString::fromUtf8(kRemoveStatesStepText)));
 }
 
 void Worksheet::Clear() {
   if (contents_.states.empty()) return;
-  Rows removed;
+  StateRows removed;
   removed.reserve(contents_.states.size());
   for (int row = 0; row < Count(); ++row) {
     removed.emplace_back(row, contents_.states[static_cast<std::size_t>(row)]);
   }
-  undo_.push(new Step(
-      QStringLiteral("清空状态列表"), [this, removed] { RemoveStates(removed); },
-      [this, removed] { InsertStates(removed); }));
+  undo_.push(
+      new RemoveStatesCommand(*this, std::move(removed), QString::fromUtf8(kClearStatesStepText)));
 }
 
 QString Worksheet::EditRecipe(int row, const StateOrigin& origin) {
@@ -400,16 +361,15 @@ QString Worksheet::EditRecipe(int row, const StateOrigin& origin) {
   if (std::find(changed.begin(), changed.end(), row) == changed.end()) {
     changed.insert(std::lower_bound(changed.begin(), changed.end(), row), row);
   }
-  Rows before;
-  Rows next;
+  StateRows before;
+  StateRows next;
   for (const int r : changed) {
     before.emplace_back(r, contents_.states[static_cast<std::size_t>(r)]);
     next.emplace_back(r, after[static_cast<std::size_t>(r)]);
   }
   const QString refusal = after[static_cast<std::size_t>(row)].refusal;
-  undo_.push(new Step(
-      QStringLiteral("修改状态"), [this, next] { ReplaceStates(next); },
-      [this, before] { ReplaceStates(before); }));
+  undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
+                                      QString::fromUtf8(kEditStatesStepText)));
   return refusal;
 }
 
@@ -442,15 +402,14 @@ QString Worksheet::EditRecipes(const std::vector<int>& rows,
     }
   }
   if (changed.empty()) return {};
-  Rows before;
-  Rows next;
+  StateRows before;
+  StateRows next;
   for (const int r : changed) {
     before.emplace_back(r, contents_.states[static_cast<std::size_t>(r)]);
     next.emplace_back(r, after[static_cast<std::size_t>(r)]);
   }
-  undo_.push(new Step(
-      QStringLiteral("修改状态"), [this, next] { ReplaceStates(next); },
-      [this, before] { ReplaceStates(before); }));
+  undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
+                                      QString::fromUtf8(kEditStatesStepText)));
   for (const int row : edited) {
     if (!after[static_cast<std::size_t>(row)].refusal.isEmpty()) {
       return after[static_cast<std::size_t>(row)].refusal;
@@ -469,8 +428,8 @@ void Worksheet::RecomputeAt(double pressurePa) {
     all.push_back(s.id);
   }
   Recompute(after, all);
-  Rows before;
-  Rows next;
+  StateRows before;
+  StateRows next;
   for (std::size_t i = 0; i < after.size(); ++i) {
     const WorksheetState& old = contents_.states[i];
     const WorksheetState& now = after[i];
@@ -482,9 +441,8 @@ void Worksheet::RecomputeAt(double pressurePa) {
     }
   }
   if (next.empty()) return;
-  undo_.push(new Step(
-      QStringLiteral("按当前大气压力重新计算"), [this, next] { ReplaceStates(next); },
-      [this, before] { ReplaceStates(before); }));
+  undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
+                                      QString::fromUtf8(kRecomputeAtStepText)));
 }
 
 void Worksheet::SetSettings(const WorksheetSettings& settings) {
@@ -495,121 +453,19 @@ void Worksheet::SetSettings(const WorksheetSettings& settings) {
   }
   const WorksheetSettings before = contents_.settings;
   if (settings == before) return;
-  undo_.push(new Step(
-      QStringLiteral("更改风量与负荷"), [this, settings] { ApplySettings(settings); },
-      [this, before] { ApplySettings(before); }));
+  undo_.push(new SettingsCommand(*this, before, settings));
 }
 
-// ---- text out and in --------------------------------------------------------------------------
-
-QString Worksheet::CopyText(const QList<int>& rows) const {
-  QStringList titles;
-  for (const char* title : kWorksheetColumnTitles) titles.append(QString::fromUtf8(title));
-  QString text = titles.join(u'\t') + u'\n';
-  QList<int> sorted = rows;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  for (const int row : sorted) {
-    if (row < 0 || row >= Count()) continue;
-    QStringList cells;
-    for (int c = 0; c < kWorksheetColumnCount; ++c) {
-      cells.append(WorksheetCellText(contents_.states[static_cast<std::size_t>(row)], row, c));
-    }
-    text += cells.join(u'\t') + u'\n';
+bool Worksheet::AddImported(std::vector<WorksheetState> states) {
+  if (contents_.states.size() + states.size() > kMaxWorksheetStates) return false;
+  if (states.empty()) return true;
+  StateRows rows;
+  rows.reserve(states.size());
+  for (WorksheetState& s : states) {
+    s.id = NewId();
+    rows.emplace_back(Count() + static_cast<int>(rows.size()), std::move(s));
   }
-  return text;
-}
-
-QString Worksheet::ExportCsv(const QString& path) const {
-  if (WriteFileWhole(path, WorksheetCsvBytes(contents_.states))) return {};
-  return QString::fromUtf8(kCsvExportFailedText).arg(Native(path));
-}
-
-QString Worksheet::ImportCsv(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return QString::fromUtf8(kCsvUnreadableText).arg(Native(path));
-  }
-  // The size comes from the file system; a file too large is never read into memory.
-  if (file.size() > kMaxCsvBytes) return QString::fromUtf8(kCsvTooLargeText);
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return QString::fromUtf8(kCsvUnreadableText).arg(Native(path));
-  }
-  CsvReading reading = ReadWorksheetCsv(bytes);
-  if (!reading.refusal.isEmpty()) return reading.refusal;
-  const int added = static_cast<int>(reading.states.size());
-  if (contents_.states.size() + reading.states.size() > kMaxWorksheetStates) {
-    return QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates);
-  }
-  if (added > 0) {
-    Rows rows;
-    rows.reserve(reading.states.size());
-    for (WorksheetState& s : reading.states) {
-      s.id = NewId();
-      rows.emplace_back(Count() + static_cast<int>(rows.size()), std::move(s));
-    }
-    undo_.push(new Step(
-        QStringLiteral("导入 CSV"), [this, rows] { InsertStates(rows); },
-        [this, rows] { RemoveStates(rows); }));
-  }
-  if (reading.badRows.isEmpty()) {
-    return QString::fromUtf8(kCsvImportedText).arg(added);
-  }
-  return QString::fromUtf8(kCsvImportedSkippingText)
-      .arg(QString::number(added), QString::number(reading.badRows.size()),
-           reading.badRows.join(u'；'));
-}
-
-// ---- the table --------------------------------------------------------------------------------
-
-int Worksheet::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
-
-int Worksheet::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kWorksheetColumnCount;
-}
-
-QVariant Worksheet::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= Count()) return {};
-  const WorksheetState& s = contents_.states[static_cast<std::size_t>(index.row())];
-  switch (role) {
-    case Qt::DisplayRole:
-      return WorksheetCellText(s, index.row(), index.column());
-    case Qt::EditRole:
-      return index.column() == kNameColumn ? QVariant(s.name) : QVariant();
-    case Qt::ToolTipRole:
-      // Why a state cannot be computed, on every cell of its row.
-      return s.refusal.isEmpty() ? QVariant() : QVariant(s.refusal);
-    case Qt::ForegroundRole:
-      return s.refusal.isEmpty() ? QVariant() : QVariant(QColor(176, 0, 32));
-    case Qt::TextAlignmentRole:
-      return index.column() == kNameColumn ? static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter)
-                                           : static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
-    default:
-      return {};
-  }
-}
-
-QVariant Worksheet::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-      section < kWorksheetColumnCount) {
-    return QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(section)]);
-  }
-  return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-Qt::ItemFlags Worksheet::flags(const QModelIndex& index) const {
-  Qt::ItemFlags f = QAbstractTableModel::flags(index);
-  if (index.isValid() && index.column() == kNameColumn) f |= Qt::ItemIsEditable;
-  return f;
-}
-
-bool Worksheet::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || index.column() != kNameColumn || role != Qt::EditRole ||
-      index.row() >= Count()) {
-    return false;
-  }
-  Rename(index.row(), value.toString());
+  PushAppend(std::move(rows), QString::fromUtf8(kImportCsvStepText));
   return true;
 }
 

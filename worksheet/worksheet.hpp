@@ -2,27 +2,33 @@
 #pragma once
 // The worksheet: the states a user works a design through (outdoor W, room N, mix C, coil
 // leaving L, supply O), in order, each with its pressure, name and origin, plus the worksheet's
-// air flow and room load. It is the model behind the chart window's state list and its chart:
+// air flow and room load. It is the document behind the chart window's state list and its chart:
 //
 //   - every state keeps its recipe (recipes.hpp); an edit of a recipe, or of the pressure of the
 //     whole worksheet, computes again every state built on it, in order;
-//   - every change (add, rename, remove, clear, import, edit, settings) is one step on its
-//     QUndoStack, and undo and redo restore the list exactly, names and positions included;
+//   - every change (add, rename, remove, clear, import, edit, settings) is one QUndoCommand on its
+//     QUndoStack (commands.hpp), and undo and redo restore the list exactly, names, positions and
+//     ids included; the commands alone change the list, through the private changes below;
 //   - after every change the list is written to `worksheet.txt` in its folder (the user's
 //     QStandardPaths::AppDataLocation in the program) by its store (store.hpp), which locks the
-//     file for this copy alone, and read back at start;
-//   - it is a table model with the columns of worksheet/columns.hpp, names editable in place.
+//     file for this copy alone, and read back at start; Save() is the one place that writes;
+//   - it says what changed through its signals, row by row, so that views follow each change as
+//     it happens: the table model (table_model.hpp) turns them into a QAbstractTableModel's.
+//
+// Beside it, each on its own: the table's columns and the clipboard text (columns.hpp), CSV
+// export and import (csv_io.hpp over csv.hpp), the saved file's format (file_format.hpp).
 //
 // Qt Core and Gui only: it runs without a window. Problems with the saved file never throw: the
 // worksheet goes on in memory and posts one status message (Chinese) for the window to show.
 
-#include <QAbstractTableModel>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUndoStack>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "worksheet/file_format.hpp"
@@ -50,11 +56,18 @@ inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计�
 inline constexpr const char* kDesignRefusedText = "无法打开设计文件 %1（%2）。当前的设计没有改变。";
 inline constexpr const char* kDesignIsCurrentText =
     "%1 就是现在打开的文件，每次更改都已保存在里面。";
-// Exporting: %1 the path.
-inline constexpr const char* kCsvExportFailedText = "无法导出：无法写入 %1。";
-inline constexpr const char* kCsvUnreadableText = "无法导入：无法打开 %1。";
+// States with the rows they hold, ascending by row: what an insertion puts in, a removal takes
+// out, or an edit puts in place.
+using StateRows = std::vector<std::pair<int, WorksheetState>>;
 
-class Worksheet : public QAbstractTableModel {
+// What changed in the states a Worksheet::statesChanged names.
+enum class StateChange {
+  Number,  // their places in the list: states were inserted or removed above them
+  Name,    // the name alone
+  Whole,   // anything: values, pressure, recipe, refusal
+};
+
+class Worksheet : public QObject {
   Q_OBJECT
 
  public:
@@ -170,33 +183,14 @@ class Worksheet : public QAbstractTableModel {
   // or an air flow that is not above 0.
   void SetSettings(const WorksheetSettings& settings);
 
-  // The selected rows as the clipboard takes them: a header row with the column titles, then one
-  // line per row in list order (repeats and rows that do not exist ignored), cells separated by
-  // tabs, every line ending in "\n". Numbers as the table shows them.
-  QString CopyText(const QList<int>& rows) const;
-
-  // Writes the whole list as CSV (worksheet/csv.hpp) to `path`, atomically. Returns an empty
-  // string, or kCsvExportFailedText when the file cannot be written.
-  QString ExportCsv(const QString& path) const;
-  // Reads a CSV from `path` and appends its good rows as one step. Returns the message for the
-  // user: a refusal (the list and the saved file unchanged; also for a file larger than
-  // kMaxCsvBytes, whose size is checked before anything is read, and one that cannot be opened),
-  // or kCsvImportedText / kCsvImportedSkippingText.
-  QString ImportCsv(const QString& path);
+  // Appends `states` (as ReadWorksheetCsv gives them) in their order with new ids, as one step
+  // (导入 CSV); none adds nothing and makes no step. Returns false, adding none, when the list
+  // would then hold more than kMaxWorksheetStates.
+  bool AddImported(std::vector<WorksheetState> states);
 
   // The status messages posted since the last call (the saved file's problems), joined by a
   // blank; empty when there are none. Each is returned once.
   QString TakeStatusMessage();
-
-  // QAbstractTableModel: one row per state, the columns of worksheet/columns.hpp. The name column
-  // is editable (setData with the edit role renames, as one step).
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role = Qt::DisplayRole) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
-  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
  signals:
   // A status message was posted; TakeStatusMessage gives it.
@@ -206,6 +200,20 @@ class Worksheet : public QAbstractTableModel {
   // The document is another file now (OpenFile, SaveAs, NewFile), or its saving changed.
   void documentChanged();
 
+  // The rows the list is about to hold, or now holds, from `first` to `last` (from 0): each run
+  // of consecutive rows of one change is announced on its own, before and after it is in.
+  void statesAboutToBeInserted(int first, int last);
+  void statesInserted(int first, int last);
+  // The same for rows taken out: the rows they held before.
+  void statesAboutToBeRemoved(int first, int last);
+  void statesRemoved(int first, int last);
+  // The states in rows `first` to `last` changed as `what` says; once per change.
+  void statesChanged(int first, int last, nimbrel::StateChange what);
+  // The whole list is about to be, or has been, replaced by another file's (OpenFile, SaveAs,
+  // NewFile): rows and all.
+  void documentAboutToBeReset();
+  void documentReset();
+
  private:
   void PostStatus(const QString& message);
   void Save();
@@ -214,13 +222,23 @@ class Worksheet : public QAbstractTableModel {
   // kept.
   void Admit(const MoistAirState& state, double pressurePa, std::size_t count) const;
 
-  // The changes the undo steps make; each saves when it is done.
-  void InsertStates(const std::vector<std::pair<int, WorksheetState>>& rows);  // ascending
-  void RemoveStates(const std::vector<std::pair<int, WorksheetState>>& rows);  // ascending
+  // The changes the undo commands (commands.hpp) make, and only they; each saves when it is done
+  // and says what it changed through the signals.
+  friend class InsertStatesCommand;
+  friend class RemoveStatesCommand;
+  friend class RenameStateCommand;
+  friend class SettingsCommand;
+  friend class ReplaceStatesCommand;
+  void InsertStates(const StateRows& rows);
+  void RemoveStates(const StateRows& rows);
   void SetName(int row, const QString& name);
   void ApplySettings(const WorksheetSettings& settings);
-  // Puts each row's state in place (rows ascending), as an edit and its undo do.
-  void ReplaceStates(const std::vector<std::pair<int, WorksheetState>>& rows);
+  // Puts each row's state in place, as an edit and its undo do.
+  void ReplaceStates(const StateRows& rows);
+  // Pushes the step that appends `rows`, the states after the last one.
+  void PushAppend(StateRows rows, const QString& text);
+  // Throws EImpossibleState (kParentRefusedText) when a parent of `origin` in the list is refused.
+  void CheckParents(const StateOrigin& origin) const;
 
   // Takes `contents` from `store` as the document's, with a fresh undo history.
   void SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContents contents);

@@ -275,7 +275,7 @@ class StepsTabTest : public QObject {
   void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
     TStateTable& table = *chart_->StateList().Table();
     QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers,
-                      table.visualRect(worksheet_->index(row, 2)).center());
+                      table.visualRect(table.model()->index(row, 2)).center());
   }
 
   const WorksheetState& At(int row) const {

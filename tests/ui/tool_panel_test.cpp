@@ -91,7 +91,7 @@ class ToolPanelTest : public QObject {
   // Replaces a field's text by typing, as a user does: click, select all, type.
   void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
     QTest::mouseClick(Table().viewport(), Qt::LeftButton, modifiers,
-                      Table().visualRect(worksheet_->index(row, 2)).center());
+                      Table().visualRect(Table().model()->index(row, 2)).center());
   }
 
   const WorksheetState& Row(int row) const {

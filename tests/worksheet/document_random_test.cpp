@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "process/process.hpp"
+#include "worksheet/csv_io.hpp"
 #include "worksheet/file_format.hpp"
 #include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
@@ -112,12 +113,11 @@ class DocumentRandomTest : public QObject {
           }
           case 2: {  // a mix of two states at one pressure, neither refused
             if (count < 2) break;
-            const WorksheetState& a = w.States()[static_cast<std::size_t>(pick(count))];
-            const WorksheetState& b = w.States()[static_cast<std::size_t>(pick(count))];
-            if (a.id == b.id || a.pressurePa != b.pressurePa || !a.refusal.isEmpty() ||
-                !b.refusal.isEmpty()) {
-              break;
-            }
+            const int first = pick(count);
+            const auto [pa, pb] = testing::MixablePair(w, first, pick(count));
+            if (pa == nullptr) break;
+            const WorksheetState& a = *pa;
+            const WorksheetState& b = *pb;
             const double x = real(0.05, 0.95);
             try {
               const MoistAirState mixed = MixByFreshAirFraction(a.state, b.state, x, a.pressurePa);
@@ -163,13 +163,7 @@ class DocumentRandomTest : public QObject {
             break;
           }
           case 6: {  // a computed state's values edited, now and then to air that cannot exist
-            std::vector<int> computed;
-            for (int r = 0; r < count; ++r) {
-              if (std::holds_alternative<ComputedOrigin>(
-                      w.States()[static_cast<std::size_t>(r)].origin)) {
-                computed.push_back(r);
-              }
-            }
+            const std::vector<int> computed = testing::ComputedRows(w);
             if (computed.empty()) break;
             const int row =
                 computed[static_cast<std::size_t>(pick(static_cast<int>(computed.size())))];
@@ -182,8 +176,8 @@ class DocumentRandomTest : public QObject {
           case 7: {  // the list exported and imported again, while it is short
             if (count > 20) break;
             const QString csv = QDir(dir.path()).filePath("list.csv");
-            QCOMPARE(w.ExportCsv(csv), QString());
-            w.ImportCsv(csv);
+            QCOMPARE(ExportWorksheetCsv(w, csv), QString());
+            ImportWorksheetCsv(w, csv);
             for (int r = count; r < w.Count(); ++r) {
               const WorksheetState& s = w.States()[static_cast<std::size_t>(r)];
               expected.push_back({s.id, s.name});

@@ -16,6 +16,7 @@
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "worksheet/links.hpp"
+#include "worksheet/table_model.hpp"
 #include "worksheet/worksheet.hpp"
 #include "worksheet_test_support.hpp"
 
@@ -59,7 +60,8 @@ class RecipesTest : public QObject {
     Design design(w);
     const QString before = Describe(w);
     const int steps = w.UndoStack().count();
-    QSignalSpy changed(&w, &QAbstractItemModel::dataChanged);
+    const WorksheetTableModel table(w);
+    QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
 
     QCOMPARE(w.EditRecipe(0, ComputedOrigin{DryBulbRelHumidity, 36, 0.5}), QString());
     QCOMPARE(w.UndoStack().count(), steps + 1);

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "worksheet/columns.hpp"
+#include "worksheet/csv_io.hpp"
+#include "worksheet/table_model.hpp"
 #include "worksheet/worksheet.hpp"
 #include "worksheet_test_support.hpp"
 
@@ -29,7 +31,7 @@ const QByteArray kHeader =
 // The exported CSV of `w`, without its byte-order mark, split into its lines.
 QList<QByteArray> CsvLines(const Worksheet& w, const QString& folder) {
   const QString path = QDir(folder).filePath("export.csv");
-  if (!w.ExportCsv(path).isEmpty()) return {};
+  if (!ExportWorksheetCsv(w, path).isEmpty()) return {};
   QByteArray bytes = ReadAll(path);
   if (!bytes.startsWith("\xEF\xBB\xBF")) return {};
   bytes.remove(0, 3);
@@ -40,7 +42,8 @@ QList<QByteArray> CsvLines(const Worksheet& w, const QString& folder) {
 
 QString Cells(const Worksheet& w, int row, std::initializer_list<int> columns) {
   QStringList cells;
-  for (const int c : columns) cells.append(w.data(w.index(row, c)).toString());
+  for (const int c : columns)
+    cells.append(WorksheetCellText(w.States()[static_cast<std::size_t>(row)], row, c));
   return cells.join(u'|');
 }
 
@@ -61,16 +64,16 @@ class WorksheetCsvTest : public QObject {
       w.AddDerived(s.state, s.pressurePa, ComputedOrigin{}, s.name);
     }
     const QString path = QDir(dir.path()).filePath("states.csv");
-    QCOMPARE(w.ExportCsv(path), QString());
+    QCOMPARE(ExportWorksheetCsv(w, path), QString());
     QCOMPARE(ReadAll(path),
              "\xEF\xBB\xBF" + kHeader +
                  "\r\n"
                  "1,W,34.00,60.00,13.00,58.43,20.46,-3.00,0.857,101.325\r\n"
                  "2,\"a,b \"\"c\"\"\",-5.50,60.00,13.00,58.43,20.46,-3.00,0.857,80.000\r\n");
     const QString folderPath = QDir(dir.path()).filePath("no-such-folder/states.csv");
-    QCOMPARE(w.ExportCsv(folderPath), QStringLiteral("无法导出：无法写入 ") +
-                                          QDir::toNativeSeparators(folderPath) +
-                                          QStringLiteral("。"));
+    QCOMPARE(ExportWorksheetCsv(w, folderPath), QStringLiteral("无法导出：无法写入 ") +
+                                                    QDir::toNativeSeparators(folderPath) +
+                                                    QStringLiteral("。"));
   }
 
   void StatesOfTwoDecimalsComeBackBitForBit() {
@@ -92,10 +95,10 @@ class WorksheetCsvTest : public QObject {
                           QString::fromUtf8(r.name));
     }
     const QString csv = QDir(dir.path()).filePath("states.csv");
-    QCOMPARE(original.ExportCsv(csv), QString());
+    QCOMPARE(ExportWorksheetCsv(original, csv), QString());
 
     Worksheet imported(QDir(dir.path()).filePath("b"));
-    QCOMPARE(imported.ImportCsv(csv), QStringLiteral("已导入 4 个状态。"));
+    QCOMPARE(ImportWorksheetCsv(imported, csv), QStringLiteral("已导入 4 个状态。"));
     QCOMPARE(Describe(imported), Describe(original));
     imported.WaitUntilSaved();
     QCOMPARE(Describe(Worksheet(QDir(dir.path()).filePath("b"))), Describe(original));
@@ -131,9 +134,9 @@ class WorksheetCsvTest : public QObject {
       original.AddDerived(c.state, c.pressurePa, ComputedOrigin{}, QString::fromUtf8(c.name));
     }
     const QString csv = QDir(dir.path()).filePath("states.csv");
-    QCOMPARE(original.ExportCsv(csv), QString());
+    QCOMPARE(ExportWorksheetCsv(original, csv), QString());
     Worksheet imported(QString{});
-    QCOMPARE(imported.ImportCsv(csv), QStringLiteral("已导入 9 个状态。"));
+    QCOMPARE(ImportWorksheetCsv(imported, csv), QStringLiteral("已导入 9 个状态。"));
     for (int row = 0; row < original.Count(); ++row) {
       QCOMPARE(Cells(imported, row,
                      {kNameColumn, kDryBulbColumn, kHumidityRatioColumn, kPressureColumn}),
@@ -141,8 +144,9 @@ class WorksheetCsvTest : public QObject {
                      {kNameColumn, kDryBulbColumn, kHumidityRatioColumn, kPressureColumn}));
     }
     // The wet bulb and the dew point that were typed come back as typed.
-    QCOMPARE(imported.data(imported.index(7, kWetBulbColumn)).toString(), QStringLiteral("22.00"));
-    QCOMPARE(imported.data(imported.index(8, kDewPointColumn)).toString(), QStringLiteral("11.50"));
+    const WorksheetTableModel table(imported);
+    QCOMPARE(table.data(table.index(7, kWetBulbColumn)).toString(), QStringLiteral("22.00"));
+    QCOMPARE(table.data(table.index(8, kDewPointColumn)).toString(), QStringLiteral("11.50"));
   }
 
   void BadRowsAreSkippedAndListedByLine() {
@@ -189,7 +193,7 @@ class WorksheetCsvTest : public QObject {
 
     Worksheet target(QDir(dir.path()).filePath("data"));
     target.AddComputed(AirAt(10, 0.5), 101325);
-    QCOMPARE(target.ImportCsv(path),
+    QCOMPARE(ImportWorksheetCsv(target, path),
              QStringLiteral("已导入 3 个状态，跳过 6 行：第 3 行的列数与标题行不同；"
                             "第 4 行的 h (kJ/kg) 与由 t、d 和 B 算出的值不符；"
                             "第 5 行：该状态不存在：相对湿度超过100%；"
@@ -277,7 +281,7 @@ class WorksheetCsvTest : public QObject {
 
       const QString path = c.makeFile(dir.path());
       QVERIFY2(!path.isEmpty(), c.name);
-      const QString message = w.ImportCsv(path);
+      const QString message = ImportWorksheetCsv(w, path);
       QVERIFY2(
           message ==
               QString(c.expected).replace(QStringLiteral("%1"), QDir::toNativeSeparators(path)),

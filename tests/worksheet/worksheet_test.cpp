@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The worksheet model without a window: every change as one undo step that undo and redo
-// restore exactly (in memory and in the saved file), the rule for a repeated compute, the table's
-// cells and the clipboard text.
+// The worksheet document without a window: every change as one undo step that undo and redo
+// restore exactly (in memory and in the saved file), the rule for a repeated compute, the table
+// model's cells and the clipboard text.
 
 #include "worksheet/worksheet.hpp"
 
@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "worksheet/columns.hpp"
+#include "worksheet/table_model.hpp"
 #include "worksheet_test_support.hpp"
 
 namespace nimbrel {
@@ -63,7 +64,9 @@ class WorksheetTest : public QObject {
         {"a name cleared", [](Worksheet& w) { w.Rename(1, QString()); }},
         {"a name typed into the table",
          [](Worksheet& w) {
-           QVERIFY(w.setData(w.index(2, kNameColumn), QStringLiteral("混合 C"), Qt::EditRole));
+           WorksheetTableModel table(w);
+           QVERIFY(
+               table.setData(table.index(2, kNameColumn), QStringLiteral("混合 C"), Qt::EditRole));
          }},
         {"two rows given out of order with a repeat",
          [](Worksheet& w) {
@@ -128,7 +131,10 @@ class WorksheetTest : public QObject {
            w.SetSettings(WorksheetSettings{5000.0, AirFlowUnit::CubicMetresPerHour, 12.5, {}, {}});
          }},
         {"a name edited in a number column",
-         [](Worksheet& w) { QVERIFY(!w.setData(w.index(0, kDryBulbColumn), 5, Qt::EditRole)); }},
+         [](Worksheet& w) {
+           WorksheetTableModel table(w);
+           QVERIFY(!table.setData(table.index(0, kDryBulbColumn), 5, Qt::EditRole));
+         }},
     };
     for (const Case& c : cases) {
       QTemporaryDir dir;
@@ -195,42 +201,45 @@ class WorksheetTest : public QObject {
       Worksheet w(QString{});
       w.AddComputed(AirAt(30, 0.4), 101325);
       w.AddDerived(s.state, s.pressurePa, ComputedOrigin{}, s.name);
+      const WorksheetTableModel table(w);
       QStringList shown;
-      for (int col = 0; col < w.columnCount(); ++col) {
-        shown.append(w.data(w.index(1, col), Qt::DisplayRole).toString());
+      for (int col = 0; col < table.columnCount(); ++col) {
+        shown.append(table.data(table.index(1, col), Qt::DisplayRole).toString());
       }
       QVERIFY2(shown == c.expected, qPrintable(shown.join(u' ')));
     }
     Worksheet w(QString{});
+    const WorksheetTableModel table(w);
     QStringList titles;
-    for (int col = 0; col < w.columnCount(); ++col) {
-      titles.append(w.headerData(col, Qt::Horizontal).toString());
+    for (int col = 0; col < table.columnCount(); ++col) {
+      titles.append(table.headerData(col, Qt::Horizontal).toString());
     }
     QCOMPARE(titles, (QStringList{"No.", "名称", "t (°C)", "φ (%)", "d (g/kg)", "h (kJ/kg)",
                                   "ts (°C)", "tl (°C)", "v (m³/kg)", "B (kPa)"}));
     w.AddComputed(AirAt(30, 0.4), 101325);
-    for (int col = 0; col < w.columnCount(); ++col) {
-      QCOMPARE(w.flags(w.index(0, col)).testFlag(Qt::ItemIsEditable), col == kNameColumn);
+    for (int col = 0; col < table.columnCount(); ++col) {
+      QCOMPARE(table.flags(table.index(0, col)).testFlag(Qt::ItemIsEditable), col == kNameColumn);
     }
   }
 
   void RemovingRenumbersTheRowsBelow() {
     Worksheet w(QString{});
     FillDesign(w);
-    QSignalSpy removed(&w, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy changed(&w, &QAbstractItemModel::dataChanged);
+    const WorksheetTableModel table(w);
+    QSignalSpy removed(&table, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
     w.Remove({0, 2});
     QCOMPARE(w.Count(), 2);
-    QCOMPARE(w.rowCount(), 2);
+    QCOMPARE(table.rowCount(), 2);
     QCOMPARE(removed.count(), 2);  // two runs of rows, each announced to the views
     // The numbers below the first removed row changed, and the views heard of it.
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed[0][0].toModelIndex(), w.index(0, kNumberColumn));
-    QCOMPARE(changed[0][1].toModelIndex(), w.index(1, kNumberColumn));
-    QCOMPARE(w.data(w.index(0, kNumberColumn)).toString(), QStringLiteral("1"));
-    QCOMPARE(w.data(w.index(0, kNameColumn)).toString(), QStringLiteral("N"));
-    QCOMPARE(w.data(w.index(1, kNumberColumn)).toString(), QStringLiteral("2"));
-    QCOMPARE(w.data(w.index(1, kNameColumn)).toString(), QStringLiteral("L"));
+    QCOMPARE(changed[0][0].toModelIndex(), table.index(0, kNumberColumn));
+    QCOMPARE(changed[0][1].toModelIndex(), table.index(1, kNumberColumn));
+    QCOMPARE(table.data(table.index(0, kNumberColumn)).toString(), QStringLiteral("1"));
+    QCOMPARE(table.data(table.index(0, kNameColumn)).toString(), QStringLiteral("N"));
+    QCOMPARE(table.data(table.index(1, kNumberColumn)).toString(), QStringLiteral("2"));
+    QCOMPARE(table.data(table.index(1, kNameColumn)).toString(), QStringLiteral("L"));
   }
 
   void NamesStayOneLine() {
@@ -249,12 +258,12 @@ class WorksheetTest : public QObject {
       w.AddDerived(s.state, s.pressurePa, ComputedOrigin{}, s.name);
     }
     QCOMPARE(
-        w.CopyText({2, 0, 2, 7, -1}),
+        WorksheetCopyText(w.States(), {2, 0, 2, 7, -1}),
         QStringLiteral("No.\t名称\tt (°C)\tφ (%)\td (g/kg)\th (kJ/kg)\tts (°C)\ttl (°C)\t"
                        "v (m³/kg)\tB (kPa)\n"
                        "1\tW\t34.00\t60.00\t13.00\t58.43\t20.46\t-3.00\t0.857\t101.325\n"
                        "3\t送风 O\t20.00\t60.00\t13.00\t58.43\t20.46\t-3.00\t0.857\t80.000\n"));
-    QCOMPARE(w.CopyText({}),
+    QCOMPARE(WorksheetCopyText(w.States(), {}),
              QStringLiteral("No.\t名称\tt (°C)\tφ (%)\td (g/kg)\th (kJ/kg)\tts (°C)\ttl (°C)\t"
                             "v (m³/kg)\tB (kPa)\n"));
   }

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QString>
 #include <cstdio>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "calc/number_text.hpp"
 #include "calc/solver.hpp"
@@ -93,6 +95,31 @@ inline QString Describe(const Worksheet& w) {
 // A state from the dry bulb (°C) and relative humidity (fraction), as mode 1 computes it.
 inline MoistAirState AirAt(double t, double phi, double pressurePa = 101325) {
   return SolveKnownCondition(DryBulbRelHumidity, t, phi, pressurePa);
+}
+
+// The rows of the states computed from two quantities (ComputedOrigin), whose recipes a random
+// run may edit freely.
+inline std::vector<int> ComputedRows(const Worksheet& w) {
+  std::vector<int> rows;
+  for (int r = 0; r < w.Count(); ++r) {
+    if (std::holds_alternative<ComputedOrigin>(w.States()[static_cast<std::size_t>(r)].origin)) {
+      rows.push_back(r);
+    }
+  }
+  return rows;
+}
+
+// The states in rows `a` and `b` when a mix may be made of them: two states at one pressure,
+// neither refused; none otherwise.
+inline std::pair<const WorksheetState*, const WorksheetState*> MixablePair(const Worksheet& w,
+                                                                           int a, int b) {
+  const WorksheetState& x = w.States()[static_cast<std::size_t>(a)];
+  const WorksheetState& y = w.States()[static_cast<std::size_t>(b)];
+  if (x.id == y.id || x.pressurePa != y.pressurePa || !x.refusal.isEmpty() ||
+      !y.refusal.isEmpty()) {
+    return {nullptr, nullptr};
+  }
+  return {&x, &y};
 }
 
 // A state built field by field, so the cell texts expected of it follow from the fields alone:

@@ -27,6 +27,7 @@
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/csv.hpp"
+#include "worksheet/csv_io.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -213,7 +214,7 @@ void TChartWindow::Import() {
   const FileChoice choice = ChooseFile(false, kImportFilter);
   if (choice.path.isEmpty()) return;
   lastFolder_ = QFileInfo(choice.path).absolutePath();
-  stateList_->ShowMessage(worksheet_.ImportCsv(choice.path));
+  stateList_->ShowMessage(ImportWorksheetCsv(worksheet_, choice.path));
 }
 
 }  // namespace nimbrel

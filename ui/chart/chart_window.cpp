@@ -484,11 +484,10 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   drawnPressurePa_ = pressurePa_;
 
   const auto redraw = [this] { update(); };
-  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, redraw);
-  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, redraw);
-  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, redraw);
-  connect(&worksheet_, &QAbstractItemModel::modelReset, this, redraw);
-  connect(&worksheet_, &QAbstractItemModel::layoutChanged, this, redraw);
+  connect(&worksheet_, &Worksheet::statesInserted, this, redraw);
+  connect(&worksheet_, &Worksheet::statesRemoved, this, redraw);
+  connect(&worksheet_, &Worksheet::statesChanged, this, redraw);
+  connect(&worksheet_, &Worksheet::documentReset, this, redraw);
   connect(stateList_->Table()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           redraw);
 

@@ -121,10 +121,10 @@ TDesignTab::TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemMo
     result_->clear();
     ShowLoads();
   };
-  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::modelReset, this, follow);
+  connect(&worksheet_, &Worksheet::statesInserted, this, follow);
+  connect(&worksheet_, &Worksheet::statesRemoved, this, follow);
+  connect(&worksheet_, &Worksheet::statesChanged, this, follow);
+  connect(&worksheet_, &Worksheet::documentReset, this, follow);
   connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { ShowLoads(); });
   ShowLoads();

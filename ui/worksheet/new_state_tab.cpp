@@ -143,10 +143,10 @@ TNewStateTab::TNewStateTab(Worksheet& worksheet, std::function<double()> pressur
     connect(field, &QLineEdit::returnPressed, this, [this] { Add(); });
   }
   // The result speaks of the list as it was when the state was added: any change clears it.
-  connect(&worksheet_, &QAbstractItemModel::rowsInserted, result_, &QLabel::clear);
-  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, result_, &QLabel::clear);
-  connect(&worksheet_, &QAbstractItemModel::dataChanged, result_, &QLabel::clear);
-  connect(&worksheet_, &QAbstractItemModel::modelReset, result_, &QLabel::clear);
+  connect(&worksheet_, &Worksheet::statesInserted, result_, &QLabel::clear);
+  connect(&worksheet_, &Worksheet::statesRemoved, result_, &QLabel::clear);
+  connect(&worksheet_, &Worksheet::statesChanged, result_, &QLabel::clear);
+  connect(&worksheet_, &Worksheet::documentReset, result_, &QLabel::clear);
 }
 
 void TNewStateTab::Add() {

@@ -18,6 +18,7 @@
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/table_model.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -25,7 +26,7 @@ namespace nimbrel {
 TStateTable::TStateTable(Worksheet& worksheet, QWidget* parent)
     : QTableView(parent), worksheet_(worksheet) {
   setObjectName("StateTable");
-  setModel(&worksheet_);
+  setModel(new WorksheetTableModel(worksheet_, this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   // A double click or typing over the name starts the edit; a single click only selects, so a
@@ -81,7 +82,8 @@ void TStateTable::keyPressEvent(QKeyEvent* event) {
   // The view's own copy takes the current cell only; a spreadsheet wants whole rows as columns.
   if (event->matches(QKeySequence::Copy)) {
     const QList<int> rows = SelectedRows();
-    if (!rows.isEmpty()) QApplication::clipboard()->setText(worksheet_.CopyText(rows));
+    if (!rows.isEmpty())
+      QApplication::clipboard()->setText(WorksheetCopyText(worksheet_.States(), rows));
     event->accept();
     return;
   }
@@ -106,8 +108,8 @@ QDialog* TStateTable::EditRecipe(int row) {
   auto* editor = new TRecipeEditor(worksheet_, row, this);
   editor->setAttribute(Qt::WA_DeleteOnClose);
   // The list may change under an open editor (an undo): it closes rather than edit another row.
-  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, editor, &QDialog::reject);
-  connect(&worksheet_, &QAbstractItemModel::rowsInserted, editor, &QDialog::reject);
+  connect(&worksheet_, &Worksheet::statesRemoved, editor, &QDialog::reject);
+  connect(&worksheet_, &Worksheet::statesInserted, editor, &QDialog::reject);
   editor->open();
   return editor;
 }
@@ -190,10 +192,10 @@ TStateList::TStateList(Worksheet& worksheet, QWidget* parent)
   // A message speaks of the list as it was: any change clears it. The worksheet's own messages
   // about its file are posted after the change that caused them.
   const auto clearStatus = [this] { status_->clear(); };
-  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, clearStatus);
-  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, clearStatus);
-  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, clearStatus);
-  connect(&worksheet_, &QAbstractItemModel::modelReset, this, clearStatus);
+  connect(&worksheet_, &Worksheet::statesInserted, this, clearStatus);
+  connect(&worksheet_, &Worksheet::statesRemoved, this, clearStatus);
+  connect(&worksheet_, &Worksheet::statesChanged, this, clearStatus);
+  connect(&worksheet_, &Worksheet::documentReset, this, clearStatus);
   connect(&worksheet_, &Worksheet::statusMessagePosted, this, [this] { ShowStatus(); });
   // A message posted while the list was restored at start, before this window existed.
   ShowStatus();
@@ -212,7 +214,7 @@ void TStateList::SelectId(std::uint64_t id) {
     table_->clearSelection();
     return;
   }
-  const QModelIndex index = worksheet_.index(row, kNumberColumn);
+  const QModelIndex index = table_->model()->index(row, kNumberColumn);
   table_->selectionModel()->setCurrentIndex(
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   table_->scrollTo(index);

@@ -2,7 +2,7 @@
 #pragma once
 // The state list beside the chart: the worksheet's table with names editable in place, the
 // buttons that act on the whole list and the status line where the worksheet's messages appear.
-// A view of the Worksheet model; the chart window owns it.
+// A view of the Worksheet document through its own WorksheetTableModel; the chart window owns it.
 
 #include <QList>
 #include <QTableView>

@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "worksheet/columns.hpp"
+#include "worksheet/table_model.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -18,9 +19,9 @@ constexpr const char* kChosenId = "chosenId";
 
 StatePickerModel::StatePickerModel(Worksheet& worksheet, QObject* parent)
     : QIdentityProxyModel(parent), worksheet_(worksheet) {
-  setSourceModel(&worksheet_);
+  setSourceModel(new WorksheetTableModel(worksheet_, this));
   // A name or a number changed in some column: the caption, in the pickers' column, with it.
-  connect(&worksheet_, &QAbstractItemModel::dataChanged, this,
+  connect(sourceModel(), &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), 0));
           });

@@ -59,10 +59,10 @@ TToolPanel::TToolPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent
     process_->ShowAirFlow(false);  // the state that converts it may have changed
     process_->ShowProcess();
   };
-  connect(&worksheet_, &QAbstractItemModel::rowsInserted, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::rowsRemoved, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::dataChanged, this, follow);
-  connect(&worksheet_, &QAbstractItemModel::modelReset, this, follow);
+  connect(&worksheet_, &Worksheet::statesInserted, this, follow);
+  connect(&worksheet_, &Worksheet::statesRemoved, this, follow);
+  connect(&worksheet_, &Worksheet::statesChanged, this, follow);
+  connect(&worksheet_, &Worksheet::documentReset, this, follow);
   connect(&worksheet_, &Worksheet::settingsChanged, this, [this] {
     process_->ForgetAirFlowError();
     supply_->ClearResult();  // it told of the air flow set then
