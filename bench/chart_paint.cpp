@@ -11,7 +11,7 @@
 // the frame drawn after it. Each figure is given twice: the wall clock and the processor time of
 // the thread (the machine is shared, and the wall clock counts other programs' turns too).
 //
-//   chart_paint [frames]     (default 201)
+//   chart_paint [frames [states]]     (default 201 frames; 0, 10, 200 and 10,000 states)
 
 #include <QApplication>
 #include <QImage>
@@ -76,18 +76,18 @@ class DesignStates {
           return Derived("C", MixedOrigin{w_, n_, MixBasis::DryAirMass, 1 + 3 * Next(), 4}, c_);
         case 3:
           return Derived("L",
-                         ProcessStepOrigin{ProcessStepKind::Sensible, c_, 0,
-                                           StepEnd::DryBulbChange, 2 + 8 * Next(), 0, 0},
+                         ProcessStepOrigin{ProcessStepKind::Sensible, c_, 0, StepEnd::DryBulbChange,
+                                           2 + 8 * Next(), 0, 0},
                          l_);
         case 4:
-          return Derived("O",
-                         EpsilonLineOrigin{n_, 5000 + 25000 * Next(),
-                                           EpsilonTarget::SupplyTempDifference, 8},
-                         o_);
+          return Derived(
+              "O",
+              EpsilonLineOrigin{n_, 5000 + 25000 * Next(), EpsilonTarget::SupplyTempDifference, 8},
+              o_);
         case 5:
           return Derived("S",
-                         ProcessStepOrigin{ProcessStepKind::Sensible, o_, 0,
-                                           StepEnd::DryBulbChange, 2 + 3 * Next(), 0, 0},
+                         ProcessStepOrigin{ProcessStepKind::Sensible, o_, 0, StepEnd::DryBulbChange,
+                                           2 + 3 * Next(), 0, 0},
                          s_);
         case 6:
           return Derived("M", MixedOrigin{c_, o_, MixBasis::DryAirMass, 1, 1 + Next()}, m_);
@@ -121,8 +121,8 @@ class DesignStates {
       parents.push_back(&worksheet_.States()[static_cast<std::size_t>(worksheet_.RowOfId(parent))]);
     }
     const MoistAirState state = EvaluateRecipe(origin, kPressurePa, parents);
-    const int row = worksheet_.AddDerived(state, kPressurePa, origin,
-                                          QString("%1%2").arg(role).arg(group_));
+    const int row =
+        worksheet_.AddDerived(state, kPressurePa, origin, QString("%1%2").arg(role).arg(group_));
     id = worksheet_.States()[static_cast<std::size_t>(row)].id;
     return true;
   }
@@ -171,7 +171,9 @@ int main(int argc, char** argv) {
   const double pressurePa = 101325;
   std::printf("load average before: %s\n", LoadAverage().c_str());
 
-  for (const int count : {0, 10, 200, 10000}) {
+  std::vector<int> counts{0, 10, 200, 10000};
+  if (argc > 2) counts = {std::atoi(argv[2])};
+  for (const int count : counts) {
     nimbrel::Worksheet worksheet{QString()};  // in memory only
     nimbrel::TChartWindow chart(worksheet, pressurePa);
     // The chart's part of the window is 720 × 560 beside a state list of full width; only that
@@ -201,7 +203,8 @@ int main(int argc, char** argv) {
       Times hover;
       const std::vector<nimbrel::ChartMarker> markers = chart.Markers();
       for (int i = 0; i < repeats; ++i) {
-        const QPointF at = nimbrel::ToQt(markers[static_cast<std::size_t>(i * 97) % markers.size()].at);
+        const QPointF at =
+            nimbrel::ToQt(markers[static_cast<std::size_t>(i * 97) % markers.size()].at);
         std::string tip;
         tips.Measure([&] { tip = chart.TipAt(at); });
         hover.Measure([&] {
