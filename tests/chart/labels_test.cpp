@@ -496,7 +496,7 @@ TEST(LayoutChartLabels, TheNewestStateKeepsItsLabelWhenStatesCrowd) {
   EXPECT_LT(CountOf(s.layout, ChartLabelKind::State), 5u);
 }
 
-// A crowd of hundreds of states over one part of the chart, with piles on one spot, states past
+// A crowd of hundreds of states over one corner of the chart, with piles on one spot, states past
 // the frame's edge: every rule holds for each label (leaders clear of every
 // other marker), a state under a newer one on its spot has no label, and a lone state keeps one.
 TEST(LayoutChartLabels, TheRulesHoldInACrowdOfHundreds) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The chart's painter: how each part of the h–d chart is drawn with a QPainter, shared by the
+// The chart's painter: how each element of the h–d chart is drawn with a QPainter, shared by the
 // chart window's frame on the screen (through its cached pictures, chart_pictures.hpp) and by its
 // SVG and PDF export, which draw every line, disc and text as itself. The places come from chart/;
 // this file holds only the colours, the fonts and the strokes.

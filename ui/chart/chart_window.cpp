@@ -11,9 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
@@ -25,11 +23,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <optional>
-#include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "calc/number_text.hpp"
