@@ -1,22 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The chart window's paint: TChartWindow rendered into a 720×560 image, offscreen, with 0, 10 and
-// 200 states and the process lines between them. For each count it prints the median and the
-// lowest time of a frame over many frames (the label layout then comes from the window's cache,
-// as on every repaint that follows a hover or an expose), the median of a frame right after the
-// list grew by one state (the layout worked out again, the new line added to the picture), the
-// median of a frame right after the last state was removed (every line drawn again), the median
-// of a frame right after a state just added was removed again (as Ctrl+Z after a compute), and
-// the time to find the tooltip of a state under the pointer.
+// The chart window's paint: TChartWindow rendered into a 720×560 image, offscreen, over a
+// worksheet built as designs are (DesignStates below: typed outdoor and room states, their mixes,
+// process steps and supply states on ε lines, each named), so that most states carry a line. For
+// 0, 10 and 200 states it prints the median and the lowest time of a frame over many frames (the
+// pictures then come from the window's caches, as on every repaint that follows a hover or an
+// expose), the median of a frame right after the list grew by one state, after a state from the
+// middle of the list was removed, after that removal was undone, and after a state just added was
+// removed again (as Ctrl+Z after a compute); and the time to find the tooltip of a state under
+// the pointer. Then, for 10,000 states, a frame and a hover: the tooltip's text at a state and
+// the frame drawn after it. Each figure is given twice: the wall clock and the processor time of
+// the thread (the machine is shared, and the wall clock counts other programs' turns too).
 //
-//   chart_paint [frames]     (default 201)
+//   chart_paint [frames [states]]     (default 201 frames; 0, 10, 200 and 10,000 states)
 
 #include <QApplication>
 #include <QImage>
 #include <QRegion>
+#include <QUndoStack>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,7 @@
 #include "calc/solver.hpp"
 #include "chart/states.hpp"
 #include "ui/chart/chart_window.hpp"
+#include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace {
@@ -31,30 +37,129 @@ namespace {
 using nimbrel::bench::Clock;
 using nimbrel::bench::Median;
 using nimbrel::bench::Milliseconds;
+using nimbrel::bench::ThreadCpuMilliseconds;
 
-// States spread over the chart from a fixed sequence: dry bulb −10 … 45 °C, relative humidity
-// 10 … 95 %, as a design's states and the steps between them, each named ("W1", "N2", …).
-void AddStates(nimbrel::Worksheet& worksheet, int count, double pressurePa) {
-  // One sequence across calls: the worksheet adds nothing for a repeat of its last state.
-  static unsigned seed = 7;
-  const auto next = [] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
-  };
-  for (int i = 0; i < count; ++i) {
-    const double t = -10 + 55 * next();
-    const double phi = 10 + 85 * next();
-    const bool added = worksheet.AddComputed(
-        nimbrel::SolveKnownCondition(nimbrel::KnownConditionMode::DryBulbRelHumidity, t, phi,
-                                     pressurePa),
-        pressurePa);
-    // Named as a design's states are, so every label is a name a few characters long.
-    static const char* const kNames[] = {"W", "N", "C", "L", "O"};
-    if (added) {
-      const int row = worksheet.Count() - 1;
-      worksheet.Rename(row, QString("%1%2").arg(kNames[row % 5]).arg(row + 1));
+// States added as a design's worksheet grows, eight to a group: the outdoor air W and the room N
+// typed (no line), their mix C (dashed lines to both), C heated to L (a process step), the supply
+// O on the room's ε line at Δt₀ = 8 K, O reheated to S, the mix M of C and O, and W cooled by
+// evaporation to E: eight lines per eight states. The outdoor air spreads over the chart (−10 …
+// 40 °C, 20 … 90 %), the rooms are 18 … 28 °C, 40 … 65 %, from a fixed sequence.
+class DesignStates {
+ public:
+  explicit DesignStates(nimbrel::Worksheet& worksheet) : worksheet_(worksheet) {}
+
+  // Adds `count` states; a recipe the air refuses (an ε line that runs into the fog) is skipped
+  // and the next one tried, so exactly `count` are added.
+  void Add(int count) {
+    for (int added = 0; added < count;) {
+      if (AddNext()) ++added;
     }
   }
+
+ private:
+  double Next() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return static_cast<double>((seed_ >> 8) & 0xFFFF) / 65535.0;
+  }
+
+  bool AddNext() {
+    using namespace nimbrel;
+    const int role = step_++ % 8;
+    if (role == 0) ++group_;
+    try {
+      switch (role) {
+        case 0:
+          return Typed("W", -10 + 50 * Next(), 20 + 70 * Next(), w_);
+        case 1:
+          return Typed("N", 18 + 10 * Next(), 40 + 25 * Next(), n_);
+        case 2:
+          return Derived("C", MixedOrigin{w_, n_, MixBasis::DryAirMass, 1 + 3 * Next(), 4}, c_);
+        case 3:
+          return Derived("L",
+                         ProcessStepOrigin{ProcessStepKind::Sensible, c_, 0, StepEnd::DryBulbChange,
+                                           2 + 8 * Next(), 0, 0},
+                         l_);
+        case 4:
+          return Derived(
+              "O",
+              EpsilonLineOrigin{n_, 5000 + 25000 * Next(), EpsilonTarget::SupplyTempDifference, 8},
+              o_);
+        case 5:
+          return Derived("S",
+                         ProcessStepOrigin{ProcessStepKind::Sensible, o_, 0, StepEnd::DryBulbChange,
+                                           2 + 3 * Next(), 0, 0},
+                         s_);
+        case 6:
+          return Derived("M", MixedOrigin{c_, o_, MixBasis::DryAirMass, 1, 1 + Next()}, m_);
+        default:
+          return Derived("E",
+                         ProcessStepOrigin{ProcessStepKind::Evaporative, w_, 0, StepEnd::None, 0,
+                                           0.3 + 0.5 * Next(), 0},
+                         e_);
+      }
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  bool Typed(const char* role, double t, double phi, std::uint64_t& id) {
+    using namespace nimbrel;
+    const ComputedOrigin recipe{DryBulbRelHumidity, t, phi};
+    if (!worksheet_.AddComputed(EvaluateRecipe(recipe, kPressurePa, {}), kPressurePa, recipe)) {
+      return false;
+    }
+    const int row = worksheet_.Count() - 1;
+    worksheet_.Rename(row, QString("%1%2").arg(role).arg(group_));
+    id = worksheet_.States().back().id;
+    return true;
+  }
+
+  bool Derived(const char* role, const nimbrel::StateOrigin& origin, std::uint64_t& id) {
+    using namespace nimbrel;
+    std::vector<const WorksheetState*> parents;
+    for (const std::uint64_t parent : RecipeParents(origin)) {
+      parents.push_back(&worksheet_.States()[static_cast<std::size_t>(worksheet_.RowOfId(parent))]);
+    }
+    const MoistAirState state = EvaluateRecipe(origin, kPressurePa, parents);
+    const int row =
+        worksheet_.AddDerived(state, kPressurePa, origin, QString("%1%2").arg(role).arg(group_));
+    id = worksheet_.States()[static_cast<std::size_t>(row)].id;
+    return true;
+  }
+
+  static constexpr double kPressurePa = 101325;
+  nimbrel::Worksheet& worksheet_;
+  unsigned seed_ = 7;
+  int step_ = 0;
+  int group_ = 0;
+  std::uint64_t w_ = 0, n_ = 0, c_ = 0, l_ = 0, o_ = 0, s_ = 0, m_ = 0, e_ = 0;
+};
+
+// One timed piece of work: the wall clock and the thread's processor time, in ms.
+struct Times {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  void Measure(const std::function<void()>& work) {
+    const double cpuStart = ThreadCpuMilliseconds();
+    const auto start = Clock::now();
+    work();
+    wall.push_back(Milliseconds(Clock::now() - start));
+    cpu.push_back(ThreadCpuMilliseconds() - cpuStart);
+  }
+  double Min() const { return *std::min_element(wall.begin(), wall.end()); }
+  double CpuMin() const { return *std::min_element(cpu.begin(), cpu.end()); }
+};
+
+void Print(const char* what, const Times& t) {
+  std::printf("  %-34s wall median %8.3f  lowest %8.3f   cpu median %8.3f  lowest %8.3f  (%zu)\n",
+              what, Median(t.wall), t.Min(), Median(t.cpu), t.CpuMin(), t.wall.size());
+}
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string line;
+  std::getline(file, line);
+  return line;
 }
 
 }  // namespace
@@ -64,70 +169,111 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 201;
   const double pressurePa = 101325;
+  std::printf("load average before: %s\n", LoadAverage().c_str());
 
-  std::printf(
-      "states  frame median  frame min  after an addition, median  after a removal, median  "
-      "newest taken back  (ms, %d frames)\n",
-      frames);
-  for (const int count : {0, 10, 200}) {
+  std::vector<int> counts{0, 10, 200, 10000};
+  if (argc > 2) counts = {std::atoi(argv[2])};
+  for (const int count : counts) {
     nimbrel::Worksheet worksheet{QString()};  // in memory only
     nimbrel::TChartWindow chart(worksheet, pressurePa);
     // The chart's part of the window is 720 × 560 beside a state list of full width; only that
     // part is rendered.
     chart.resize(720 + 430, 560);
-    AddStates(worksheet, count, pressurePa);
+    DesignStates design(worksheet);
+    design.Add(count);
     QImage image(720, 560, QImage::Format_ARGB32_Premultiplied);
+    const auto frame = [&] { chart.render(&image, QPoint(), QRegion(0, 0, 720, 560)); };
+    std::size_t links = 0;
+    for (const nimbrel::ChartLink& link : chart.Links()) {
+      if (link.kind != nimbrel::ChartLinkKind::Chosen) ++links;
+    }
+    std::printf("%d states, %zu lines between them\n", worksheet.Count(), links);
 
-    std::vector<double> times;
-    chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));  // the first frame builds the caches
-    for (int i = 0; i < frames; ++i) {
-      const auto start = Clock::now();
-      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
-      times.push_back(Milliseconds(Clock::now() - start));
+    Times first;
+    first.Measure(frame);  // the first frame builds the caches
+    Print("first frame", first);
+    const int repeats = count > 1000 ? std::min(frames, 31) : frames;
+    Times times;
+    for (int i = 0; i < repeats; ++i) times.Measure(frame);
+    Print("frame", times);
+    if (count > 1000) {
+      // Hovering: the tooltip's text at a state, then the frame that follows (the tooltip is a
+      // window of its own, so the chart's frame is a repaint of an unchanged chart).
+      Times tips;
+      Times hover;
+      const std::vector<nimbrel::ChartMarker> markers = chart.Markers();
+      for (int i = 0; i < repeats; ++i) {
+        const QPointF at =
+            nimbrel::ToQt(markers[static_cast<std::size_t>(i * 97) % markers.size()].at);
+        std::string tip;
+        tips.Measure([&] { tip = chart.TipAt(at); });
+        hover.Measure([&] {
+          tip = chart.TipAt(at);
+          frame();
+        });
+        if (tip.empty()) std::printf("no tooltip at a state\n");
+      }
+      Print("tooltip text at a state", tips);
+      Print("hover: tooltip text and frame", hover);
+      Times added;
+      for (int i = 0; i < 7; ++i) {
+        design.Add(1);
+        added.Measure(frame);
+      }
+      Print("frame after an addition", added);
+      continue;
     }
     // A frame after each change of the list: one more state, so the layout is worked out again.
-    std::vector<double> changed;
+    Times changed;
     for (int i = 0; i < std::min(frames, 31); ++i) {
-      AddStates(worksheet, 1, pressurePa);
-      const auto start = Clock::now();
-      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
-      changed.push_back(Milliseconds(Clock::now() - start));
+      design.Add(1);
+      changed.Measure(frame);
     }
-    // A frame after each removal of the last state: every line is drawn again.
-    std::vector<double> removed;
+    Print("frame after an addition", changed);
+    if (count > 0) {
+      // A frame after a state in the middle of the list is removed (with it go its lines and
+      // those of the states made from it), and after that removal is undone.
+      Times removed;
+      Times undone;
+      for (int i = 0; i < std::min(frames, 31); ++i) {
+        worksheet.Remove({worksheet.Count() / 2 - i % 7});
+        removed.Measure(frame);
+        worksheet.UndoStack().undo();
+        undone.Measure(frame);
+      }
+      Print("frame after a removal (middle)", removed);
+      Print("frame after that removal undone", undone);
+    }
+    // A frame after each removal of the last state.
+    Times removedLast;
     for (int i = 0; i < std::min(frames, 15); ++i) {
       worksheet.Remove({worksheet.Count() - 1});
-      const auto start = Clock::now();
-      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
-      removed.push_back(Milliseconds(Clock::now() - start));
+      removedLast.Measure(frame);
     }
+    Print("frame after a removal (last)", removedLast);
     // A frame after the newest state was taken back (a compute undone): the picture from before
     // it is kept for this.
-    std::vector<double> takenBack;
+    Times takenBack;
     for (int i = 0; i < std::min(frames, 15); ++i) {
-      AddStates(worksheet, 1, pressurePa);
-      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+      design.Add(1);
+      frame();
       worksheet.Remove({worksheet.Count() - 1});
-      const auto start = Clock::now();
-      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
-      takenBack.push_back(Milliseconds(Clock::now() - start));
+      takenBack.Measure(frame);
     }
-    std::printf("%6d  %12.3f  %9.3f  %22.3f  %23.3f  %19.3f\n", count, Median(times),
-                *std::min_element(times.begin(), times.end()), Median(changed), Median(removed),
-                Median(takenBack));
+    Print("frame after the newest taken back", takenBack);
     // Hovering: the tooltip's text for the point under the pointer, found without a paint.
     if (count > 0) {
-      std::vector<double> tips;
+      Times tips;
       const std::vector<nimbrel::ChartMarker> markers = chart.Markers();
       for (int i = 0; i < frames; ++i) {
         const QPointF at = nimbrel::ToQt(markers[static_cast<std::size_t>(i) % markers.size()].at);
-        const auto start = Clock::now();
-        const std::string tip = chart.TipAt(at);
-        tips.push_back(Milliseconds(Clock::now() - start));
+        std::string tip;
+        tips.Measure([&] { tip = chart.TipAt(at); });
         if (tip.empty()) std::printf("no tooltip at a state\n");
       }
-      std::printf("        tooltip text at a state, median %.4f ms\n", Median(tips));
+      Print("tooltip text at a state", tips);
     }
   }
+  std::printf("load average after: %s\n", LoadAverage().c_str());
   return 0;
 }

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "calc/number_text.hpp"
 #include "calc/report.hpp"
@@ -205,18 +208,68 @@ std::vector<LabelPlace> PlacesAround(const PlaneRect& room, TextSize size) {
   return places;
 }
 
+// The markers filed by the cell of kPointCell pixels they lie in, so that those near a point or a
+// short segment are found without going through every marker: checking each state's label
+// against every other state grew with the square of their number, and took most of a second
+// for a list of ten thousand.
+class PointGrid {
+ public:
+  void Add(std::size_t index, PlanePoint at) {
+    cells_[Key(Cell(at.x), Cell(at.y))].push_back(index);
+  }
+
+  // Whether `test` holds for one of the markers filed in a cell that `area`, grown by a pixel,
+  // reaches into: every marker inside `area` is among those tried, also where rounding puts a
+  // point on its edge into the next cell.
+  template <class Test>
+  bool AnyIn(const PlaneRect& area, Test&& test) const {
+    const std::int64_t left = Cell(area.left - 1);
+    const std::int64_t right = Cell(area.Right() + 1);
+    const std::int64_t top = Cell(area.top - 1);
+    const std::int64_t bottom = Cell(area.Bottom() + 1);
+    for (std::int64_t row = top; row <= bottom; ++row) {
+      for (std::int64_t column = left; column <= right; ++column) {
+        const auto found = cells_.find(Key(column, row));
+        if (found == cells_.end()) continue;
+        for (const std::size_t i : found->second) {
+          if (test(i)) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr double kPointCell = 16;  // pixels
+  // A marker's place is a point of the window or of its frame's border, so the cells stay far
+  // inside the range clamped to.
+  static std::int64_t Cell(double v) {
+    return static_cast<std::int64_t>(std::clamp(std::floor(v / kPointCell), -1e6, 1e6));
+  }
+  static std::int64_t Key(std::int64_t column, std::int64_t row) {
+    return (row + (1 << 21)) * (std::int64_t{1} << 22) + (column + (1 << 21));
+  }
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
+};
+
 void PlaceStateLabels(Placer& placer, const std::vector<ChartMarker>& markers,
                       const std::vector<PlaneRect>& markerBoxes) {
+  // Every marker drawn, for the leaders' check; and those newer than the one being placed.
+  PointGrid drawn;
+  PointGrid newer;
+  for (std::size_t m = 0; m < markers.size(); ++m) {
+    if (!markers[m].hidden) drawn.Add(m, markers[m].at);
+  }
   // The newest state matters most to the user: it is placed first.
   for (std::size_t n = markers.size(); n-- > 0;) {
     const ChartMarker& marker = markers[n];
     if (marker.hidden) continue;
     // A state on the very spot of a newer one is drawn under it, out of sight: the label there is
     // the newer one's.
-    bool covered = false;
-    for (std::size_t m = n + 1; m < markers.size() && !covered; ++m) {
-      covered = !markers[m].hidden && Distance(markers[m].at, marker.at) < kSameSpot;
-    }
+    const bool covered = newer.AnyIn(
+        PlaneRect{marker.at.x - kSameSpot, marker.at.y - kSameSpot, 2 * kSameSpot, 2 * kSameSpot},
+        [&](std::size_t m) { return Distance(markers[m].at, marker.at) < kSameSpot; });
+    newer.Add(n, marker.at);
     if (covered) {
       placer.Drop();
       continue;
@@ -230,11 +283,13 @@ void PlaceStateLabels(Placer& placer, const std::vector<ChartMarker>& markers,
         // marker's room it may: in a crowd the neighbours lie there.
         const PlanePoint end = NearestPointOf(place.box, marker.at);
         const PlanePoint start = LeavingRoom(markerBoxes[n], end);
-        bool crosses = false;
-        for (std::size_t m = 0; m < markers.size() && !crosses; ++m) {
-          crosses = m != n && !markers[m].hidden &&
-                    DistanceToSegment(markers[m].at, start, end) < kLeaderClearance;
-        }
+        const PlaneRect near{std::min(start.x, end.x) - kLeaderClearance,
+                             std::min(start.y, end.y) - kLeaderClearance,
+                             std::fabs(end.x - start.x) + 2 * kLeaderClearance,
+                             std::fabs(end.y - start.y) + 2 * kLeaderClearance};
+        const bool crosses = drawn.AnyIn(near, [&](std::size_t m) {
+          return m != n && DistanceToSegment(markers[m].at, start, end) < kLeaderClearance;
+        });
         if (crosses) continue;
       }
       placer.Keep(ChartLabelKind::State, marker.label, place.box, n, place.leader);

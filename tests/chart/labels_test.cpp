@@ -496,5 +496,36 @@ TEST(LayoutChartLabels, TheNewestStateKeepsItsLabelWhenStatesCrowd) {
   EXPECT_LT(CountOf(s.layout, ChartLabelKind::State), 5u);
 }
 
+// A crowd of hundreds of states over one corner of the chart, with piles on one spot, states past
+// the frame's edge: every rule holds for each label (leaders clear of every
+// other marker), a state under a newer one on its spot has no label, and a lone state keeps one.
+TEST(LayoutChartLabels, TheRulesHoldInACrowdOfHundreds) {
+  std::vector<ChartState> crowd;
+  unsigned seed = 11;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int i = 0; i < 600; ++i) {
+    const double d = i % 50 == 0 ? 45.0 : 8 + 6 * next();  // every fiftieth past the right edge
+    ChartState s = At(d, 20 + 2.5 * d + 6 * next(), "S" + std::to_string(i + 1));
+    crowd.push_back(s);
+    if (i % 60 == 0) crowd.push_back(crowd.back());  // a pile of two on one spot
+  }
+  crowd.push_back(At(30, 70, "lone"));
+  const Chart s = LayOut(720, 560, crowd, ChartView::Full(), {}, false);
+  ExpectLegible(s);
+  for (const ChartLabel& l : s.layout.labels) {
+    if (l.kind != ChartLabelKind::State) continue;
+    for (std::size_t m = l.source + 1; m < s.markers.size(); ++m) {
+      EXPECT_GE(Distance(s.markers[m].at, s.markers[l.source].at), 1.0) << l.text;
+    }
+  }
+  EXPECT_NE(Find(s.layout, ChartLabelKind::State, crowd.size() - 1), nullptr);
+  std::size_t leaders = 0;
+  for (const ChartLabel& l : s.layout.labels) leaders += l.leader ? 1 : 0;
+  EXPECT_GT(leaders, 10u);
+}
+
 }  // namespace
 }  // namespace nimbrel

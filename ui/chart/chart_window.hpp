@@ -8,16 +8,15 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
-#include <QSize>
-#include <QStaticText>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "chart/chart.hpp"
+#include "ui/chart/chart_painter.hpp"
+#include "ui/chart/chart_pictures.hpp"
 #include "ui/toolkit/form.hpp"
 
 class QContextMenuEvent;
@@ -33,11 +32,6 @@ namespace nimbrel {
 class TToolPanel;
 class TStateList;
 class Worksheet;
-
-inline QPointF ToQt(PlanePoint p) { return {p.x, p.y}; }
-inline QRectF ToQt(const PlaneRect& r) { return {r.left, r.top, r.width, r.height}; }
-inline PlanePoint FromQt(const QPointF& p) { return {p.x(), p.y()}; }
-inline PlaneRect FromQt(const QRectF& r) { return {r.left(), r.top(), r.width(), r.height()}; }
 
 // The status line after 导出…. In kExportedText, kExportNotCreatedText, kExportIncompleteText and
 // kExportNotDrawnText %1 is the file's path, in kExportNoFolderText the folder's; kExportKeptText
@@ -222,7 +216,7 @@ class TChartWindow : public TForm {
   // Where the newest state's value box is drawn (empty without states), as laid out with Labels.
   QRectF ValueBoxRect() const {
     Labels();
-    return labels_.valueBox;
+    return pictures_.Values().box;
   }
   // The size in pixels of a label's text in the window's font for its kind, its design size
   // times `scale` (ChartTextScale).
@@ -259,55 +253,9 @@ class TChartWindow : public TForm {
   void SaveGeometry() const;
   // The splitter between the state list and the tool panel.
   QSplitter& ListSplitter() const;
-  // The lines, the frame and the ticks at the present size and pressure, drawn again only when
-  // one of them changed.
-  const QImage& Background();
-  // The background with the lines between the states, as of the last layout; drawn again only
-  // when they changed, and then, when the list only grew, by adding what is new.
-  const QImage& StatesLayer();
-  // The states' layer with the line between the two states chosen in the list, the states'
-  // markers and every label of `layout` drawn over it, drawn again only when the layout or that
-  // layer changed. Each paint draws over it only the newest state's marker, the rings of the
-  // selected ones and the newest state's value box.
-  const QImage& Picture(const ChartLabelLayout& layout);
-  // The states' markers (stamped at the pixel ratio `ratio`, drawn as discs on a scalable
-  // painter) and every label of `layout`, over the lines.
-  void DrawMarkersAndLabels(QPainter& painter, const ChartLabelLayout& layout, qreal ratio) const;
-
-  // The label layout, its texts prepared for drawing, and what it was worked out for.
-  struct LabelCache {
-    bool valid = false;
-    QSize size;
-    double pressurePa = 0;
-    ChartView view;
-    double scale = 1;  // the texts' scale it was laid out at (ChartTextScale)
-    std::vector<ChartMarker> markers;
-    std::vector<ChartLink> links;
-    ChartLabelLayout layout;
-    std::vector<QStaticText> texts;                         // one per label, in the layout's order
-    std::unordered_map<std::string, QStaticText> prepared;  // the same by kind and text
-    std::vector<std::string> valueLines;  // the newest state's value box: its lines
-    QRectF valueBox;                      // and its place; empty without states
-    QImage picture;                       // the states' layer with the labels
-    bool pictureDrawn = false;            // false: to draw again (its memory is kept for that)
-    std::uint64_t statesVersion = 0;      // the version of the states' layer it was drawn over
-  };
-
-  // The states' layer and what it shows: the markers and the links (sorted, without their texts
-  // and without the chosen pair's) drawn over which background.
-  struct StatesCache {
-    QImage image;
-    std::uint64_t version = 0;  // counts every change of the image
-    std::uint64_t backgroundVersion = 0;
-    std::vector<ChartMarker> markers;
-    std::vector<ChartLink> links;
-    // The same before the last addition, and after it once that addition has been taken back;
-    // beforeBackgroundVersion is 0 when the last change was not an addition (the memory is kept).
-    QImage before;
-    std::uint64_t beforeBackgroundVersion = 0;
-    std::vector<ChartMarker> beforeMarkers;
-    std::vector<ChartLink> beforeLinks;
-  };
+  // Where the chart is drawn now: the window's size and pixel ratio, ChartArea, Mapping and the
+  // lines as last built.
+  ChartScene Scene() const;
 
   Worksheet& worksheet_;
   QSplitter* sides_;    // the chart | the list over the panel
@@ -328,12 +276,9 @@ class TChartWindow : public TForm {
   ChartView view_ = ChartView::Full();
   ChartLines lines_;
   double drawnPressurePa_ = 0;
-  mutable LabelCache labels_;
-  QImage background_;
-  double backgroundPressurePa_ = 0;
-  ChartView backgroundView_;
-  std::uint64_t backgroundVersion_ = 0;  // counts every drawing of the background
-  StatesCache states_;
+  // The label layout and the pictures of the chart, worked out again only when the scene or the
+  // worksheet's content (its states, the selection) changed.
+  mutable ChartPictures pictures_;
   bool paintFailed_ = false;  // the last paint ended in an error, which has been reported
   // A move of the chart under way: where the drag began (window pixels) and the view then.
   bool panning_ = false;
