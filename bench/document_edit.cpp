@@ -106,8 +106,7 @@ WorksheetContents Chain(int count) {
             "H");
         break;
       case 0:
-        add(ProcessStepOrigin{ProcessStepKind::Sensible, prev, 0, StepEnd::DryBulbChange, -2, 0,
-                              0},
+        add(ProcessStepOrigin{ProcessStepKind::Sensible, prev, 0, StepEnd::DryBulbChange, -2, 0, 0},
             "K");
         break;
       default:
@@ -167,6 +166,8 @@ int main(int argc, char** argv) {
     Worksheet w(dir.path());
     TChartWindow chart(w, kPa);
     chart.resize(720 + 430, 560);
+    chart.show();  // as the user has it: the list's view measures only the rows it shows
+    QApplication::processEvents();
     chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
     Times edit;
     Times frame;
@@ -197,8 +198,9 @@ int main(int argc, char** argv) {
     Worksheet w(dir.path());
     TChartWindow chart(w, kPa);
     chart.resize(720 + 430, 560);
+    chart.show();  // as the user has it: the list's view measures only the rows it shows
+    QApplication::processEvents();
     chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
-    const MoistAirState added = SolveKnownCondition(DryBulbRelHumidity, 21, 0.5, kPa);
     struct Change {
       const char* name;
       std::function<void(int)> run;
@@ -206,7 +208,10 @@ int main(int argc, char** argv) {
     const Change changes[] = {
         {"  an addition",
          [&](int r) {
-           w.AddComputed(added, kPa, ComputedOrigin{DryBulbRelHumidity, 21, 0.4 + r % 2 * 0.1});
+           // A state other than the last: the same one again would add nothing.
+           const double phi = 0.4 + r % 2 * 0.1;
+           w.AddComputed(SolveKnownCondition(DryBulbRelHumidity, 21, phi, kPa), kPa,
+                         ComputedOrigin{DryBulbRelHumidity, 21, phi});
          }},
         {"  a rename", [&](int r) { w.Rename(5000, QStringLiteral("R%1").arg(r)); }},
         {"  a removal in the middle", [&](int) { w.Remove({5000}); }},

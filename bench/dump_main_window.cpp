@@ -23,8 +23,8 @@
 #include <string>
 
 #include "ui/main/air.hpp"
-#include "ui/toolkit/controls.hpp"
 #include "ui/toolkit/application.hpp"
+#include "ui/toolkit/controls.hpp"
 
 namespace {
 
@@ -57,7 +57,8 @@ const char* KindOf(const QWidget* w) {
 }
 
 QString TextOf(const QWidget* w) {
-  if (auto* p = dynamic_cast<const nimbrel::TPanel*>(w)) return QString::fromStdString(p->Caption());
+  if (auto* p = dynamic_cast<const nimbrel::TPanel*>(w))
+    return QString::fromStdString(p->Caption());
   if (auto* s = dynamic_cast<const nimbrel::TStatusBar*>(w)) {
     return QString::fromStdString(s->SimpleText());
   }
@@ -81,8 +82,9 @@ int main(int /*argc*/, char** argv) {
   QApplication::processEvents();
   std::map<const QWidget*, int> index{{&form, -1}};
   std::printf("// Written by bench/dump_main_window from Nimbrel's main window; do not edit.\n");
-  std::printf("// parent, kind, x, y, width, height, font family, pixel size, bold, text colour, "
-              "background, checked, picture, text\n");
+  std::printf(
+      "// parent, kind, x, y, width, height, font family, pixel size, bold, text colour, "
+      "background, checked, picture, text\n");
   int next = 0;
   const std::function<void(const QWidget*)> walk = [&](const QWidget* parent) {
     for (QObject* child : parent->children()) {
@@ -102,8 +104,8 @@ int main(int /*argc*/, char** argv) {
                            (button != nullptr && !button->icon().isNull());
       std::printf("{%d, %s, %d, %d, %d, %d, %s, %d, %s, 0x%08X, 0x%08X, %s, %s, %s},\n",
                   index[parent], KindOf(w), g.x(), g.y(), g.width(), g.height(),
-                  Literal(f.family()).c_str(), QFontInfo(f).pixelSize(), f.bold() ? "true" : "false",
-                  w->palette().color(w->foregroundRole()).rgba(),
+                  Literal(f.family()).c_str(), QFontInfo(f).pixelSize(),
+                  f.bold() ? "true" : "false", w->palette().color(w->foregroundRole()).rgba(),
                   w->autoFillBackground() ? w->palette().color(w->backgroundRole()).rgba() : 0U,
                   radio != nullptr && radio->isChecked() ? "true" : "false",
                   picture ? "true" : "false", Literal(TextOf(w)).c_str());

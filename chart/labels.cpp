@@ -160,13 +160,21 @@ class Placer {
   ChartLabelLayout& layout_;
 };
 
-// The distance (pixels) from `point` to the segment from a to b.
-double DistanceToSegment(PlanePoint point, PlanePoint a, PlanePoint b) {
+// The square of the distance (pixels²) between two points. The layout only compares distances
+// with a clearance, which the squares do as well without a square root: in a crowd of thousands
+// of states these comparisons are most of the layout's work.
+double SquaredDistance(PlanePoint a, PlanePoint b) {
+  const PlanePoint d = a - b;
+  return d.x * d.x + d.y * d.y;
+}
+
+// The square of the distance (pixels²) from `point` to the segment from a to b.
+double SquaredDistanceToSegment(PlanePoint point, PlanePoint a, PlanePoint b) {
   const PlanePoint ab = b - a;
   const double length2 = ab.x * ab.x + ab.y * ab.y;
   double f = length2 > 0 ? ((point.x - a.x) * ab.x + (point.y - a.y) * ab.y) / length2 : 0;
   f = std::clamp(f, 0.0, 1.0);
-  return Distance(point, a + ab * f);
+  return SquaredDistance(point, a + ab * f);
 }
 
 // Where the segment from the centre of `room` to `to` (outside it) leaves it.
@@ -268,7 +276,9 @@ void PlaceStateLabels(Placer& placer, const std::vector<ChartMarker>& markers,
     // the newer one's.
     const bool covered = newer.AnyIn(
         PlaneRect{marker.at.x - kSameSpot, marker.at.y - kSameSpot, 2 * kSameSpot, 2 * kSameSpot},
-        [&](std::size_t m) { return Distance(markers[m].at, marker.at) < kSameSpot; });
+        [&](std::size_t m) {
+          return SquaredDistance(markers[m].at, marker.at) < kSameSpot * kSameSpot;
+        });
     newer.Add(n, marker.at);
     if (covered) {
       placer.Drop();
@@ -288,7 +298,8 @@ void PlaceStateLabels(Placer& placer, const std::vector<ChartMarker>& markers,
                              std::fabs(end.x - start.x) + 2 * kLeaderClearance,
                              std::fabs(end.y - start.y) + 2 * kLeaderClearance};
         const bool crosses = drawn.AnyIn(near, [&](std::size_t m) {
-          return m != n && DistanceToSegment(markers[m].at, start, end) < kLeaderClearance;
+          return m != n && SquaredDistanceToSegment(markers[m].at, start, end) <
+                               kLeaderClearance * kLeaderClearance;
         });
         if (crosses) continue;
       }

@@ -97,14 +97,22 @@ PlaneRect ValueBoxPlace(double width, double height, const std::vector<ChartMark
                          std::max(window.top + 2, window.Bottom() - 2 - box.height));
     const PlaneRect guard = box.Grown(6);
     int covered = 0;
-    for (std::size_t i = 0; i < markers.size(); ++i) {
+    // A place no better than the best so far is given up as soon as that shows: the first best
+    // is kept either way, and with thousands of states most places are given up early.
+    for (std::size_t i = 0; i < markers.size() && covered < bestCovered; ++i) {
       if (markers[i].hidden) continue;
       if (guard.Contains(markers[i].at)) covered += 4;
-      // The process line, sampled: a box across it hides where the process went.
+      // The process line, sampled: a box across it hides where the process went. Its samples lie
+      // within the line's bounding box, so a line whose box misses the guard has none inside.
       if (i == 0 || markers[i - 1].hidden) continue;
+      const PlanePoint a = markers[i - 1].at;
+      const PlanePoint b = markers[i].at;
+      if (std::max(a.x, b.x) < guard.left || std::min(a.x, b.x) > guard.Right() ||
+          std::max(a.y, b.y) < guard.top || std::min(a.y, b.y) > guard.Bottom()) {
+        continue;
+      }
       for (int k = 1; k < 16; ++k) {
-        if (guard.Contains(markers[i - 1].at + (markers[i].at - markers[i - 1].at) * (k / 16.0)))
-          ++covered;
+        if (guard.Contains(a + (b - a) * (k / 16.0))) ++covered;
       }
     }
     if (covered < bestCovered) {

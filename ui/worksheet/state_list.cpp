@@ -35,6 +35,9 @@ TStateTable::TStateTable(Worksheet& worksheet, QWidget* parent)
                   QAbstractItemView::AnyKeyPressed);
   verticalHeader()->hide();
   horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Each column as wide as the rows in view need. Qt would otherwise measure up to a thousand rows
+  // of every column at each change, some 40 ms with thousands of states: longer than a frame.
+  horizontalHeader()->setResizeContentsPrecision(0);
   horizontalHeader()->setStretchLastSection(false);
   // The order of the choice is kept by id, which stays with its state when rows move.
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

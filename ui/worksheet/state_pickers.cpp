@@ -2,6 +2,7 @@
 #include "ui/worksheet/state_pickers.hpp"
 
 #include <QComboBox>
+#include <QListView>
 
 #include "worksheet/columns.hpp"
 #include "worksheet/table_model.hpp"
@@ -42,6 +43,9 @@ QComboBox* MakeStatePicker(QWidget* parent, const char* name, QAbstractItemModel
   picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   picker->setMinimumContentsLength(captionLength);
   picker->setModel(states);
+  // Every caption is one line of the same font: the list lays out thousands of states without
+  // measuring each one again at every change of the worksheet.
+  if (auto* list = qobject_cast<QListView*>(picker->view())) list->setUniformItemSizes(true);
   return picker;
 }
 
