@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Restoring a worksheet of 10,000 states at start: the time from constructing the Worksheet on
 // its folder to a filled list, as the median of repeated runs; also the file's size, the reading
-// of its bytes alone, and one change with its save (a compute added to the full list).
+// of its bytes alone, and one change (a compute added to the full list) with its save.
 //
 //   worksheet_restore [runs]     (default 21)
 
@@ -77,9 +77,11 @@ int main(int argc, char** argv) {
     parse.push_back(Milliseconds(t3 - t2));
   }
 
-  // One change on the full list, which writes the whole file through QSaveFile. Each run adds a
-  // different state, and the file is put back after it.
+  // One change on the full list: the change on this thread, which hands a copy of the list to the
+  // store's writer thread, and then the writing of the whole file there through QSaveFile, until
+  // it is on the disk. Each run adds a different state, and the file is put back after it.
   std::vector<double> change;
+  std::vector<double> written;
   for (int r = 0; r < runs; ++r) {
     nimbrel::Worksheet w(dir.path());
     const nimbrel::MoistAirState s =
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
     w.AddComputed(s, 101325);
     const auto t1 = Clock::now();
     change.push_back(Milliseconds(t1 - t0));
+    w.WaitUntilSaved();
+    written.push_back(Milliseconds(Clock::now() - t0));
     w.UndoStack().undo();
   }
 
@@ -97,6 +101,8 @@ int main(int argc, char** argv) {
       Median(restore), *std::min_element(restore.begin(), restore.end()),
       *std::max_element(restore.begin(), restore.end()), runs);
   std::printf("reading the bytes alone: median %.2f ms\n", Median(parse));
-  std::printf("one change with its save: median %.2f ms\n", Median(change));
+  std::printf("one change, on the worksheet's thread: median %.2f ms, max %.2f ms\n",
+              Median(change), *std::max_element(change.begin(), change.end()));
+  std::printf("the change until its file is on the disk: median %.2f ms\n", Median(written));
   return 0;
 }
