@@ -16,6 +16,7 @@
 //     tab=TITLE     click the tool panel's tab TITLE (过程, 混合, 热湿比线, 送风量)
 //     field=NAME:TEXT  type TEXT into the field NAME (MixFraction, LineEpsilon, RoomLoad, ...),
 //                   replacing it, and press Return
+//     choose=NAME:TEXT  pick the item TEXT in the list NAME (StepKind, …)
 //     press=NAME    click the button NAME (MixButton, LineButton, SupplyButton, LineToSupplyTemp,
 //     ...) select=ROWS   select the list's rows ROWS, comma-separated, from 1 (clicked, then
 //                   Ctrl-clicked); an empty list clears the selection
@@ -30,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -198,7 +200,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot name a state: %s\n", step.c_str());
         return 1;
       }
-    } else if (key == "tab" || key == "field" || key == "press" || key == "select") {
+    } else if (key == "tab" || key == "field" || key == "press" || key == "select" ||
+               key == "choose") {
       nimbrel::TChartWindow* chart = OpenChart(form);
       if (chart == nullptr) {
         std::fprintf(stderr, "the chart window did not open\n");
@@ -220,6 +223,20 @@ int main(int argc, char** argv) {
           QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
           QTest::keyClicks(field, QString::fromStdString(value.substr(colon + 1)));
           QTest::keyClick(field, Qt::Key_Return);
+        }
+      } else if (key == "choose") {
+        // As a user picks an item from the list: the item shown, and the choice announced.
+        const auto colon = value.find(':');
+        auto* box =
+            colon == std::string::npos
+                ? nullptr
+                : chart->findChild<QComboBox*>(QString::fromStdString(value.substr(0, colon)));
+        const int item =
+            box == nullptr ? -1 : box->findText(QString::fromStdString(value.substr(colon + 1)));
+        done = done && item >= 0 && box->isVisible();
+        if (done) {
+          box->setCurrentIndex(item);
+          emit box->activated(item);
         }
       } else if (key == "press") {
         auto* button = chart->findChild<QAbstractButton*>(QString::fromStdString(value));

@@ -58,7 +58,7 @@ class NewStateTest : public QObject {
     for (int i = 0; i < bar->count(); ++i) {
       if (bar->tabText(i) == QStringLiteral("新状态")) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        QCOMPARE(chart_->ToolPanel().Tabs()->currentWidget(), &Tab());
+        QVERIFY(chart_->ToolPanel().Tabs()->currentWidget()->isAncestorOf(&Tab()));
         return;
       }
     }

@@ -233,7 +233,7 @@ class StepsTabTest : public QObject {
     for (int i = 0; i < bar->count(); ++i) {
       if (bar->tabText(i) == QStringLiteral("处理过程")) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        QCOMPARE(Panel().Tabs()->currentWidget(), &Tab());
+        QVERIFY(Panel().Tabs()->currentWidget()->isAncestorOf(&Tab()));
         return;
       }
     }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -30,23 +31,35 @@ TToolPanel::TToolPanel(Worksheet& worksheet, TStateTable& table, QWidget* parent
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tabs_);
+  // Each tab scrolls where the window is too low for it, so that no line of its figures is cut
+  // off or drawn over the next one.
+  const auto addTab = [this](QWidget* page, const QString& title) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    tabs_->addTab(scroll, title);
+  };
 
   process_ = new TProcessTab(worksheet_, table_, pickerStates);
-  tabs_->addTab(process_, QStringLiteral("过程"));
+  addTab(process_, QStringLiteral("过程"));
   mix_ = new TMixTab(worksheet_, pickerStates);
-  tabs_->addTab(mix_, QStringLiteral("混合"));
+  addTab(mix_, QStringLiteral("混合"));
   epsilon_ = new TEpsilonTab(worksheet_, pickerStates);
-  tabs_->addTab(epsilon_, QStringLiteral("热湿比线"));
+  addTab(epsilon_, QStringLiteral("热湿比线"));
   // The air flow the tab sets replaces one typed that could not be taken.
   supply_ = new TSupplyTab(worksheet_, pickerStates, [this] { process_->ForgetAirFlowError(); });
-  tabs_->addTab(supply_, QStringLiteral("送风量"));
+  addTab(supply_, QStringLiteral("送风量"));
   steps_ = new TStepsTab(worksheet_, pickerStates);
-  tabs_->addTab(steps_, QStringLiteral("处理过程"));
+  addTab(steps_, QStringLiteral("处理过程"));
   design_ = new TDesignTab(worksheet_, table_, pickerStates, this);
-  tabs_->addTab(design_, QStringLiteral("系统设计"));
+  addTab(design_, QStringLiteral("系统设计"));
   // A state from any two quantities, at the pressure in use.
   newState_ = new TNewStateTab(worksheet_, [this] { return table_.CurrentPressure(); });
-  tabs_->addTab(newState_, QStringLiteral("新状态"));
+  addTab(newState_, QStringLiteral("新状态"));
 
   // A result line speaks of the list as it was when its step ran: any change clears it. A step's
   // own change comes before its result is written.
