@@ -199,6 +199,21 @@ class DesignFilesTest : public QObject {
     QCOMPARE(chart.RecentDesigns(), QStringList{Path("kept.nimbrel")});
     QCOMPARE(F().States().FilePath(), Path("kept.nimbrel"));
   }
+
+  // A file that cannot be opened as a design is refused, and it does not join the recent files:
+  // choosing it there again could only be refused again.
+  void aRefusedDesignIsNotRemembered() {
+    TChartWindow& chart = OpenChart();
+    chosen_ = Path("kept.nimbrel");
+    QVERIFY(ChooseFromFileMenu(chart, "新建…"));
+    QVERIFY(testing::WriteAll(Path("notes.nimbrel"), "not a design\n"));
+    chosen_ = Path("notes.nimbrel");
+    QVERIFY(ChooseFromFileMenu(chart, "打开…"));
+    QVERIFY(Status(chart).startsWith(
+        QString("无法打开设计文件 %1（").arg(QDir::toNativeSeparators(Path("notes.nimbrel")))));
+    QCOMPARE(F().States().FilePath(), Path("kept.nimbrel"));
+    QCOMPARE(chart.RecentDesigns(), QStringList{Path("kept.nimbrel")});
+  }
 };
 
 }  // namespace nimbrel

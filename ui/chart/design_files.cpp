@@ -116,6 +116,8 @@ void TChartWindow::OpenDesignFile(const QString& path) {
       connect(&worksheet_, &Worksheet::statusMessagePosted, this, [&said] { said = true; });
   worksheet_.OpenFile(path);
   disconnect(heard);
+  // A refused file left the document as it was: it is not one to choose again.
+  if (QFileInfo(worksheet_.FilePath()) != QFileInfo(path)) return;
   RememberDesign(path);
   if (!said) stateList_->ShowMessage(QString::fromUtf8(kDesignOpenedText).arg(Native(path)));
 }
