@@ -73,7 +73,9 @@ struct WorksheetStore::Writer {
 
 WorksheetStore::~WorksheetStore() {
   if (!writer_) return;
-  Flush();
+  // The last change is written before the lock is let go. A failure now is not said: whoever
+  // would hear it is going away with the store (the worksheet, or the document it was).
+  WaitForWriter();
   {
     const std::lock_guard<std::mutex> hold(writer_->mutex);
     writer_->stop = true;
@@ -211,12 +213,14 @@ void WorksheetStore::Save(const WorksheetContents& contents) {
   writer_->wake.notify_one();
 }
 
+void WorksheetStore::WaitForWriter() {
+  std::unique_lock<std::mutex> hold(writer_->mutex);
+  writer_->idle.wait(hold, [w = writer_.get()] { return !w->pending && !w->writing; });
+}
+
 void WorksheetStore::Flush() {
   if (!writer_) return;
-  {
-    std::unique_lock<std::mutex> hold(writer_->mutex);
-    writer_->idle.wait(hold, [w = writer_.get()] { return !w->pending && !w->writing; });
-  }
+  WaitForWriter();
   ReportFailure();
 }
 

@@ -13,8 +13,8 @@
 //     change never waits for the disk: at 10,000 states writing the file takes longer than a
 //     frame. The writer writes only the newest contents handed to it (changes that come faster
 //     than the disk are written together) through QSaveFile, so a crash or a full disk leaves
-//     the last good file. Flush waits for it; the store's destructor flushes, so the last change
-//     is on the disk before the lock is let go.
+//     the last good file. Flush waits for it; the store's destructor waits too, so the last
+//     change is on the disk before the lock is let go.
 // Problems never throw: each is one Chinese status message, passed to the `post` callback.
 
 #include <QLockFile>
@@ -113,6 +113,8 @@ class WorksheetStore {
   bool Write(const WorksheetContents& contents) const;
   // Says the writer's failure, once per store; on this store's own thread.
   void ReportFailure();
+  // Waits until nothing is pending or being written. Only once the writer has started.
+  void WaitForWriter();
   void Post(const QString& message) {
     if (post_) post_(message);
   }

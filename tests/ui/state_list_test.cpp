@@ -321,6 +321,23 @@ class StateListTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
+  // The window lets go of a worksheet whose last save failed before the failure was said: it is
+  // not said to a window that has already taken the next worksheet.
+  void aWorksheetLetGoRightAfterAFailedSaveIsQuiet() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString notAFolder = folder.filePath("taken");
+    QFile taken(notAFolder);
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    F().KeepStatesIn(notAFolder, QString());
+    Compute(1, "30", "40");
+    F().KeepStatesIn(folder.filePath("next"), QString());
+    QCOMPARE(F().States().Count(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(errors_.empty());
+  }
+
   void aFolderThatCannotBeWrittenIsReportedOnceAndTheListStillWorks() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
