@@ -9,7 +9,11 @@
 //   - one change of a worksheet of 10,000 states (an addition, a rename, a removal in the middle,
 //     and their undo), with the events it posts and the chart's frame: how long the GUI thread is
 //     blocked before it takes the next input. The file is written by the store's own thread; the
-//     time until it is on the disk (WaitUntilSaved after the change) is printed apart.
+//     time until it is on the disk (WaitUntilSaved after the change) is printed apart;
+//   - the same four changes of a worksheet of 10,000 states built as designs are (DesignStates,
+//     design_states.hpp: every state named, most of them with a line and the supply states with
+//     their ε lines drawn), where the chart has the most labels to place and the tool panel the
+//     most names to offer.
 //
 // Each as the median and the largest of its runs, by the wall clock and by this thread's
 // processor time (on a shared machine the wall clock counts other programs' turns too), with the
@@ -31,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/design_states.hpp"
 #include "bench/timing.hpp"
 #include "calc/solver.hpp"
 #include "ui/chart/chart_window.hpp"
@@ -138,10 +143,77 @@ WorksheetContents Spread(int count) {
   return c;
 }
 
+// A worksheet of `count` states built as designs are, computed in memory and taken as a file's
+// contents.
+WorksheetContents Designed(int count) {
+  Worksheet w{QString()};
+  bench::DesignStates(w).Add(count);
+  WorksheetContents c;
+  c.states = w.States();
+  c.nextId = w.NextId();
+  return c;
+}
+
 bool WriteInto(const QTemporaryDir& dir, const WorksheetContents& c) {
   QFile f(QDir(dir.path()).filePath(QString::fromUtf8(kWorksheetFileName)));
   const QByteArray bytes = WorksheetFileBytes(c);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The four changes of a worksheet of 10,000 states, `runs` of each, with the chart window shown
+// and its chart rendered into `image` after each; false when the worksheet cannot be written.
+bool TimeChanges(const char* title, const WorksheetContents& contents, QImage& image, int runs) {
+  QTemporaryDir dir;
+  if (!WriteInto(dir, contents)) return false;
+  Worksheet w(dir.path());
+  TChartWindow chart(w, kPa);
+  chart.resize(720 + 430, 560);
+  chart.show();  // as the user has it: the list's view measures only the rows it shows
+  QApplication::processEvents();
+  chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+  struct Change {
+    const char* name;
+    std::function<void(int)> run;
+  };
+  const Change changes[] = {
+      {"  an addition",
+       [&](int r) {
+         // A state other than the last: the same one again would add nothing.
+         const double phi = 0.4 + r % 2 * 0.1;
+         w.AddComputed(SolveKnownCondition(DryBulbRelHumidity, 21, phi, kPa), kPa,
+                       ComputedOrigin{DryBulbRelHumidity, 21, phi});
+       }},
+      {"  a rename", [&](int r) { w.Rename(5000, QStringLiteral("R%1").arg(r)); }},
+      {"  a removal in the middle", [&](int) { w.Remove({5000}); }},
+      {"  an undo (of the removal)", [&](int) { w.UndoStack().undo(); }},
+  };
+  std::printf("%s, %d changes each\n", title, runs);
+  Times written;
+  for (const Change& c : changes) {
+    Times blocked;
+    for (int r = 0; r < runs; ++r) {
+      if (std::string_view(c.name).find("undo") != std::string_view::npos) {
+        w.Remove({5000});
+        QApplication::processEvents();
+        chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+        w.WaitUntilSaved();
+      }
+      Timed(blocked, [&] {
+        c.run(r);
+        QApplication::processEvents();
+        chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+      });
+      Timed(written, [&] { w.WaitUntilSaved(); });
+      if (std::string_view(c.name).find("removal") != std::string_view::npos) {
+        w.UndoStack().undo();
+        QApplication::processEvents();
+        w.WaitUntilSaved();
+      }
+    }
+    Print(c.name, blocked);
+  }
+  Print("  then, the rest of the file's writing (other thread)", written);
+  return true;
 }
 
 }  // namespace
@@ -192,58 +264,8 @@ int main(int argc, char** argv) {
     Print("  the edit, its events and the chart's frame", frame);
   }
 
-  {
-    QTemporaryDir dir;
-    if (!WriteInto(dir, Spread(10000))) return 1;
-    Worksheet w(dir.path());
-    TChartWindow chart(w, kPa);
-    chart.resize(720 + 430, 560);
-    chart.show();  // as the user has it: the list's view measures only the rows it shows
-    QApplication::processEvents();
-    chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
-    struct Change {
-      const char* name;
-      std::function<void(int)> run;
-    };
-    const Change changes[] = {
-        {"  an addition",
-         [&](int r) {
-           // A state other than the last: the same one again would add nothing.
-           const double phi = 0.4 + r % 2 * 0.1;
-           w.AddComputed(SolveKnownCondition(DryBulbRelHumidity, 21, phi, kPa), kPa,
-                         ComputedOrigin{DryBulbRelHumidity, 21, phi});
-         }},
-        {"  a rename", [&](int r) { w.Rename(5000, QStringLiteral("R%1").arg(r)); }},
-        {"  a removal in the middle", [&](int) { w.Remove({5000}); }},
-        {"  an undo (of the removal)", [&](int) { w.UndoStack().undo(); }},
-    };
-    std::printf("10,000 states, %d changes each\n", runs);
-    Times written;
-    for (const Change& c : changes) {
-      Times blocked;
-      for (int r = 0; r < runs; ++r) {
-        if (std::string_view(c.name).find("undo") != std::string_view::npos) {
-          w.Remove({5000});
-          QApplication::processEvents();
-          chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
-          w.WaitUntilSaved();
-        }
-        Timed(blocked, [&] {
-          c.run(r);
-          QApplication::processEvents();
-          chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
-        });
-        Timed(written, [&] { w.WaitUntilSaved(); });
-        if (std::string_view(c.name).find("removal") != std::string_view::npos) {
-          w.UndoStack().undo();
-          QApplication::processEvents();
-          w.WaitUntilSaved();
-        }
-      }
-      Print(c.name, blocked);
-    }
-    Print("  then, the rest of the file's writing (other thread)", written);
-  }
+  if (!TimeChanges("10,000 states", Spread(10000), image, runs)) return 1;
+  if (!TimeChanges("10,000 states built as designs are", Designed(10000), image, runs)) return 1;
   PrintLoad("after");
   return 0;
 }

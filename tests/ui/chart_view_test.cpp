@@ -207,6 +207,27 @@ class ChartViewTest : public QObject {
     QVERIFY(Distance(ToQt(Chart().Markers()[0].at), QPointF(pointer)) < 1e-6);
   }
 
+  // A state taken out of the middle, that removal undone and a rename draw again only where the
+  // lines changed: the chart is still the one a fresh window draws.
+  void aChangeInTheMiddleDrawsTheChartAFreshWindowDraws() {
+    AddDesign();
+    AddDesign();
+    // Another view and back: the states' lines drawn whole, as a fresh window draws them.
+    Chart().SetView(ZoomView(ChartView::Full(), {11.5, 50}, 2));
+    Chart().SetView(ChartView::Full());
+    QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
+    const QImage whole = Chart().grab(Chart().ChartArea().toRect()).toImage();
+
+    worksheet_->Remove({2});  // the first mix: its two dashed lines go
+    QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
+    QVERIFY(Chart().grab(Chart().ChartArea().toRect()).toImage() != whole);
+    worksheet_->UndoStack().undo();
+    QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
+    QCOMPARE(Chart().grab(Chart().ChartArea().toRect()).toImage(), whole);
+    worksheet_->Rename(1, "R");
+    QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
+  }
+
   void ctrlClickInTheFogIsRefusedAndAPlainClickAddsNothing() {
     const ChartMapping m = Chart().Mapping();
     // 20 g/kg at the enthalpy of 15 °C air: beyond saturation.

@@ -59,6 +59,20 @@ std::optional<std::vector<ChartLink>> LinksToAdd(const std::vector<ChartLink>& d
   return added;
 }
 
+// The lines DrawLinks draws for `links` (sorted by LinkOrder) between `markers`, in its order:
+// what the states' layer shows over its background. States are found by their index, so a
+// rename or a removal above a line leaves its segment as it was.
+std::vector<LinkSegment> Segments(const std::vector<ChartMarker>& markers,
+                                  const std::vector<ChartLink>& links) {
+  std::vector<LinkSegment> segments;
+  segments.reserve(links.size());
+  for (const ChartLink& link : links) {
+    if (link.from >= markers.size() || link.to >= markers.size()) continue;
+    segments.push_back({markers[link.from].at, markers[link.to].at, link.kind});
+  }
+  return segments;
+}
+
 }  // namespace
 
 void ChartPictures::Update(const ChartScene& scene, const std::function<ChartContent()>& content) {
@@ -143,19 +157,27 @@ const QImage& ChartPictures::StatesLayer() {
     if (link.kind != ChartLinkKind::Chosen) links.push_back({link.from, link.to, link.kind, {}});
   }
   std::sort(links.begin(), links.end(), LinkOrder);
-  if (layerBackgroundVersion_ == backgroundVersion_ && !layer_.isNull() && layerLinks_ == links &&
-      SameMarkers(layerMarkers_, markers)) {
+  std::vector<LinkSegment> segments = Segments(markers, links);
+  if (layerBackgroundVersion_ == backgroundVersion_ && !layer_.isNull() &&
+      layerSegments_ == segments) {
+    // A rename, or a change that moved no line (a state without lines taken out or put back):
+    // the pixels are the same, only what the indices refer to is brought up to date.
+    layerMarkers_ = markers;
+    layerLinks_ = std::move(links);
     return layer_;
   }
   // The layer as it was before the last addition is kept beside it, so that taking that
   // addition back (Ctrl+Z after a compute, Delete on the newest state), and bringing it again,
   // swaps the two instead of drawing every line again.
   if (beforeBackgroundVersion_ == backgroundVersion_ && !before_.isNull() &&
-      beforeLinks_ == links && SameMarkers(beforeMarkers_, markers)) {
+      beforeSegments_ == segments) {
     std::swap(layer_, before_);
     std::swap(layerMarkers_, beforeMarkers_);
     std::swap(layerLinks_, beforeLinks_);
+    std::swap(layerSegments_, beforeSegments_);
     std::swap(layerBackgroundVersion_, beforeBackgroundVersion_);
+    layerMarkers_ = markers;
+    layerLinks_ = std::move(links);
     ++layerVersion_;
     return layer_;
   }
@@ -174,6 +196,7 @@ const QImage& ChartPictures::StatesLayer() {
     CopyPixels(layer_, before_);
     beforeMarkers_ = layerMarkers_;
     beforeLinks_ = layerLinks_;
+    beforeSegments_ = layerSegments_;
     beforeBackgroundVersion_ = layerBackgroundVersion_;
   } else {
     beforeBackgroundVersion_ = 0;  // no layer from before: nothing to swap back to
@@ -189,6 +212,7 @@ const QImage& ChartPictures::StatesLayer() {
   layerBackgroundVersion_ = backgroundVersion_;
   layerMarkers_ = markers;
   layerLinks_ = std::move(links);
+  layerSegments_ = std::move(segments);
   return layer_;
 }
 

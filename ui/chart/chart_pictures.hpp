@@ -48,6 +48,14 @@ struct ChartContent {
   std::vector<ChartLink> links;
 };
 
+// One line of the states' layer: from one state's place to another's, drawn as `kind` draws.
+struct LinkSegment {
+  PlanePoint from;
+  PlanePoint to;
+  ChartLinkKind kind = ChartLinkKind::Process;
+  friend bool operator==(const LinkSegment&, const LinkSegment&) = default;
+};
+
 class ChartPictures {
  public:
   // The worksheet or the selection changed: the next Update takes the content again.
@@ -119,10 +127,12 @@ class ChartPictures {
   std::uint64_t layerBackgroundVersion_ = 0;
   std::vector<ChartMarker> layerMarkers_;
   std::vector<ChartLink> layerLinks_;
+  std::vector<LinkSegment> layerSegments_;  // what those draw; the layer's pixels follow from it
   QImage before_;
   std::uint64_t beforeBackgroundVersion_ = 0;
   std::vector<ChartMarker> beforeMarkers_;
   std::vector<ChartLink> beforeLinks_;
+  std::vector<LinkSegment> beforeSegments_;
 
   // The picture: drawn again when the layout or the states' layer changed.
   QImage picture_;
