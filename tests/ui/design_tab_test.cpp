@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "chart_window_fixture.hpp"
 #include "process/systems.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "toolkit_test_support.hpp"
@@ -79,15 +80,10 @@ struct Reference {
 
 }  // namespace
 
-class DesignTabTest : public QObject {
+class DesignTabTest : public testing::ChartWindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> folder_;
-  std::unique_ptr<Worksheet> worksheet_;
-  double pressurePa_ = kPa;
-  std::unique_ptr<TChartWindow> chart_;
-
   TDesignTab& Tab() { return chart_->ToolPanel().DesignTab(); }
   TDesignInputs& Inputs() { return Tab().Inputs(); }
 
@@ -189,21 +185,8 @@ class DesignTabTest : public QObject {
   }
 
  private slots:
-  void init() {
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
-    worksheet_ = std::make_unique<Worksheet>(folder_->path());
-    pressurePa_ = kPa;
-    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
-    chart_->resize(1150, 700);
-    chart_->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
-  }
-  void cleanup() {
-    chart_.reset();
-    worksheet_.reset();
-    folder_.reset();
-  }
+  void init() { QVERIFY(OpenChartWindow(700)); }
+  void cleanup() { CloseChartWindow(); }
 
   // Each design typed into the tab: its chain is added as one step, named as the textbooks name
   // it, every state the library's to the bit, joined by its lines; the load table shows G and
@@ -287,8 +270,7 @@ class DesignTabTest : public QObject {
     QCOMPARE(LoadCell("校核 G·(h_N − h_O)"), QString::number(check, 'f', 3));
     QCOMPARE(LoadCell("室内负荷 Q"), QString::number(typed.q.toDouble(), 'f', 3));
     if (!winter) QCOMPARE(LoadCell("表冷器冷量"), QString::number(expected.coilKw, 'f', 3));
-    worksheet_->WaitUntilSaved();
-    QCOMPARE(Describe(Worksheet(folder_->path())), Describe(*worksheet_));
+    QCOMPARE(Restored(), Describe(*worksheet_));
 
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(worksheet_->Count(), 2);

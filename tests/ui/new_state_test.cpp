@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "calc/pairs.hpp"
+#include "chart_window_fixture.hpp"
 #include "faults/errors.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "toolkit_test_support.hpp"
@@ -41,15 +42,11 @@ using testing::Child;
 using testing::Describe;
 using testing::Type;
 
-class NewStateTest : public QObject {
+class NewStateTest : public testing::ChartWindowFixture {
   Q_OBJECT
 
  private:
   static constexpr double kPa = 101325;
-  std::unique_ptr<QTemporaryDir> folder_;
-  std::unique_ptr<Worksheet> worksheet_;
-  double pressurePa_ = kPa;
-  std::unique_ptr<TChartWindow> chart_;
 
   TNewStateTab& Tab() { return *Child<TNewStateTab>(chart_->ToolPanel(), "NewStateTab"); }
 
@@ -112,27 +109,9 @@ class NewStateTest : public QObject {
     return worksheet_->States()[static_cast<std::size_t>(row)];
   }
 
-  QString Restored() const {
-    worksheet_->WaitUntilSaved();
-    return Describe(Worksheet(folder_->path()));
-  }
-
  private slots:
-  void init() {
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
-    worksheet_ = std::make_unique<Worksheet>(folder_->path());
-    pressurePa_ = kPa;
-    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
-    chart_->resize(1150, 650);
-    chart_->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
-  }
-  void cleanup() {
-    chart_.reset();
-    worksheet_.reset();
-    folder_.reset();
-  }
+  void init() { QVERIFY(OpenChartWindow(650)); }
+  void cleanup() { CloseChartWindow(); }
 
   // Every independent pair, some in both orders, with values of one summer room typed as a user
   // types them (φ as a percentage or a fraction), at sea level and on a plateau.

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "chart_window_fixture.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "psychro/psychro.hpp"
@@ -203,15 +204,10 @@ const std::vector<UiStep>& UiSteps() {
 
 }  // namespace
 
-class StepsTabTest : public QObject {
+class StepsTabTest : public testing::ChartWindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> folder_;
-  std::unique_ptr<Worksheet> worksheet_;
-  double pressurePa_ = kPa;
-  std::unique_ptr<TChartWindow> chart_;
-
   TToolPanel& Panel() { return chart_->ToolPanel(); }
   TStepsTab& Tab() { return *testing::Child<TStepsTab>(Panel(), "StepsTab"); }
 
@@ -282,28 +278,12 @@ class StepsTabTest : public QObject {
     return worksheet_->States()[static_cast<std::size_t>(row)];
   }
 
-  QString Restored() const {
-    worksheet_->WaitUntilSaved();
-    return Describe(Worksheet(folder_->path()));
-  }
-
  private slots:
   void init() {
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
-    worksheet_ = std::make_unique<Worksheet>(folder_->path());
-    pressurePa_ = kPa;
-    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
-    chart_->resize(1150, 600);
-    chart_->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
+    QVERIFY(OpenChartWindow(600));
     AddStates();
   }
-  void cleanup() {
-    chart_.reset();
-    worksheet_.reset();
-    folder_.reset();
-  }
+  void cleanup() { CloseChartWindow(); }
 
   void everyStepAddsTheProcessLayersState_data() {
     QTest::addColumn<int>("step");

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "calc/number_text.hpp"
+#include "chart_window_fixture.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
@@ -55,15 +56,11 @@ using testing::Click;
 using testing::Describe;
 using testing::Type;
 
-class ToolPanelTest : public QObject {
+class ToolPanelTest : public testing::ChartWindowFixture {
   Q_OBJECT
 
  private:
   static constexpr double kPa = 101325;
-  std::unique_ptr<QTemporaryDir> folder_;
-  std::unique_ptr<Worksheet> worksheet_;
-  double pressurePa_ = kPa;
-  std::unique_ptr<TChartWindow> chart_;
 
   TToolPanel& Panel() { return chart_->ToolPanel(); }
   TStateTable& Table() { return *chart_->StateList().Table(); }
@@ -98,12 +95,6 @@ class ToolPanelTest : public QObject {
     return worksheet_->States()[static_cast<std::size_t>(row)];
   }
 
-  // The worksheet as it is read back from its saved file by a new run.
-  QString Restored() const {
-    worksheet_->WaitUntilSaved();
-    return Describe(Worksheet(folder_->path()));
-  }
-
   static std::size_t CountLinks(const std::vector<ChartLink>& links, ChartLinkKind kind,
                                 std::size_t to) {
     return static_cast<std::size_t>(
@@ -112,21 +103,8 @@ class ToolPanelTest : public QObject {
   }
 
  private slots:
-  void init() {
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
-    worksheet_ = std::make_unique<Worksheet>(folder_->path());
-    pressurePa_ = kPa;
-    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
-    chart_->resize(1150, 600);
-    chart_->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
-  }
-  void cleanup() {
-    chart_.reset();
-    worksheet_.reset();
-    folder_.reset();
-  }
+  void init() { QVERIFY(OpenChartWindow(600)); }
+  void cleanup() { CloseChartWindow(); }
 
  private:
   // The pixels of the chart's part of `window`, painted now.
