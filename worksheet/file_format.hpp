@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "worksheet/project.hpp"
 #include "worksheet/state.hpp"
 
 namespace nimbrel {
@@ -36,6 +37,8 @@ struct WorksheetContents {
   std::vector<WorksheetState> states;
   WorksheetSettings settings;
   std::uint64_t nextId = 1;  // the id the next new state gets; above every id in `states`
+  ProjectInfo project;       // the file's particulars
+  DesignNames designNames;   // the names given to its system designs
 };
 
 // The file for `contents`: UTF-8 lines, every number as the shortest decimal text that reads
