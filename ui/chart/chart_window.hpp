@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "chart/chart.hpp"
-#include "ui/chart/chart_painter.hpp"
-#include "ui/chart/chart_pictures.hpp"
+#include "render/chart_export.hpp"
+#include "render/chart_painter.hpp"
+#include "render/chart_pictures.hpp"
 #include "ui/toolkit/form.hpp"
 
 class QContextMenuEvent;
@@ -74,11 +75,6 @@ struct FileChoice {
 // `title` names the dialog and its button (empty: 导出 or 导入).
 FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
                       const QString& title = {});
-
-// The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
-// status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
-// as yyyy-MM-dd, four spaces apart.
-QString ExportHeading(double pressurePa, const QDate& date);
 
 // The tooltip over the chart where no state is near: the air at the pointer, with its values, or
 // fog beyond the saturation curve, with the pointer's d and h.
@@ -226,6 +222,10 @@ class TChartWindow : public TForm {
 
   // Rebuilds the lines when the pressure changed and draws again.
   void Refresh();
+  // What the chart area shows, for a painter of its own: the states, the lines for the rows
+  // selected in the list, the pressure the lines were built for, the view, the newest state
+  // marked and the selected rows ringed.
+  ChartDrawing Drawing() const;
   // The chart area as shown, in device pixels: what 复制图像 copies and a PNG export writes.
   QImage ChartPicture();
   // Puts ChartPicture on the clipboard.
