@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "chart/links.hpp"
+#include "worksheet/project.hpp"
 #include "worksheet/state.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -31,6 +32,9 @@ inline constexpr const char* kDesignSameStateText = "室外状态 W 与室内状
 inline constexpr const char* kFreshAirMassFlowText = "新风量必须大于0：请输入新风量（kg/s）";
 inline constexpr const char* kDesignMoistureLoadText =
     "室内湿负荷W不能小于0：请输入房间的散湿量（kg/h）";
+// A design whose W or N was taken out of the list.
+inline constexpr const char* kDesignParentGoneText =
+    "设计所依据的室外状态 W 或室内状态 N 已不在列表中，无法计算负荷。";
 
 // The design as the chart window names it: "一次回风（夏季）", "二次回风（夏季）",
 // "一次回风（冬季）", "风机盘管加新风（夏季）", "直流式（夏季）", "直流式（冬季）".
@@ -40,6 +44,17 @@ bool IsWinterDesign(SystemDesign design);
 // The fresh air's treatment as the chart window names it: "新风处理到室内焓值", …
 QString FreshAirTreatmentTitle(FreshAirTreatment treatment);
 // The textbooks' letter of a point: W, N, C, L, O, M, W' (preheated), M (leaving the fan coils).
+// The system designs of `states` by their chain (DesignOrigin::chain), in the order their first
+// states stand in the list.
+std::vector<std::uint64_t> DesignChains(const std::vector<WorksheetState>& states);
+// The name a design goes by until the engineer names it: its season and kind with its number
+// among the designs of that kind in the list ("夏季一次回风 1", "夏季一次回风 2", "冬季一次回风
+// 1"); an empty string for a chain `states` does not hold.
+QString DefaultDesignName(const std::vector<WorksheetState>& states, std::uint64_t chain);
+// The name of the design `chain`: the one in `names`, when it is there and not blank, else
+// DefaultDesignName.
+QString DesignName(const std::vector<WorksheetState>& states, const DesignNames& names,
+                   std::uint64_t chain);
 QString DesignPointName(DesignPoint point);
 
 // A design worked from its inputs: every point of it and its loads, with the signs and units of
@@ -127,6 +142,19 @@ std::vector<DesignStep> DesignStepsInto(const DesignOrigin& origin, DesignPoint 
 // The point the air passed before `point` along the design's main stream (W' before C, C before
 // M, …), or none for W, N, and the points that start a stream of their own.
 std::optional<DesignPoint> DesignPointBefore(const DesignOrigin& origin, DesignPoint point);
+
+// A line of a design's drawing between two of its points.
+struct DesignLine {
+  DesignPoint from = DesignPoint::Mix;
+  DesignPoint to = DesignPoint::Mix;
+  ChartLinkKind kind = ChartLinkKind::Process;
+};
+// The lines of a design whose drawing holds the points `present` (W, N and the chain's points):
+// the lines into each point of the chain, each from the point the air was in (DesignPointBefore
+// when a point is absent), and the supply into the room, O → N, as the room's ε line
+// (ChartLinkKind::EpsilonLine).
+std::vector<DesignLine> DesignLines(const DesignOrigin& origin,
+                                    const std::vector<DesignPoint>& present);
 
 // Where the states of the designs in a list are: W and N by their ids, a chain's own points by
 // their chain and role. Built once for a list, for many look-ups.

@@ -319,6 +319,14 @@ void TChartWindow::Refresh() {
   FollowPressure();
   update();
 }
+ChartDrawing TChartWindow::Drawing() const {
+  ChartDrawing drawing{ChartStates(), Links(), drawnPressurePa_, view_, true, {}};
+  for (const int row : stateList_->Table()->SelectedRows()) {
+    if (row >= 0) drawing.ringed.push_back(static_cast<std::size_t>(row));
+  }
+  return drawing;
+}
+
 QImage TChartWindow::ChartPicture() { return grab(ChartArea().toRect()).toImage(); }
 
 void TChartWindow::CopyImage() { QApplication::clipboard()->setImage(ChartPicture()); }

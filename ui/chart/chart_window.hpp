@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "chart/chart.hpp"
-#include "ui/chart/chart_painter.hpp"
-#include "ui/chart/chart_pictures.hpp"
+#include "render/chart_export.hpp"
+#include "render/chart_painter.hpp"
+#include "render/chart_pictures.hpp"
 #include "ui/toolkit/form.hpp"
 
 class QContextMenuEvent;
@@ -74,11 +75,6 @@ struct FileChoice {
 // `title` names the dialog and its button (empty: 导出 or 导入).
 FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
                       const QString& title = {});
-
-// The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
-// status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
-// as yyyy-MM-dd, four spaces apart.
-QString ExportHeading(double pressurePa, const QDate& date);
 
 // The tooltip over the chart where no state is near: the air at the pointer, with its values, or
 // fog beyond the saturation curve, with the pointer's d and h.
@@ -182,15 +178,13 @@ class TChartWindow : public TForm {
   // PNG type is written to design.png.
   void Export();
   void Import();
-  // Writes the report of the system design `chain` (DesignOrigin::chain) to `path`: an A4 PDF in
-  // Chinese with the title, the date, the pressure, the design and its inputs, the table of its
-  // states (t, φ, d, h, ts, tl, v), its processes each with Δh, ε and load, its load table, and
-  // the chart area as the window shows it; and the load table as CSV (DesignLoadsCsv) beside it,
-  // named <name>-负荷表.csv. Each file is written through a QSaveFile and replaces an existing one
-  // only once written whole. Returns the message for the status line: kReportExportedText,
-  // kReportNoDesignText for a chain the list does not hold, kReportRefusedText for a design that
-  // cannot be worked out now, ExportTo's refusals for the PDF, kReportWithoutLoadsText when only
-  // the CSV failed.
+  // Writes the report of the system design `chain` (DesignOrigin::chain) to `path`: the A4 PDF
+  // of render/report.hpp for that design alone, named by DesignName, with the document's file
+  // name and today's date at each page's foot; and the load table as CSV (DesignLoadsCsv) beside
+  // it, named <name>-负荷表.csv. Each file replaces an existing one only once written whole.
+  // Returns the message for the status line: kReportExportedText, kReportNoDesignText for a
+  // chain the list does not hold, kReportRefusedText for a design that cannot be worked out now,
+  // ExportTo's refusals for the PDF, kReportWithoutLoadsText when only the CSV failed.
   QString WriteDesignReport(const QString& path, std::uint64_t chain);
   // 导出设计报告…: the design whose loads the 系统设计 tab shows, to a PDF file from ChooseFile
   // (".pdf" added to a name without it), with WriteDesignReport's outcome in the status line.
@@ -226,6 +220,10 @@ class TChartWindow : public TForm {
 
   // Rebuilds the lines when the pressure changed and draws again.
   void Refresh();
+  // What the chart area shows, for a painter of its own: the states, the lines for the rows
+  // selected in the list, the pressure the lines were built for, the view, the newest state
+  // marked and the selected rows ringed.
+  ChartDrawing Drawing() const;
   // The chart area as shown, in device pixels: what 复制图像 copies and a PNG export writes.
   QImage ChartPicture();
   // Puts ChartPicture on the clipboard.
