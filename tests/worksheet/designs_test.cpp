@@ -386,6 +386,40 @@ class DesignsTest : public QObject {
       QVERIFY(csv.contains("一次加热量,—,kW\r\n"));
     }
   }
+
+  // A design goes by its season, kind and number among the designs of its kind in the list until
+  // it is named; a blank name does not count, and a removed design has no name.
+  void aDesignIsNamedByItsKindAndNumberUntilNamed() {
+    Worksheet w{QString()};
+    AddOutdoorAndRoom(w, false);
+    AddDesign(w, kCases[1].inputs);  // 一次回风
+    AddDesign(w, kCases[2].inputs);  // 二次回风
+    AddDesign(w, kCases[0].inputs);  // 一次回风 again
+    AddOutdoorAndRoom(w, true);
+    const std::size_t winterRoom = w.States().size() - 1;
+    w.AddDerivedStates(NewDesignStates(kCases[4].inputs, w.States()[winterRoom - 1],
+                                       w.States()[winterRoom], w.NextId()));
+    const std::vector<std::uint64_t> chains = DesignChains(w.States());
+    QCOMPARE(chains.size(), std::size_t{4});
+    DesignNames names{{chains[1], "会议室"}, {chains[2], "  "}};
+    struct Row {
+      const char* name;
+      std::uint64_t chain;
+      QString byDefault;
+      QString named;
+    };
+    const Row rows[] = {
+        {"the first of its kind", chains[0], "夏季一次回风 1", "夏季一次回风 1"},
+        {"the first 二次回风, named", chains[1], "夏季二次回风 1", "会议室"},
+        {"the second 一次回风, its name blank", chains[2], "夏季一次回风 2", "夏季一次回风 2"},
+        {"a winter design", chains[3], "冬季一次回风 1", "冬季一次回风 1"},
+        {"a chain the list does not hold", 987654, "", ""},
+    };
+    for (const Row& row : rows) {
+      QCOMPARE(DefaultDesignName(w.States(), row.chain), row.byDefault);
+      QCOMPARE(DesignName(w.States(), names, row.chain), row.named);
+    }
+  }
 };
 
 }  // namespace nimbrel
