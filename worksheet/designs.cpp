@@ -174,7 +174,8 @@ DesignOutcome RunDesign(const DesignOrigin& d, const MoistAirState& outdoor,
                          o.freshAirFraction,
                          d.humidifier,
                          d.machineDewPointRelativeHumidity,
-                         d.steamTempC};
+                         d.steamTempC,
+                         std::nullopt};
     const WinterDesign w = PrimaryReturnWinter(in, p);
     o.mix = w.Mix;
     o.heated = w.Heated;

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "design_file_support.hpp"
+#include "pdf_pages.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
 
@@ -23,26 +24,12 @@ namespace nimbrel {
 namespace {
 
 using testing::BuildThreeDesigns;
+using testing::PdfWord;
+using testing::RunPoppler;
 using testing::ThreeDesigns;
 
 const QDate kDate(2026, 12, 17);
 const QString kFileName = QStringLiteral("滨江办公楼.nimbrel");
-
-// The output of a poppler tool, or a skip of the test when the tool is missing.
-QString Run(const QString& tool, const QStringList& arguments) {
-  const QString program = QStandardPaths::findExecutable(tool);
-  if (program.isEmpty()) return {};
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// A word of a page's text layer and where the text layer puts it, in points from the top left.
-struct Word {
-  QString text;
-  QRectF box;
-};
 
 class ReportTest : public QObject {
   Q_OBJECT
@@ -55,23 +42,8 @@ class ReportTest : public QObject {
 
   // The text of page `page` (from 1) as a reader extracts it.
   QString PageText(int page) const {
-    return Run("pdftotext", {"-layout", "-enc", "UTF-8", "-f", QString::number(page), "-l",
-                             QString::number(page), pdf_, "-"});
-  }
-  // The words of page `page` with their boxes.
-  std::vector<Word> PageWords(int page) const {
-    const QString html = Run("pdftotext", {"-bbox", "-enc", "UTF-8", "-f", QString::number(page),
-                                           "-l", QString::number(page), pdf_, "-"});
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    std::vector<Word> words;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-      const QRegularExpressionMatch m = it.next();
-      words.push_back(
-          {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
-    }
-    return words;
+    return RunPoppler("pdftotext", {"-layout", "-enc", "UTF-8", "-f", QString::number(page), "-l",
+                                    QString::number(page), pdf_, "-"});
   }
   // The pages of the chapter whose title is `name`: from its title's page to the page before the
   // next chapter's.
@@ -95,8 +67,7 @@ class ReportTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
-        QStandardPaths::findExecutable("pdftoppm").isEmpty()) {
+    if (!testing::PopplerInstalled()) {
       QSKIP("poppler-utils (installed by scripts/setup) is missing: the report cannot be read");
     }
     designs_ = BuildThreeDesigns();
@@ -110,7 +81,7 @@ class ReportTest : public QObject {
     file.write(*bytes);
     file.close();
     static const QRegularExpression pages(R"(Pages:\s+(\d+))");
-    pages_ = pages.match(Run("pdfinfo", {pdf_})).captured(1).toInt();
+    pages_ = pages.match(RunPoppler("pdfinfo", {pdf_})).captured(1).toInt();
     // The cover and a page at least for each of the three designs.
     QVERIFY2(pages_ >= 4, qPrintable(QString::number(pages_)));
   }
@@ -209,10 +180,10 @@ class ReportTest : public QObject {
   void theChartsTitlesAreDrawnNotOnlyWritten() {
     int charts = 0;
     for (int page = 2; page <= pages_; ++page) {
-      const std::vector<Word> words = PageWords(page);
+      const std::vector<PdfWord> words = testing::PdfPageWords(pdf_, page);
       // The chart's title is "焓湿图" followed on its line by the pressure; the report's own
       // heading above the chart is "焓湿图" alone.
-      std::vector<Word> titles;
+      std::vector<PdfWord> titles;
       for (std::size_t i = 0; i + 1 < words.size(); ++i) {
         if (words[i].text == "焓湿图" && words[i + 1].text == "大气压力" &&
             std::fabs(words[i].box.center().y() - words[i + 1].box.center().y()) < 2) {
@@ -222,33 +193,19 @@ class ReportTest : public QObject {
       }
       if (titles.empty()) continue;
       ++charts;
-      for (const Word& w : words) {
+      for (const PdfWord& w : words) {
         if (w.text == "[℃]" || w.text == "含湿量" || w.text == "[kJ/kg干空气]") titles.push_back(w);
       }
       QCOMPARE(titles.size(), std::size_t{5});
       constexpr int kDpi = 100;
-      const QString prefix = dir_.filePath(QString("page%1").arg(page));
-      Run("pdftoppm", {"-f", QString::number(page), "-l", QString::number(page), "-r",
-                       QString::number(kDpi), "-png", "-singlefile", pdf_, prefix});
-      const QImage image(prefix + ".png");
+      const QImage image =
+          testing::PdfPageImage(pdf_, page, kDpi, dir_.filePath(QString("page%1").arg(page)));
       QVERIFY(!image.isNull());
-      for (const Word& w : titles) {
-        const QRect box(QPointF(w.box.topLeft() * kDpi / 72.0).toPoint(),
-                        QPointF(w.box.bottomRight() * kDpi / 72.0).toPoint());
-        int ink = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-          for (int x = box.left(); x <= box.right(); ++x) {
-            if (qGray(image.pixel(x, y)) < 160) ++ink;
-          }
-        }
-        // Glyphs cover a tenth of their box at the least; a blank box has none.
-        QVERIFY2(ink * 10 >= box.width() * box.height() / 2,
-                 qPrintable(QString("page %1: \"%2\" has %3 dark pixels in %4 × %5")
-                                .arg(page)
-                                .arg(w.text)
-                                .arg(ink)
-                                .arg(box.width())
-                                .arg(box.height())));
+      for (const PdfWord& w : titles) {
+        const double ink = testing::InkShare(image, w.box, kDpi);
+        QVERIFY2(ink >= 0.05,
+                 qPrintable(
+                     QString("page %1: \"%2\" is blank (ink %3)").arg(page).arg(w.text).arg(ink)));
       }
     }
     QCOMPARE(charts, 3);
