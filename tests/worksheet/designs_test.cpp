@@ -66,7 +66,8 @@ Expected LibraryDesign(const DesignOrigin& d, const MoistAirState& w, const Mois
   const RoomLoads loads{d.heatKw, PerSecond(d.moistureKgPerH)};
   if (d.design == SystemDesign::PrimaryReturnWinter) {
     const WinterDesign r = PrimaryReturnWinter(
-        {w, n, loads, d.supplyMassKgPerS, d.freshAir, d.humidifier, 0.9, 100}, kSeaLevel);
+        {w, n, loads, d.supplyMassKgPerS, d.freshAir, d.humidifier, 0.9, 100, std::nullopt},
+        kSeaLevel);
     if (d.humidifier == Humidifier::Steam) {
       return {{{P::Mix, r.Mix}, {P::Heated, r.Heated}, {P::Supply, r.Supply}}, d.supplyMassKgPerS};
     }
