@@ -34,10 +34,9 @@ namespace {
 constexpr int kReportResolution = 300;
 // The page's margins, mm.
 constexpr double kReportMarginMm = 15;
-// The window a design's chart is laid out for, pixels: the chart window's own 720 × 560 chart, a
-// little wider for the page. Scaled to the page's width its texts come out at about 8 points.
-constexpr double kChartLayoutWidth = 760;
-constexpr double kChartLayoutHeight = 600;
+// The window a design's chart is laid out for, pixels: about the chart window's own 720 × 560.
+// Scaled to the page's width its texts come out at 9 to 10 points.
+constexpr QSizeF kChartLayout(760, 600);
 // A design's chart is fitted to its states with a quarter of their span around them, room for
 // their labels.
 constexpr double kChartMargin = 0.25;
@@ -167,16 +166,20 @@ class ReportPages {
     y_ += height * 1.25;
   }
 
-  // A chart of `layout`'s proportions across the page's width, on a new page when it does not fit
-  // in the rest of this one.
-  void Chart(const QSizeF& layout, const ChartDrawing& drawing) {
+  // A chart under its heading across the page's width, laid out for a window of `layout` pixels;
+  // the heading goes with it to a new page when this one has not the room for both.
+  void Chart(const QString& heading, const QSizeF& layout, const ChartDrawing& drawing) {
+    const double headingHeight =
+        LineHeight(ReportFont(10)) * 0.6 + LineHeight(ReportFont(12, true)) * 1.3;
     const double height = body_.width() * layout.height() / layout.width();
-    if (y_ + height > body_.bottom()) NewPage();
+    if (y_ + headingHeight + height > body_.bottom()) NewPage();
+    Heading(heading);
     if (painter_ != nullptr) {
-      PaintChartScaled(*painter_, QRectF(body_.left(), y_, body_.width(), height), layout, drawing);
+      const QRectF frame(body_.left(), y_, body_.width(), height);
+      PaintChartScaled(*painter_, frame, layout, drawing);
       painter_->setPen(QPen(Qt::gray, 1));
       painter_->setBrush(Qt::NoBrush);
-      painter_->drawRect(QRectF(body_.left(), y_, body_.width(), height));
+      painter_->drawRect(frame);
       painter_->setPen(Qt::black);
     }
     y_ += height;
@@ -391,8 +394,7 @@ void DesignChapter(ReportPages& pages, const std::vector<WorksheetState>& states
   pages.Table({QStringLiteral("项目"), QStringLiteral("数值"), QStringLiteral("单位")}, loadRows,
               {0.5, 0.3, 0.2});
 
-  pages.Heading(QStringLiteral("焓湿图"));
-  pages.Chart(QSizeF(kChartLayoutWidth, kChartLayoutHeight), DesignDrawing(states, d));
+  pages.Chart(QStringLiteral("焓湿图"), kChartLayout, DesignDrawing(states, d));
 }
 
 // The cover block: the title, the particulars (each line drawn, a blank one left to fill by

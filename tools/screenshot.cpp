@@ -21,6 +21,8 @@
 //     ...) select=ROWS   select the list's rows ROWS, comma-separated, from 1 (clicked, then
 //                   Ctrl-clicked); an empty list clears the selection
 //     about=FILE    open an About box with the About button and write it as a PNG file
+//     report=PAGE:FILE  write page PAGE (from 1) of the report of every design in the list, as
+//                   nimbrel --report writes it, as a PNG file at 90 dpi (through pdftoppm)
 //
 // Example: nimbrel-screenshot mode=1 edit1=23 edit2=0.6 click=Button1 shot=docs/report.png
 // The README gives, beside the picture, the steps that make docs/chart.png.
@@ -32,9 +34,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -47,6 +52,7 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "faults/fp_fault.hpp"
+#include "render/report.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/main/about.hpp"
 #include "ui/main/air.hpp"
@@ -185,6 +191,32 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       if (!box->grab().save(QString::fromStdString(value))) {
         std::fprintf(stderr, "cannot write %s\n", value.c_str());
+        return 1;
+      }
+    } else if (key == "report") {
+      const auto colon = value.find(':');
+      const QString pdf = scratch.filePath("report.pdf");
+      QString why;
+      const std::optional<QByteArray> bytes = nimbrel::DesignReportPdf(
+          nimbrel::ReportOfContents({form.States().States(), {}, 1, {}, {}}, {},
+                                    QDate::currentDate()),
+          &why);
+      QFile file(pdf);
+      const QString poppler = QStandardPaths::findExecutable("pdftoppm");
+      if (colon == std::string::npos || !bytes || poppler.isEmpty() ||
+          !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size()) {
+        std::fprintf(stderr, "cannot write the report: %s %s\n", step.c_str(),
+                     why.toStdString().c_str());
+        return 1;
+      }
+      file.close();
+      const QString page = QString::fromStdString(value.substr(0, colon));
+      QString out = QString::fromStdString(value.substr(colon + 1));
+      if (out.endsWith(".png")) out.chop(4);
+      QProcess raster;
+      raster.start(poppler, {"-f", page, "-l", page, "-r", "90", "-png", "-singlefile", pdf, out});
+      if (!raster.waitForFinished(60000) || raster.exitCode() != 0) {
+        std::fprintf(stderr, "pdftoppm did not write %s\n", value.c_str());
         return 1;
       }
     } else if (key == "name") {

@@ -40,6 +40,8 @@ bool SameFile(const QString& a, const QString& b) {
   return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
 }
 
+}  // namespace
+
 // A refused state's sentence was written in the words of the copy that saved it; it is found
 // again in this one's, and its recipe may give a state now.
 void RecomputeRefused(WorksheetContents& contents) {
@@ -49,8 +51,6 @@ void RecomputeRefused(WorksheetContents& contents) {
   }
   if (!refused.empty()) Recompute(contents.states, refused);
 }
-
-}  // namespace
 
 Worksheet::Worksheet(const QString& folder, QObject* parent)
     : QObject(parent),

@@ -56,6 +56,11 @@ inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计�
 inline constexpr const char* kDesignRefusedText = "无法打开设计文件 %1（%2）。当前的设计没有改变。";
 inline constexpr const char* kDesignIsCurrentText =
     "%1 就是现在打开的文件，每次更改都已保存在里面。";
+// Works out again, from their recipes, the states of `contents` that the file marks refused, as a
+// document does with a file it opens: the sentence was written in the saving copy's words, and
+// the recipe may give a state now.
+void RecomputeRefused(WorksheetContents& contents);
+
 // States with the rows they hold, ascending by row: what an insertion puts in, a removal takes
 // out, or an edit puts in place.
 using StateRows = std::vector<std::pair<int, WorksheetState>>;

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "../render/pdf_pages.hpp"
 #include "calc/number_text.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/main/air.hpp"
@@ -194,6 +195,40 @@ class ChartExportTest : public QObject {
     for (const QString& expected :
          {QString("Outdoor W"), QString("t [℃]"), QString("t = 23.00 ℃")}) {
       QVERIFY2(texts.contains(expected), qPrintable(expected + " is not among " + texts.join('|')));
+    }
+    QVERIFY(errors_.empty());
+  }
+
+  // The PDF page draws every text of the chart, not only its text layer: the page's heading, the
+  // chart's title and t [℃] along its top edge, and the newest state's value box, each where the
+  // text layer places it, are ink when the page is rasterised.
+  void thePdfPageDrawsTheTitlesAndTheValueBox() {
+    if (!testing::PopplerInstalled()) QSKIP("poppler-utils (scripts/setup) is missing");
+    Compute("30", "40");
+    Compute("23", "60");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("design.pdf");
+    QCOMPARE(ExportThroughTheButton(*chart, path),
+             "已导出到 " + QDir::toNativeSeparators(path) + "。");
+    const std::vector<testing::PdfWord> words = testing::PdfPageWords(path, 1);
+    std::vector<testing::PdfWord> drawn;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const QString& w = words[i].text;
+      if (w == "焓湿图" || w == "大气压力" || w == "[℃]" || w == "23.00" || w == "60.00") {
+        drawn.push_back(words[i]);
+      }
+    }
+    // The heading's 焓湿图 and 大气压力, the chart title's, t [℃], and t and φ in the value box.
+    QCOMPARE(drawn.size(), std::size_t{7});
+    constexpr int kDpi = 100;
+    const QImage page = testing::PdfPageImage(path, 1, kDpi, folder.filePath("page"));
+    QVERIFY(!page.isNull());
+    for (const testing::PdfWord& w : drawn) {
+      const double ink = testing::InkShare(page, w.box, kDpi);
+      QVERIFY2(ink >= 0.05, qPrintable(QString("\"%1\" is blank (ink %2)").arg(w.text).arg(ink)));
     }
     QVERIFY(errors_.empty());
   }
