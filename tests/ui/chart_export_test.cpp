@@ -156,7 +156,7 @@ class ChartExportTest : public QObject {
     QCOMPARE(ExportThroughTheButton(*chart, path),
              "已导出到 " + QDir::toNativeSeparators(path) + "。");
 
-    const QSize area = chart->ChartArea().toRect().size();
+    const QSize area = chart->Chart().size();
     QSvgRenderer renderer(path);
     QVERIFY(renderer.isValid());
     QCOMPARE(renderer.viewBox().size(), area);

@@ -257,7 +257,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
       }
     }
     // Every state of the chain is joined to the one before it, or to both streams of its mix.
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     for (int row = 2; row < worksheet_->Count(); ++row) {
       QVERIFY(std::any_of(links.begin(), links.end(), [row](const ChartLink& l) {
         return l.to == static_cast<std::size_t>(row);

@@ -108,12 +108,12 @@ std::optional<QByteArray> Painted(Paint&& paint) {
 
 QString TChartWindow::ExportTo(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const QRect area = ChartArea().toRect();
+  const QRect area = chart_->rect();
   std::optional<QByteArray> bytes;
   if (suffix == "csv") {
     bytes = WorksheetCsvBytes(worksheet_.States());
   } else if (suffix == "png") {
-    const QImage picture = ChartPicture();
+    const QImage picture = chart_->ChartPicture();
     bytes = Painted([&](QIODevice& device) { return picture.save(&device, "PNG"); });
   } else if (suffix == "svg") {
     bytes = Painted([&](QIODevice& device) {
@@ -125,7 +125,7 @@ QString TChartWindow::ExportTo(const QString& path) {
       generator.setTitle("焓湿图");
       QPainter painter;
       if (!painter.begin(&generator)) return false;
-      render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+      chart_->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
       return painter.end();
     });
   } else if (suffix == "pdf") {
@@ -143,7 +143,7 @@ QString TChartWindow::ExportTo(const QString& path) {
       QFont heading = font();
       heading.setPixelSize(kPdfResolution / 6);
       painter.setFont(heading);
-      const QString title = ExportHeading(drawnPressurePa_, QDate::currentDate());
+      const QString title = ExportHeading(chart_->DrawnPressurePa(), QDate::currentDate());
       const int headingHeight = painter.fontMetrics().height() * 2;
       painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
                        Qt::AlignLeft | Qt::AlignTop, title);
@@ -153,7 +153,7 @@ QString TChartWindow::ExportTo(const QString& path) {
                    (page.height() - headingHeight) / static_cast<double>(area.height()));
       painter.translate(page.left(), page.top() + headingHeight);
       painter.scale(scale, scale);
-      render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+      chart_->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
       return painter.end();
     });
   } else {

@@ -1,31 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The chart window: the h–d chart (焓湿图) of chart/ painted at the program's pressure, with the
-// worksheet's states, and the worksheet's state list beside it (ui/worksheet/state_list.hpp). The
-// numbers and the geometry live in chart/; this window converts its places to Qt's types, paints
-// them and answers the pointer.
+// The chart window: the chart view (chart_view.hpp) with its buttons, and the worksheet's state
+// list beside it (ui/worksheet/state_list.hpp) with the tool panel under it. The window assembles
+// them, keeps its geometry and answers the 文件 menu and the exports; what the chart shows and
+// how the pointer moves it is the view's.
 
-#include <QImage>
-#include <QPointF>
-#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
 
-#include "chart/chart.hpp"
-#include "ui/chart/chart_painter.hpp"
-#include "ui/chart/chart_pictures.hpp"
+#include "ui/chart/chart_view.hpp"
 #include "ui/toolkit/form.hpp"
 
-class QContextMenuEvent;
 class QDate;
-class QMouseEvent;
-class QPainter;
 class QPushButton;
 class QSplitter;
-class QWheelEvent;
 
 namespace nimbrel {
 
@@ -80,65 +70,36 @@ FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const 
 // as yyyy-MM-dd, four spaces apart.
 QString ExportHeading(double pressurePa, const QDate& date);
 
-// The tooltip over the chart where no state is near: the air at the pointer, with its values, or
-// fog beyond the saturation curve, with the pointer's d and h.
-inline constexpr const char* kPointerTipText = "指针处（Ctrl+单击添加此状态）";
-inline constexpr const char* kFogTipText = "指针处在饱和曲线以外（雾区）";
 // The chart's buttons and the line beside them that says how to move the chart.
 inline constexpr const char* kFullChartText = "全图";
 inline constexpr const char* kFitStatesText = "适合状态";
 inline constexpr const char* kChartHintText = "滚轮缩放，中键或按住空格拖动平移，Ctrl+单击添加状态";
 
-// The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
-// worksheet's states (each placed by its own pressure) and the lines of their processes, and the
-// state list on its right with the tool panel (ui/worksheet/tool_panel.hpp) under it, each
-// side's share set by the user with splitters. It follows the worksheet (every change draws
-// again) and the pressure (Refresh when its owner changed it, and at the latest on the next
-// paint), shows a state's values in a tooltip (and the values of the air at the pointer where no
-// state is near), rings the states selected in the list, selects a state's row when its point is
-// clicked and offers "复制图像" (the chart area's picture to the clipboard) in its context menu.
-// Ctrl+Z and Ctrl+Shift+Z undo and redo the worksheet's changes.
-//
-// The chart moves: the wheel zooms about the pointer, a drag with the middle button or with Space
-// held moves it, Home and 全图 show the full chart again, 适合状态 the worksheet's states; lines,
-// scales and labels are drawn for the part in view. Ctrl+click adds the state at the pointer.
-// The worksheet and the pressure must outlive it.
+// The chart window, titled "焓湿图": the chart view (TChartView) at the pressure `pressurePa`
+// refers to, under its buttons 全图 and 适合状态, and the state list on its right with the tool
+// panel (ui/worksheet/tool_panel.hpp) under it, each side's share set by the user with splitters.
+// Ctrl+Z and Ctrl+Shift+Z undo and redo the worksheet's changes. The worksheet and the pressure
+// must outlive it.
 class TChartWindow : public TForm {
  public:
   TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent = nullptr);
   ~TChartWindow() override;
 
+  // The chart, left of the splitter between it and the state list with the tool panel, under
+  // the chart's buttons.
+  TChartView& Chart() const { return *chart_; }
   // The state list beside the chart.
   TStateList& StateList() const { return *stateList_; }
   // The tool panel under the state list.
   TToolPanel& ToolPanel() const { return *toolPanel_; }
-  // The part of the window the chart is painted in: the left side of the splitter between the
-  // chart and the state list with the tool panel, under the chart's buttons, in window pixels.
-  QRectF ChartArea() const;
   // The window's geometry, its splitters' places and the part of the chart in view are read from
   // the settings file `path` (INI) now, when it holds them, and written there whenever the window
   // is hidden and when it is destroyed. Not called: the window remembers nothing.
   void RememberGeometryIn(const QString& path);
-  // The chart's mapping at the window's present size and view.
-  ChartMapping Mapping() const;
-
-  // The part of the chart in view; the full chart at first.
-  const ChartView& View() const { return view_; }
-  // Shows `view` (as ClampView makes it): builds the lines for it and draws again.
-  void SetView(const ChartView& view);
-  // Home and 全图: the full chart.
-  void ShowFullChart();
-  // 适合状态: the closest view with every state drawn in it and a margin around them
-  // (FitView); the full chart when none is drawn.
-  void FitStates();
-  // The chart's buttons above it.
+  // The chart's buttons above it: 全图 shows the full chart, 适合状态 the worksheet's states
+  // (TChartView::ShowFullChart, FitStates).
   QPushButton* FullChartButton() const { return fullChart_; }
   QPushButton* FitStatesButton() const { return fitStates_; }
-  // Ctrl+click: adds the state at `point` (window pixels, inside the frame) to the worksheet: its
-  // (d, h) at the pressure in use, with the recipe of mode 0 (已知 QE,D) for that h and d, and
-  // says so in the state list's status line (kStateAddedText), or why not (the solver's refusal:
-  // air beyond saturation, for one), changing nothing.
-  void AddStateAt(const QPointF& point);
 
   // Asks the user for a file: `save` for 导出… (a file to write), else for 导入… (one to read),
   // offering the file types of `filters` (QFileDialog's form, ";;" between them). Returns the
@@ -167,8 +128,8 @@ class TChartWindow : public TForm {
   // worksheet, else the file's name), with （只读） when changes are not saved.
   QString TitleText() const;
   // Writes what the file's suffix asks for (in any letter case): .csv the state list (the
-  // worksheet's CSV), .png the chart area as shown, .svg the chart area as a scalable picture of
-  // the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
+  // worksheet's CSV), .png the chart as the view shows it, .svg the same as a scalable picture
+  // of the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
   // ExportHeading with today's date. Each is written beside its place first and replaces an
   // existing file only once written whole, so a failed export leaves the folder as it was.
   // Returns the message for the status line: kExportedText, kExportNoFolderText,
@@ -185,7 +146,7 @@ class TChartWindow : public TForm {
   // Writes the report of the system design `chain` (DesignOrigin::chain) to `path`: an A4 PDF in
   // Chinese with the title, the date, the pressure, the design and its inputs, the table of its
   // states (t, φ, d, h, ts, tl, v), its processes each with Δh, ε and load, its load table, and
-  // the chart area as the window shows it; and the load table as CSV (DesignLoadsCsv) beside it,
+  // the chart as the view shows it; and the load table as CSV (DesignLoadsCsv) beside it,
   // named <name>-负荷表.csv. Each file is written through a QSaveFile and replaces an existing one
   // only once written whole. Returns the message for the status line: kReportExportedText,
   // kReportNoDesignText for a chain the list does not hold, kReportRefusedText for a design that
@@ -195,96 +156,31 @@ class TChartWindow : public TForm {
   // 导出设计报告…: the design whose loads the 系统设计 tab shows, to a PDF file from ChooseFile
   // (".pdf" added to a name without it), with WriteDesignReport's outcome in the status line.
   void ExportDesignReport();
-  // The lines as last built.
-  const ChartLines& Lines() const { return lines_; }
-  // The pressure (Pa) the lines were last built for.
-  double DrawnPressurePa() const { return drawnPressurePa_; }
-  // The worksheet's states in order, placed on the chart at the present size.
-  std::vector<ChartMarker> Markers() const;
-  // The lines drawn between them (worksheet/links.hpp), for the rows selected in the list.
-  std::vector<ChartLink> Links() const;
-  // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels;
-  // else, over the chosen pair's ε written as ±∞ for a d that barely changed, its exact figure
-  // (ExactHeatMoistureRatioTip); else, inside the frame, the air at the pointer: kPointerTipText
-  // and the value lines of mode 0 for its (d, h) at the pressure in use, or kFogTipText with its
-  // d and h where no such air exists; else an empty text.
-  std::string TipAt(const QPointF& point) const;
-  // The labels as the window paints them at its present size, pressure and states: the chart's
-  // label layout measured in the window's fonts, kept clear of the newest state's value box. Worked
-  // out again only when one of those changed.
-  const ChartLabelLayout& Labels() const;
-  // Where the newest state's value box is drawn (empty without states), as laid out with Labels.
-  QRectF ValueBoxRect() const {
-    Labels();
-    return pictures_.Values().box;
-  }
-  // The size in pixels of a label's text in the window's font for its kind, its design size
-  // times `scale` (ChartTextScale).
-  static TextSize MeasureLabel(const std::string& text, ChartLabelKind kind, double scale);
-  // MeasureLabel at the present size's text scale, as the window lays its labels out.
-  TextMeasure LabelMeasure() const;
-
-  // Rebuilds the lines when the pressure changed and draws again.
-  void Refresh();
-  // The chart area as shown, in device pixels: what 复制图像 copies and a PNG export writes.
-  QImage ChartPicture();
-  // Puts ChartPicture on the clipboard.
-  void CopyImage();
 
  protected:
-  bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Builds the lines again when the pressure or the view is not the one they were built for.
-  void FollowPressure();
-  // The worksheet's states as the chart takes them.
-  std::vector<ChartState> ChartStates() const;
   void SaveGeometry() const;
   // The splitter between the state list and the tool panel.
   QSplitter& ListSplitter() const;
-  // Where the chart is drawn now: the window's size and pixel ratio, ChartArea, Mapping and the
-  // lines as last built.
-  ChartScene Scene() const;
-
-  Worksheet& worksheet_;
-  QSplitter* sides_;    // the chart | the list over the panel
-  QWidget* chartPane_;  // the chart's place on its side, under its buttons
-  QPushButton* fullChart_;
-  QPushButton* fitStates_;
-  TStateList* stateList_;
-  TToolPanel* toolPanel_;
   // The 文件 menu with its recent files, built anew when it opens; the title after a change of
   // the document's file.
   void FillFileMenu();
   void ShowTitle();
   void RememberDesign(const QString& path);
 
+  Worksheet& worksheet_;
+  const double& pressurePa_;
+  QSplitter* sides_;  // the chart | the list over the panel
+  QPushButton* fullChart_;
+  QPushButton* fitStates_;
+  TStateList* stateList_;
+  TToolPanel* toolPanel_;
+  TChartView* chart_;
   QString settingsPath_;
   QString lastFolder_;
-  const double& pressurePa_;
-  ChartView view_ = ChartView::Full();
-  ChartLines lines_;
-  double drawnPressurePa_ = 0;
-  // The label layout and the pictures of the chart, worked out again only when the scene or the
-  // worksheet's content (its states, the selection) changed.
-  mutable ChartPictures pictures_;
-  bool paintFailed_ = false;  // the last paint ended in an error, which has been reported
-  // A move of the chart under way: where the drag began (window pixels) and the view then.
-  bool panning_ = false;
-  QPointF panFrom_;
-  ChartView panView_;
-  bool spaceHeld_ = false;  // Space is down: a drag with the left button moves the chart
 };
 
 }  // namespace nimbrel

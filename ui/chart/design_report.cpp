@@ -270,12 +270,12 @@ QString TChartWindow::WriteDesignReport(const QString& path, std::uint64_t chain
       // The chart with the design drawn, as the window shows it, across the page.
       pages.KeepRoom(0.5);
       pages.Heading(QStringLiteral("焓湿图"));
-      const QRect area = ChartArea().toRect();
+      const QRect area = chart_->rect();
       const QRectF room = pages.Rest();
       const double scale = std::min(room.width() / area.width(), room.height() / area.height());
       painter.translate(room.topLeft());
       painter.scale(scale, scale);
-      render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+      chart_->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
       painted = !pages.Failed();
       painted = painter.end() && painted;
     }
