@@ -29,7 +29,9 @@ put worksheet/worksheet.cpp '#include <QUndoStack>' '#include <QImage>' '#includ
 put worksheet/worksheet.hpp '#pragma once'
 put ui/toolkit/form.cpp '#include <QWidget>' '#include "faults/errors.hpp"' '#include "form.hpp"'
 put ui/toolkit/form.hpp '#pragma once'
-put ui/air.cpp '#include "worksheet/worksheet.hpp"' '#include "ui/toolkit/form.hpp"' '#include "chart/lines.hpp"' '#include "process/process.hpp"'
+put render/chart_painter.hpp '#pragma once' '#include <QPainter>' '#include <QtGui/QPdfWriter>' '#include "worksheet/worksheet.hpp"' '#include "chart/lines.hpp"'
+put render/report.cpp '#include "render/chart_painter.hpp"' '#include "chart_painter.hpp"' '#include "calc/solver.hpp"'
+put ui/air.cpp '#include "worksheet/worksheet.hpp"' '#include "ui/toolkit/form.hpp"' '#include "chart/lines.hpp"' '#include "process/process.hpp"' '#include "render/chart_painter.hpp"'
 put ui/air.hpp '#pragma once'
 put tests/ui/harness.hpp '#pragma once' '#include "ui/air.hpp"'
 put tests/ui/air_test.cpp '#include "harness.hpp"' '#include "bench/probe.hpp"' '#include "air_test.moc"'
@@ -56,6 +58,11 @@ put worksheet/widgets_module.cpp '#include <QtCore>' '#include <QtWidgets/QTable
 put worksheet/up.cpp '#include "worksheet/worksheet.hpp"' '#include "ui/air.hpp"'
 put worksheet/beside.cpp '#include "process/process.hpp"' '#include "ui/toolkit/form.hpp"'
 put ui/toolkit/beside.cpp '#include "form.hpp"' '#include "worksheet/worksheet.hpp"'
+put worksheet/render.cpp '#include "chart/lines.hpp"' '#include "render/chart_painter.hpp"'
+put render/widgets.cpp '#include <QPainter>' '#include <QDialog>'
+put render/up.cpp '#include "render/chart_painter.hpp"' '#include "ui/air.hpp"'
+put render/toolkit.cpp '#include "worksheet/worksheet.hpp"' '#include "ui/toolkit/form.hpp"'
+put ui/toolkit/render.cpp '#include "form.hpp"' '#include "render/chart_painter.hpp"'
 
 status=0
 "$check" "$tree" >"$tree.out" 2>&1 || status=$?
@@ -69,14 +76,19 @@ calc/outside.cpp:2: includes "fuzz/fuzz.hpp" from fuzz/, outside the layers
 chart/beside.cpp:2: includes "process/process.hpp" from process, beside chart, not below it
 faults/qt.cpp:2: includes <QString> in the Qt-free layer faults
 psychro/up.cpp:2: includes "calc/solver.hpp" from the higher layer calc into psychro
+render/toolkit.cpp:2: includes "ui/toolkit/form.hpp" from ui/toolkit into render, which knows no widget
+render/up.cpp:2: includes "ui/air.hpp" from the higher layer ui into render
+render/widgets.cpp:2: includes <QDialog> from Qt Widgets into render, which knows no widget
 ui/main.cpp:2: includes "bench/probe.hpp" from bench/, which product code never uses
 ui/toolkit/beside.cpp:2: includes "worksheet/worksheet.hpp" from worksheet, beside ui/toolkit, not below it
+ui/toolkit/render.cpp:2: includes "render/chart_painter.hpp" from the higher layer render into ui/toolkit
 ui/toolkit/up.cpp:2: includes "../air.hpp" from the higher layer ui into ui/toolkit
 worksheet/beside.cpp:2: includes "ui/toolkit/form.hpp" from ui/toolkit, beside worksheet, not below it
+worksheet/render.cpp:2: includes "render/chart_painter.hpp" from the higher layer render into worksheet
 worksheet/up.cpp:2: includes "ui/air.hpp" from the higher layer ui into worksheet
 worksheet/widgets.cpp:2: includes <QWidget> from Qt Widgets into worksheet, which knows no widget
 worksheet/widgets_module.cpp:2: includes <QtWidgets/QTableView> from Qt Widgets into worksheet, which knows no widget
-layer check: 12 include(s) against the layers'
+layer check: 17 include(s) against the layers'
 actual=$(grep -v '^layer check' "$tree.out" | sort; grep '^layer check' "$tree.out")
 if [ "$actual" != "$expected" ]; then
   echo "expected:"
@@ -86,4 +98,4 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 rm -f "$tree.out"
-echo "the layer check names all 12 wrong includes and passes the rest"
+echo "the layer check names all 17 wrong includes and passes the rest"

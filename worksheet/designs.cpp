@@ -2,7 +2,9 @@
 #include "worksheet/designs.hpp"
 
 #include <QStringList>
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
@@ -68,6 +70,59 @@ QString SystemDesignTitle(SystemDesign design) {
       break;
   }
   return QStringLiteral("一次回风（冬季）");
+}
+
+namespace {
+
+// A design's kind as its default name begins: the season first, as engineers list designs.
+QString DesignKindName(SystemDesign design) {
+  switch (design) {
+    case SystemDesign::PrimaryReturnSummer:
+      return QStringLiteral("夏季一次回风");
+    case SystemDesign::SecondaryReturnSummer:
+      return QStringLiteral("夏季二次回风");
+    case SystemDesign::PrimaryReturnWinter:
+      return QStringLiteral("冬季一次回风");
+  }
+  return SystemDesignTitle(design);
+}
+
+// The design of each chain's first state, in list order.
+std::vector<const DesignOrigin*> FirstOrigins(const std::vector<WorksheetState>& states) {
+  std::vector<const DesignOrigin*> origins;
+  std::unordered_map<std::uint64_t, bool> seen;
+  for (const WorksheetState& s : states) {
+    const auto* origin = std::get_if<DesignOrigin>(&s.origin);
+    if (origin != nullptr && seen.emplace(origin->chain, true).second) origins.push_back(origin);
+  }
+  return origins;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> DesignChains(const std::vector<WorksheetState>& states) {
+  std::vector<std::uint64_t> chains;
+  for (const DesignOrigin* origin : FirstOrigins(states)) chains.push_back(origin->chain);
+  return chains;
+}
+
+QString DefaultDesignName(const std::vector<WorksheetState>& states, std::uint64_t chain) {
+  int number = 0;
+  const std::vector<const DesignOrigin*> origins = FirstOrigins(states);
+  const auto found = std::find_if(origins.begin(), origins.end(),
+                                  [chain](const DesignOrigin* o) { return o->chain == chain; });
+  if (found == origins.end()) return {};
+  for (auto o = origins.begin(); o != std::next(found); ++o) {
+    if ((*o)->design == (*found)->design) ++number;
+  }
+  return DesignKindName((*found)->design) + u' ' + QString::number(number);
+}
+
+QString DesignName(const std::vector<WorksheetState>& states, const DesignNames& names,
+                   std::uint64_t chain) {
+  const auto named = names.find(chain);
+  if (named != names.end() && !named->second.trimmed().isEmpty()) return named->second;
+  return DefaultDesignName(states, chain);
 }
 
 QString DesignPointName(DesignPoint point) {

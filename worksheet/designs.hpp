@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "chart/links.hpp"
+#include "worksheet/project.hpp"
 #include "worksheet/state.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -26,10 +27,24 @@ namespace nimbrel {
 // are in process/systems.hpp.
 inline constexpr const char* kFreshAirVolumeText = "新风量必须大于0：请输入新风量（m³/h）";
 inline constexpr const char* kDesignSameStateText = "室外状态 W 与室内状态 N 须是两个不同的状态。";
+// A design whose W or N was taken out of the list.
+inline constexpr const char* kDesignParentGoneText =
+    "设计所依据的室外状态 W 或室内状态 N 已不在列表中，无法计算负荷。";
 
 // The design as the chart window names it: "一次回风（夏季）", "二次回风（夏季）",
 // "一次回风（冬季）".
 QString SystemDesignTitle(SystemDesign design);
+// The system designs of `states` by their chain (DesignOrigin::chain), in the order their first
+// states stand in the list.
+std::vector<std::uint64_t> DesignChains(const std::vector<WorksheetState>& states);
+// The name a design goes by until the engineer names it: its season and kind with its number
+// among the designs of that kind in the list ("夏季一次回风 1", "夏季一次回风 2", "冬季一次回风
+// 1"); an empty string for a chain `states` does not hold.
+QString DefaultDesignName(const std::vector<WorksheetState>& states, std::uint64_t chain);
+// The name of the design `chain`: the one in `names`, when it is there and not blank, else
+// DefaultDesignName.
+QString DesignName(const std::vector<WorksheetState>& states, const DesignNames& names,
+                   std::uint64_t chain);
 // The textbooks' letter of a point: W, N, C, L, O, M.
 QString DesignPointName(DesignPoint point);
 

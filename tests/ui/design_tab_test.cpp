@@ -492,9 +492,9 @@ class DesignTabTest : public testing::ChartWindowFixture {
     QCOMPARE(process.exitCode(), 0);
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     for (const QString& expected :
-         {QString("空调系统设计报告：一次回风（夏季）"), QString("大气压力 B = 101.325 kPa"),
-          QString("送风温差 Δt₀ = 8 K"), QString("3 C"), QString("冷却除湿"), QString("61.83"),
-          QString("44.68")}) {
+         {QString("夏季一次回风 1"), QString("系统形式：一次回风（夏季）"),
+          QString("大气压力 B = 101.325 kPa"), QString("送风温差 Δt₀ = 8 K"), QString("C → L"),
+          QString("冷却除湿"), QString("61.83"), QString("44.68")}) {
       QVERIFY2(text.contains(expected), qPrintable(expected));
     }
     QTableWidget* loads = Tab().Loads();

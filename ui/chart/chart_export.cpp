@@ -11,16 +11,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <QTranslator>
-#include <algorithm>
 #include <optional>
 
 #include "calc/report.hpp"
@@ -53,21 +47,6 @@ QString WithChosenSuffix(const FileChoice& choice) {
   return match.hasMatch() ? choice.path + u'.' + match.captured(1) : choice.path;
 }
 
-// The page's resolution, dots per inch: fine enough for the thin lines of the chart.
-constexpr int kPdfResolution = 300;
-// The SVG's: a window pixel is taken as a CSS pixel, a 96th of an inch, so that a browser shows
-// the picture at the size the window does.
-constexpr int kSvgResolution = 96;
-
-}  // namespace
-
-QString ExportHeading(double pressurePa, const QDate& date) {
-  return "焓湿图    " + QString::fromStdString(PressureText(pressurePa)) + "    " +
-         date.toString("yyyy-MM-dd");
-}
-
-namespace {
-
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Writes `bytes` to `path` whole or not at all (WriteFileWhole). Returns the message for the
@@ -92,18 +71,6 @@ QString WriteWhole(const QString& path, const QByteArray& bytes) {
   return message;
 }
 
-// What `paint` draws on a device writing into memory, or nothing when the painting failed. The
-// writers of pictures and pages do not report a device that took only part of what they wrote,
-// so they write into memory, whose every byte is counted as it goes to the disk.
-template <typename Paint>
-std::optional<QByteArray> Painted(Paint&& paint) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !paint(buffer)) return std::nullopt;
-  buffer.close();
-  return bytes;
-}
-
 }  // namespace
 
 QString TChartWindow::ExportTo(const QString& path) {
@@ -113,49 +80,16 @@ QString TChartWindow::ExportTo(const QString& path) {
   if (suffix == "csv") {
     bytes = WorksheetCsvBytes(worksheet_.States());
   } else if (suffix == "png") {
+    // The pixels as shown, at the screen's ratio.
     const QImage picture = chart_->ChartPicture();
-    bytes = Painted([&](QIODevice& device) { return picture.save(&device, "PNG"); });
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")) bytes = png;
   } else if (suffix == "svg") {
-    bytes = Painted([&](QIODevice& device) {
-      QSvgGenerator generator;
-      generator.setOutputDevice(&device);
-      generator.setSize(area.size());
-      generator.setViewBox(QRect(QPoint(), area.size()));
-      generator.setResolution(kSvgResolution);
-      generator.setTitle("焓湿图");
-      QPainter painter;
-      if (!painter.begin(&generator)) return false;
-      chart_->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
-      return painter.end();
-    });
+    bytes = ChartSvg(chart_->Drawing(), area.size());
   } else if (suffix == "pdf") {
-    bytes = Painted([&](QIODevice& device) {
-      QPdfWriter writer(&device);
-      writer.setPageSize(QPageSize(QPageSize::A4));
-      writer.setPageOrientation(QPageLayout::Landscape);
-      writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-      writer.setResolution(kPdfResolution);
-      writer.setTitle("焓湿图");
-      QPainter painter;
-      if (!painter.begin(&writer)) return false;
-      const QRect page = painter.viewport();
-      // The heading: what the chart is, at which pressure, and when it was printed.
-      QFont heading = font();
-      heading.setPixelSize(kPdfResolution / 6);
-      painter.setFont(heading);
-      const QString title = ExportHeading(chart_->DrawnPressurePa(), QDate::currentDate());
-      const int headingHeight = painter.fontMetrics().height() * 2;
-      painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
-                       Qt::AlignLeft | Qt::AlignTop, title);
-      // The chart as the window shows it, scaled to the rest of the page.
-      const double scale =
-          std::min(page.width() / static_cast<double>(area.width()),
-                   (page.height() - headingHeight) / static_cast<double>(area.height()));
-      painter.translate(page.left(), page.top() + headingHeight);
-      painter.scale(scale, scale);
-      chart_->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
-      return painter.end();
-    });
+    bytes = ChartPdf(chart_->Drawing(), area.size(),
+                     ExportHeading(chart_->DrawnPressurePa(), QDate::currentDate()));
   } else {
     return QString::fromUtf8(kExportSuffixText);
   }

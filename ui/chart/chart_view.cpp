@@ -168,6 +168,14 @@ void TChartView::Refresh() {
   update();
 }
 
+ChartDrawing TChartView::Drawing() const {
+  ChartDrawing drawing{ChartStates(), Links(), drawnPressurePa_, view_, true, {}};
+  for (const int row : list_.Table()->SelectedRows()) {
+    if (row >= 0) drawing.ringed.push_back(static_cast<std::size_t>(row));
+  }
+  return drawing;
+}
+
 QImage TChartView::ChartPicture() { return grab().toImage(); }
 
 void TChartView::CopyImage() { QApplication::clipboard()->setImage(ChartPicture()); }

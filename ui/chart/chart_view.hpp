@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "chart/chart.hpp"
-#include "ui/chart/chart_painter.hpp"
-#include "ui/chart/chart_pictures.hpp"
+#include "render/chart_export.hpp"
+#include "render/chart_painter.hpp"
+#include "render/chart_pictures.hpp"
 
 class QContextMenuEvent;
 class QMouseEvent;
@@ -97,6 +98,10 @@ class TChartView : public QWidget {
 
   // Rebuilds the lines when the pressure changed and draws again.
   void Refresh();
+  // What the view shows, for a painter of its own (render/chart_export.hpp): the states, the
+  // lines for the rows selected in the list, the pressure the lines were built for, the view,
+  // the newest state marked and the selected rows ringed.
+  ChartDrawing Drawing() const;
   // The chart as shown, in device pixels: what 复制图像 copies and a PNG export writes.
   QImage ChartPicture();
   // Puts ChartPicture on the clipboard.

@@ -65,11 +65,6 @@ struct FileChoice {
 FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
                       const QString& title = {});
 
-// The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
-// status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
-// as yyyy-MM-dd, four spaces apart.
-QString ExportHeading(double pressurePa, const QDate& date);
-
 // The chart's buttons and the line beside them that says how to move the chart.
 inline constexpr const char* kFullChartText = "全图";
 inline constexpr const char* kFitStatesText = "适合状态";
@@ -143,15 +138,13 @@ class TChartWindow : public TForm {
   // PNG type is written to design.png.
   void Export();
   void Import();
-  // Writes the report of the system design `chain` (DesignOrigin::chain) to `path`: an A4 PDF in
-  // Chinese with the title, the date, the pressure, the design and its inputs, the table of its
-  // states (t, φ, d, h, ts, tl, v), its processes each with Δh, ε and load, its load table, and
-  // the chart as the view shows it; and the load table as CSV (DesignLoadsCsv) beside it,
-  // named <name>-负荷表.csv. Each file is written through a QSaveFile and replaces an existing one
-  // only once written whole. Returns the message for the status line: kReportExportedText,
-  // kReportNoDesignText for a chain the list does not hold, kReportRefusedText for a design that
-  // cannot be worked out now, ExportTo's refusals for the PDF, kReportWithoutLoadsText when only
-  // the CSV failed.
+  // Writes the report of the system design `chain` (DesignOrigin::chain) to `path`: the A4 PDF
+  // of render/report.hpp for that design alone, named by DesignName, with the document's file
+  // name and today's date at each page's foot; and the load table as CSV (DesignLoadsCsv) beside
+  // it, named <name>-负荷表.csv. Each file replaces an existing one only once written whole.
+  // Returns the message for the status line: kReportExportedText, kReportNoDesignText for a
+  // chain the list does not hold, kReportRefusedText for a design that cannot be worked out now,
+  // ExportTo's refusals for the PDF, kReportWithoutLoadsText when only the CSV failed.
   QString WriteDesignReport(const QString& path, std::uint64_t chain);
   // 导出设计报告…: the design whose loads the 系统设计 tab shows, to a PDF file from ChooseFile
   // (".pdf" added to a name without it), with WriteDesignReport's outcome in the status line.

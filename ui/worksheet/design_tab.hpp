@@ -34,8 +34,6 @@ inline constexpr const char* kDesignLoadsHeadingText = "%1：%2";
 inline constexpr const char* kNoDesignText = "列表中还没有系统设计。";
 inline constexpr const char* kNoSummerDesignText =
     "列表中还没有能算出送风量的夏季设计：请先做夏季设计，或输入送风量 G。";
-inline constexpr const char* kDesignParentGoneText =
-    "设计所依据的室外状态 W 或室内状态 N 已不在列表中，无法计算负荷。";
 inline constexpr const char* kDesignLoadsCopiedText = "负荷表已复制到剪贴板。";
 
 class TDesignTab : public QScrollArea {

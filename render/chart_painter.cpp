@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/chart/chart_painter.hpp"
+#include "render/chart_painter.hpp"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -9,8 +9,6 @@
 #include <cmath>
 #include <unordered_map>
 #include <utility>
-
-#include "ui/toolkit/form.hpp"
 
 namespace nimbrel {
 
@@ -30,7 +28,11 @@ const QColor kEpsilonLine(140, 40, 150);
 const QColor kChosenLink(255, 150, 0, 150);
 const QColor kLinkText(100, 30, 110);
 
-QFont ChartFont(int pixels) { return ToQFont(TFont{"宋体", pixels, clWindowText}); }
+QFont ChartFont(int pixels) {
+  QFont font = SongFont();
+  font.setPixelSize(pixels);
+  return font;
+}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -68,6 +70,15 @@ QPolygonF Arrowhead(const QPointF& tip, QPointF direction, double size) {
 }
 
 }  // namespace
+
+QFont SongFont() {
+  // Song through the substitution the program installs at start-up, then the face it stands for
+  // here by name, so that a painter without a window (the command line) still finds glyphs for
+  // the Chinese texts instead of whatever face fontconfig offers first.
+  QFont font;
+  font.setFamilies({QFont::substitute(QStringLiteral("宋体")), QStringLiteral("AR PL UMing CN")});
+  return font;
+}
 
 void DrawBackground(QPainter& painter, const ChartMapping& m, const ChartLines& lines) {
   const QRectF plot = ToQt(m.PlotRect());

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "chart/chart.hpp"
-#include "ui/chart/chart_painter.hpp"
+#include "render/chart_painter.hpp"
 
 class QPainter;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/chart/chart_pictures.hpp"
+#include "render/chart_pictures.hpp"
 
 #include <QPainter>
 #include <algorithm>

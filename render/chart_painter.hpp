@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The chart's painter: how each element of the h–d chart is drawn with a QPainter, shared by the
-// chart window's frame on the screen (through its cached pictures, chart_pictures.hpp) and by its
-// SVG and PDF export, which draw every line, disc and text as itself. The places come from chart/;
+// chart window's frame on the screen (through its cached pictures, chart_pictures.hpp) and by the
+// drawings without a window (chart_export.hpp: SVG, PDF, the report, the printer), which draw
+// every line, disc and text as itself. The places come from chart/;
 // this file holds only the colours, the fonts and the strokes.
 
 #include <QColor>
@@ -23,6 +24,10 @@ inline QPointF ToQt(PlanePoint p) { return {p.x, p.y}; }
 inline QRectF ToQt(const PlaneRect& r) { return {r.left, r.top, r.width, r.height}; }
 inline PlanePoint FromQt(const QPointF& p) { return {p.x(), p.y()}; }
 inline PlaneRect FromQt(const QRectF& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+
+// The program's Song face (宋体), in which the chart, its export and the report are written, at
+// Qt's default size.
+QFont SongFont();
 
 // The paper under the chart.
 inline const QColor kChartPaper{255, 255, 255};
