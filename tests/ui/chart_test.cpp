@@ -403,7 +403,7 @@ class ChartTest : public QObject {
     QApplication::clipboard()->clear();
     QMenu* menu = ContextMenuOf(&chart.Chart(), QPoint(100, 100));
     QVERIFY(menu != nullptr);
-    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().size(), 2);  // 复制图像 and 打印…
     ChooseFromMenu(menu, "复制图像");
     const QImage copied = QApplication::clipboard()->image();
     QVERIFY(!copied.isNull());

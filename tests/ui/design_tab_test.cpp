@@ -452,12 +452,16 @@ class DesignTabTest : public testing::ChartWindowFixture {
     Click(Tab().DesignButton());
     QTemporaryDir out;
     QString filters;
-    chart_->ChooseFile = [&](bool, const QString& offered) {
+    QString start;
+    chart_->ChooseFile = [&](bool, const QString& offered, const QString& at) {
       filters = offered;
+      start = at;
       return FileChoice{out.filePath("夏季设计"), offered};
     };
     Click(Tab().ReportButton());
     QCOMPARE(filters, QString("PDF 文档 (*.pdf)"));
+    // Offered under the design's name, where the other exports open.
+    QCOMPARE(start, QDir(chart_->ExportFolder()).filePath("夏季一次回风 1.pdf"));
     const QString pdf = out.filePath("夏季设计.pdf");
     const QString csv = out.filePath("夏季设计-负荷表.csv");
     QCOMPARE(chart_->StateList().StatusLine()->text(),
@@ -512,7 +516,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
     Click(Tab().DesignButton());
     QTemporaryDir out;
     const QString folder = out.filePath("gone");
-    chart_->ChooseFile = [&](bool, const QString& offered) {
+    chart_->ChooseFile = [&](bool, const QString& offered, const QString&) {
       return FileChoice{folder + "/report.pdf", offered};
     };
     Click(Tab().ReportButton());

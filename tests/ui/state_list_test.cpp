@@ -370,7 +370,9 @@ class StateListTest : public QObject {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QString chosen;
-    chart.ChooseFile = [&chosen](bool, const QString&) { return FileChoice{chosen, {}}; };
+    chart.ChooseFile = [&chosen](bool, const QString&, const QString&) {
+      return FileChoice{chosen, {}};
+    };
     QLabel& status = *chart.StateList().StatusLine();
 
     // The list as CSV: a byte-order mark, then the titles with their units.

@@ -353,7 +353,9 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QVERIFY(file.open(QIODevice::Append));
     for (int i = 0; i < 12; ++i) file.write("9,x,1,2\r\n");
     file.close();
-    chart_->ChooseFile = [csv](bool, const QString&) { return FileChoice{csv, {}}; };
+    chart_->ChooseFile = [csv](bool, const QString&, const QString&) {
+      return FileChoice{csv, {}};
+    };
     Click(chart_->StateList().ImportButton());
     QString skipped;
     for (int line = 4; line <= 15; ++line) {
@@ -596,7 +598,9 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QVERIFY(exports.isValid());
     const QString csv = exports.filePath("design.csv");
     QCOMPARE(chart_->ExportTo(csv), "已导出到 " + QDir::toNativeSeparators(csv) + "。");
-    chart_->ChooseFile = [csv](bool, const QString&) { return FileChoice{csv, {}}; };
+    chart_->ChooseFile = [csv](bool, const QString&, const QString&) {
+      return FileChoice{csv, {}};
+    };
     Click(chart_->StateList().ImportButton());
     QCOMPARE(chart_->StateList().StatusLine()->text(), QString("已导入 2 个状态。"));
     ShowTab("送风量");

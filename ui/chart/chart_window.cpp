@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/chart/chart_window.hpp"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -102,13 +103,31 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
           [this] { Dispatch([this] { Import(); }); });
   connect(toolPanel_->DesignTab().ReportButton(), &QPushButton::clicked, this,
           [this] { Dispatch([this] { ExportDesignReport(); }); });
-  ChooseFile = [this](bool save, const QString& filters) {
-    return AskForFile(this, save, filters, lastFolder_);
+  ChooseFile = [this](bool save, const QString& filters, const QString& start) {
+    return AskForFile(this, save, filters, start);
   };
   ChooseDesignFile = [this](bool save, const QString& filters, const QString& title) {
     return AskForFile(this, save, filters, lastFolder_, title);
   };
   connect(stateList_->FileButton()->menu(), &QMenu::aboutToShow, this, [this] { FillFileMenu(); });
+  // 打印… in the 文件 menu, its Ctrl+P anywhere in the window; the chart's own offers the chart.
+  printAction_ = new QAction(QStringLiteral("打印…"), this);
+  printAction_->setObjectName("PrintAction");
+  printAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(printAction_, &QAction::triggered, this, [this] {
+    Dispatch([this] {
+      Print(toolPanel_->DesignTab().ShownChain() ? PrintContent::Report : PrintContent::Chart);
+    });
+  });
+  addAction(printAction_);
+  auto* printChart = new QAction(QStringLiteral("打印…"), chart_);
+  printChart->setObjectName("PrintChartAction");
+  connect(printChart, &QAction::triggered, this,
+          [this] { Dispatch([this] { Print(PrintContent::Chart); }); });
+  chart_->addAction(printChart);
+  AskToPrint = [this](QPrinter& printer, PrintContent offered) {
+    return AskWithPrintDialogs(printer, offered);
+  };
   connect(&worksheet_, &Worksheet::documentChanged, this, [this] { ShowTitle(); });
 
   // Undo and redo anywhere in the window; an open name editor keeps Ctrl+Z for its own text.

@@ -9,11 +9,18 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
+#include "render/report.hpp"
+#include "ui/chart/chart_print.hpp"
 #include "ui/chart/chart_view.hpp"
 #include "ui/toolkit/form.hpp"
 
+class QAction;
 class QDate;
+class QPainter;
+class QPrinter;
 class QPushButton;
 class QSplitter;
 
@@ -60,9 +67,10 @@ struct FileChoice {
 // The chart window's file dialog, in Chinese whatever the locale: `save` asks for a file to
 // export to (and, once the chosen type's suffix is added, whether to replace one that is there),
 // else for one to import. Qt's own dialog rather than the desktop's, so that its words are ours.
-// The dialog opens in `folder` (empty: the working folder).
+// The dialog opens at `start`: an existing folder, or a file's path, whose folder it opens in
+// with the file's name offered (empty: the working folder).
 // `title` names the dialog and its button (empty: 导出 or 导入).
-FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& start,
                       const QString& title = {});
 
 // The chart's buttons and the line beside them that says how to move the chart.
@@ -96,13 +104,24 @@ class TChartWindow : public TForm {
   QPushButton* FullChartButton() const { return fullChart_; }
   QPushButton* FitStatesButton() const { return fitStates_; }
 
-  // Asks the user for a file: `save` for 导出… (a file to write), else for 导入… (one to read),
-  // offering the file types of `filters` (QFileDialog's form, ";;" between them). Returns the
-  // path as chosen (empty when the user cancels) with the type chosen with it. The program asks
-  // with AskForFile, opened in LastFolder; tests put their own choice here.
-  std::function<FileChoice(bool save, const QString& filters)> ChooseFile;
-  // The folder of the last file chosen for 导出… or 导入… in this window; empty before the first.
+  // Asks the user for a file: `save` for an export (a file to write), else for 导入… (one to
+  // read), offering the file types of `filters` (QFileDialog's form, ";;" between them), opened
+  // at `start` (AskForFile's: for an export ExportPath, for 导入… the last folder chosen or
+  // ExportFolder). Returns the path as chosen (empty when the user cancels) with the type chosen
+  // with it. The program asks with AskForFile; tests put their own choice here.
+  std::function<FileChoice(bool save, const QString& filters, const QString& start)> ChooseFile;
+  // The folder of the last file chosen in this window's file dialogs; empty before the first.
   const QString& LastFolder() const { return lastFolder_; }
+  // The folder every export opens in: the design file's, or the documents folder
+  // (QStandardPaths::DocumentsLocation, the home folder where there is none) for the auto-saved
+  // worksheet.
+  QString ExportFolder() const;
+  // The file an export offers: `name` made one safe file name (SafeFileName, DocumentName when
+  // nothing is left of it) with `suffix` ("" when the dialog's type adds it), in ExportFolder.
+  QString ExportPath(const QString& name, const QString& suffix) const;
+  // The name the chart and the list are offered under: the design file's name without its
+  // suffix, or 焓湿图 for the auto-saved worksheet.
+  QString DocumentName() const;
   // Design files (.nimbrel) through the 文件 menu beside the list: 新建… starts an empty design
   // in a new file, 打开… opens one, 另存为… keeps the design in a file of the user's choosing;
   // each makes that file the document's (Worksheet::OpenFile, NewFile, SaveAs), adds it to the
@@ -133,9 +152,9 @@ class TChartWindow : public TForm {
   // suffix (nothing written).
   QString ExportTo(const QString& path);
   // 导出… and 导入…: a file from ChooseFile, then ExportTo or the worksheet's CSV import, with
-  // the outcome (the rows skipped, with their line numbers) in the status line. A name to export
-  // to without one of ExportTo's suffixes takes the suffix of the chosen type: "design" with the
-  // PNG type is written to design.png.
+  // the outcome (the rows skipped, with their line numbers) in the status line. 导出… offers
+  // DocumentName. A name to export to without one of ExportTo's suffixes takes the suffix of the
+  // chosen type: "design" with the PNG type is written to design.png.
   void Export();
   void Import();
   // Writes the report of the system design `chain` (DesignOrigin::chain) to `path`: the A4 PDF
@@ -146,8 +165,32 @@ class TChartWindow : public TForm {
   // chain the list does not hold, kReportRefusedText for a design that cannot be worked out now,
   // ExportTo's refusals for the PDF, kReportWithoutLoadsText when only the CSV failed.
   QString WriteDesignReport(const QString& path, std::uint64_t chain);
+  // 打印…: asks with AskToPrint what to print and on which printer, offering `offered`, prints it
+  // there with PrintOn and says the outcome in the status line. The 文件 menu's 打印… (PrintAction,
+  // Ctrl+P anywhere in the window) offers the report of the design the 系统设计 tab shows, or the
+  // chart where it shows none; the chart's context menu offers the chart.
+  void Print(PrintContent offered);
+  // 文件 → 打印… with its shortcut Ctrl+P.
+  QAction* PrintAction() const { return printAction_; }
+  // Prints `content` on `printer` as it is set up (its page size, orientation, margins and
+  // resolution): the chart as the view shows it on one page under ExportHeading with today's
+  // date, scaled to the page (PaintChartPage); or the report (render/report.hpp) of the design
+  // the 系统设计 tab shows, or of every design in the list. Returns the message for the status
+  // line: kPrintedToFileText or kPrintedText; kPrintNotCreatedText for a file that cannot be
+  // made, kPrintNoPrinterText when the printer would not start, kPrintIncompleteText when it did
+  // not take every page, kPrintNoDesignText for a report without a design, kPrintRefusedText
+  // with the report's reason for a design that cannot be worked out now.
+  QString PrintOn(QPrinter& printer, PrintContent content);
+  // Asks what to print and on which printer: TPrintChoice, offering `offered`, then Qt's print
+  // dialog for `printer` (MakePrintDialog) or its print preview, which paints with PrintOn and
+  // prints from there itself, saying so in the status line. `printer` comes set for A4 at high
+  // resolution; the dialogs turn it portrait for the report and landscape for the chart and name
+  // the job after what is printed. Returns what to print on `printer` now, or nothing (cancelled,
+  // or printed from the preview). Tests put their own here.
+  std::function<std::optional<PrintContent>(QPrinter& printer, PrintContent offered)> AskToPrint;
   // 导出设计报告…: the design whose loads the 系统设计 tab shows, to a PDF file from ChooseFile
-  // (".pdf" added to a name without it), with WriteDesignReport's outcome in the status line.
+  // (offered as the design's name, ".pdf" added to a name without it), with WriteDesignReport's
+  // outcome in the status line.
   void ExportDesignReport();
 
  protected:
@@ -163,6 +206,14 @@ class TChartWindow : public TForm {
   void FillFileMenu();
   void ShowTitle();
   void RememberDesign(const QString& path);
+  // The print dialogs, as AskToPrint asks by default.
+  std::optional<PrintContent> AskWithPrintDialogs(QPrinter& printer, PrintContent offered);
+  // The name of what `content` prints: the design's, or the document's (DocumentName; 设计报告
+  // for the reports of the auto-saved worksheet).
+  QString PrintName(PrintContent content) const;
+  // The report of the designs `chains` as the document holds them now, named as the list names
+  // them, with the document's file name and today's date.
+  DesignReportInput ReportInput(const std::vector<std::uint64_t>& chains) const;
 
   Worksheet& worksheet_;
   const double& pressurePa_;
@@ -172,6 +223,7 @@ class TChartWindow : public TForm {
   TStateList* stateList_;
   TToolPanel* toolPanel_;
   TChartView* chart_;
+  QAction* printAction_;
   QString settingsPath_;
   QString lastFolder_;
 };
