@@ -313,7 +313,30 @@ void BM_DesignSecondaryReturnSummer(benchmark::State& state) {
   }
 }
 
-// range(1): 0 for the water spray, 1 for steam.
+// Fan coils with 0.5 kg/s of fresh air on the summer rooms; range(1) the treatment of the fresh
+// air, range(2): 1 supplies at Δt0 = 8 K, 0 at the machine dew point.
+void BM_DesignFanCoil(benchmark::State& state) {
+  const double p = static_cast<double>(state.range(0));
+  nimbrel::FanCoilDesignInput in[4];
+  for (std::size_t k = 0; k < 4; ++k) {
+    const nimbrel::SummerDesignInput summer = SummerInput(k, p, std::nullopt);
+    in[k] = {summer.Outdoor,
+             summer.Room,
+             summer.Loads,
+             0.5,
+             static_cast<nimbrel::FreshAirTreatment>(state.range(1)),
+             state.range(2) != 0 ? std::optional<double>(8) : std::nullopt,
+             0.9};
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(nimbrel::FanCoilWithFreshAir(in[i], p));
+    i = (i + 1) % 4;
+  }
+}
+
+// range(1): 0 for the water spray, 1 for steam, 2 for heating only; range(2): 1 preheats the
+// fresh air to 5 °C.
 void BM_DesignPrimaryReturnWinter(benchmark::State& state) {
   const double p = static_cast<double>(state.range(0));
   const auto at = [p](double t, double rh) {
@@ -327,9 +350,10 @@ void BM_DesignPrimaryReturnWinter(benchmark::State& state) {
              {-15, 0.001},
              2,
              0.3,
-             state.range(1) == 0 ? nimbrel::Humidifier::WaterSpray : nimbrel::Humidifier::Steam,
+             static_cast<nimbrel::Humidifier>(state.range(1)),
              0.9,
-             100};
+             100,
+             state.range(2) != 0 ? std::optional<double>(5) : std::nullopt};
   }
   std::size_t i = 0;
   for (auto _ : state) {
@@ -443,7 +467,8 @@ BENCHMARK(BM_StepHeatRecovery);
 // At standard pressure and at 2000 m (79 495 Pa), where every solve searches for its wet bulb.
 BENCHMARK(BM_DesignPrimaryReturnSummer)->ArgsProduct({{101325, 79495}, {0, 1}});
 BENCHMARK(BM_DesignSecondaryReturnSummer)->Arg(101325)->Arg(79495);
-BENCHMARK(BM_DesignPrimaryReturnWinter)->ArgsProduct({{101325, 79495}, {0, 1}});
+BENCHMARK(BM_DesignPrimaryReturnWinter)->ArgsProduct({{101325, 79495}, {0, 1, 2}, {0, 1}});
+BENCHMARK(BM_DesignFanCoil)->ArgsProduct({{101325, 79495}, {0, 1, 2}, {0, 1}});
 BENCHMARK(BM_SolveFromPair)
     ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kPairs) - 1, 1), {101325, 80000}});
 

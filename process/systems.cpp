@@ -184,6 +184,104 @@ SecondaryReturnDesign SecondaryReturnSummer(const SummerDesignInput& in, double 
   return design;
 }
 
+namespace {
+
+// The state at φ_L on the line of heat-moisture ratio ε through `from`: the solver's state of
+// from's own (h, d) when it is at φ_L already, where the line has no new state to find.
+MoistAirState AtRelativeHumidityOnLine(const MoistAirState& from, double epsilon, double phi,
+                                       double p) {
+  if (std::fabs(static_cast<long double>(
+                    internal::RelativeHumidityAt(from.Enthalpy, from.HumidityRatio, p)) -
+                phi) <= 1e-9L) {
+    return StateAt(from.Enthalpy, from.HumidityRatio, p);
+  }
+  return HeatMoistureLineTo(from, epsilon, LineEnd::RelativeHumidity, phi, p);
+}
+
+// The fresh air after its own coil, by the treatment: on the line of constant h or d through N,
+// or at the humidity ratio that carries the room's moisture away, each to φ_L.
+MoistAirState FreshAirLeaving(const FanCoilDesignInput& in, double p) {
+  constexpr double kConstantD = std::numeric_limits<double>::infinity();
+  const double phi = in.MachineDewPointRelativeHumidity;
+  switch (in.Treatment) {
+    case FreshAirTreatment::ToRoomEnthalpy:
+      return AtRelativeHumidityOnLine(in.Room, 0.0, phi, p);
+    case FreshAirTreatment::ToRoomHumidityRatio:
+      return AtRelativeHumidityOnLine(in.Room, kConstantD, phi, p);
+    case FreshAirTreatment::ToTakeRoomMoisture:
+      break;
+  }
+  const double dL = StoreDouble(in.Room.HumidityRatio -
+                                1000.0L * in.Loads.MoistureKgPerS / in.FreshAirMassKgPerS);
+  if (!(dL > 0.0)) throw EImpossibleState(kFreshAirTooLittleForMoistureText);
+  // Any state at d_L starts the line of constant d; the room's dry bulb keeps it in range.
+  const MoistAirState start = SolveKnownCondition(DryBulbHumidityRatio, in.Room.DryBulbTemp, dL, p);
+  return AtRelativeHumidityOnLine(start, kConstantD, phi, p);
+}
+
+}  // namespace
+
+FanCoilDesign FanCoilWithFreshAir(const FanCoilDesignInput& in, double p) {
+  if (!(in.Loads.HeatKw > 0.0)) throw EImpossibleState(kSummerHeatLoadText);
+  RequireMoistureLoad(in.Loads);
+  if (!(in.FreshAirMassKgPerS > 0.0)) throw EImpossibleState(kFreshAirMassText);
+  if (in.SupplyTempDifference && !(*in.SupplyTempDifference > 0.0)) {
+    throw EImpossibleState(kSupplyTempDifferenceText);
+  }
+  RequireDesignInputs(1.0, in.MachineDewPointRelativeHumidity, p);
+  const double phiL = in.MachineDewPointRelativeHumidity;
+
+  FanCoilDesign design;
+  design.Epsilon = RoomEpsilon(in.Loads);
+  design.Supply =
+      in.SupplyTempDifference
+          ? HeatMoistureLineAtSupplyTemp(in.Room, design.Epsilon, *in.SupplyTempDifference, p)
+          : HeatMoistureLineAtRelativeHumidity(in.Room, design.Epsilon, p, phiL);
+  const SupplyAirFlow flow = SupplyAirFlowForLoad(in.Room, design.Supply, in.Loads.HeatKw);
+  const double g = flow.MassKgPerS;
+  const double gW = in.FreshAirMassKgPerS;
+  design.SupplyMassKgPerS = g;
+  design.SupplyVolumeM3PerH = flow.VolumeM3PerH;
+  if (!(gW < g)) throw EImpossibleState(kFanCoilFreshAirExceedsSupplyText);
+  const double gF = StoreDouble(static_cast<long double>(g) - gW);
+  design.FanCoilMassKgPerS = gF;
+
+  const MoistAirState& w = in.Outdoor;
+  const MoistAirState& n = in.Room;
+  design.FreshAirLeaving = FreshAirLeaving(in, p);
+  const MoistAirState& l = design.FreshAirLeaving;
+  if (!(w.HumidityRatio >= l.HumidityRatio && w.Enthalpy > l.Enthalpy)) {
+    throw EImpossibleState(kFreshAirCoilNotDehumidifyingText);
+  }
+
+  // What the fan coils must leave so that both streams together are G of O, by dry-air mass.
+  const MoistAirState& o = design.Supply;
+  const double hM = StoreDouble(
+      (static_cast<long double>(g) * o.Enthalpy - static_cast<long double>(gW) * l.Enthalpy) / gF);
+  const double dM = in.Treatment == FreshAirTreatment::ToTakeRoomMoisture
+                        ? n.HumidityRatio
+                        : StoreDouble((static_cast<long double>(g) * o.HumidityRatio -
+                                       static_cast<long double>(gW) * l.HumidityRatio) /
+                                      gF);
+  if (!(dM >= 0.0) || BeyondSaturation(hM, dM, p)) {
+    throw EImpossibleState(kFanCoilLeavingBeyondSaturationText);
+  }
+  design.FanCoilLeaving = StateAt(hM, dM, p);
+  const MoistAirState& m = design.FanCoilLeaving;
+  const auto above = [](double a, double b) { return static_cast<long double>(a) - b > 1e-9L; };
+  if (above(m.Enthalpy, n.Enthalpy) || above(m.HumidityRatio, n.HumidityRatio) ||
+      above(m.DryBulbTemp, n.DryBulbTemp)) {
+    throw EImpossibleState(kFanCoilWarmerThanRoomText);
+  }
+
+  design.FreshAirCoilKw = LoadBetween(gW, w.Enthalpy, l.Enthalpy);
+  design.FanCoilKw = LoadBetween(gF, n.Enthalpy, m.Enthalpy);
+  design.FreshAirKw = LoadBetween(gW, w.Enthalpy, n.Enthalpy);
+  design.FreshAirCondensateKgPerS = WaterBetween(gW, w.HumidityRatio, l.HumidityRatio);
+  design.FanCoilCondensateKgPerS = WaterBetween(gF, n.HumidityRatio, m.HumidityRatio);
+  return design;
+}
+
 WinterDesign PrimaryReturnWinter(const WinterDesignInput& in, double p) {
   if (!(in.Loads.HeatKw < 0.0)) throw EImpossibleState(kWinterHeatLoadText);
   RequireMoistureLoad(in.Loads);
@@ -193,18 +291,35 @@ WinterDesign PrimaryReturnWinter(const WinterDesignInput& in, double p) {
 
   WinterDesign design;
   design.Epsilon = RoomEpsilon(in.Loads);
-  // The supply state that carries the room's heat loss and moisture gain at G.
+  const bool humidified = in.Humidification != Humidifier::None;
+  // The supply state that carries the room's heat loss (and, humidified, its moisture gain) at G.
   const double hO = StoreDouble(in.Room.Enthalpy - static_cast<long double>(in.Loads.HeatKw) / g);
   const double dO = StoreDouble(in.Room.HumidityRatio - 1000.0L * in.Loads.MoistureKgPerS / g);
   // Warmer and drier than the room, O lies further from saturation than the room does.
-  if (!(dO >= 0.0)) throw EImpossibleState(kWinterSupplyNegativeHumidityText);
-  design.Supply = StateAt(hO, dO, p);
+  if (humidified && !(dO >= 0.0)) throw EImpossibleState(kWinterSupplyNegativeHumidityText);
 
-  design.Mix = MixByFraction(in.Outdoor, in.Room, in.FreshAirFraction, p);
+  // Preheat at constant d, against fog in the mix and frost on the coils.
+  design.Preheated = in.Outdoor;
+  if (in.PreheatTempC &&
+      *in.PreheatTempC - static_cast<long double>(in.Outdoor.DryBulbTemp) > 1e-9L) {
+    design.Preheated = HeatMoistureLineTo(in.Outdoor, std::numeric_limits<double>::infinity(),
+                                          LineEnd::DryBulb, *in.PreheatTempC, p);
+  }
+  design.Mix = MixByFraction(design.Preheated, in.Room, in.FreshAirFraction, p);
   const MoistAirState& c = design.Mix;
   if (c.Enthalpy > hO) throw EImpossibleState(kSupplyNeedsCoolingText);
-  if (!(dO - static_cast<long double>(c.HumidityRatio) > 1e-9L)) {
-    throw EImpossibleState(kNoHumidificationNeededText);
+
+  if (!humidified) {
+    design.Supply = StateAt(hO, c.HumidityRatio, p);
+    design.Heated = design.Supply;
+    design.Humidified = design.Supply;
+    design.RoomHumidityRatio = StoreDouble(c.HumidityRatio + 1000.0L * in.Loads.MoistureKgPerS / g);
+  } else {
+    design.Supply = StateAt(hO, dO, p);
+    design.RoomHumidityRatio = in.Room.HumidityRatio;
+    if (!(dO - static_cast<long double>(c.HumidityRatio) > 1e-9L)) {
+      throw EImpossibleState(kNoHumidificationNeededText);
+    }
   }
 
   if (in.Humidification == Humidifier::WaterSpray) {
@@ -219,7 +334,7 @@ WinterDesign PrimaryReturnWinter(const WinterDesignInput& in, double p) {
       design.Humidified = leaving;
     }
     design.ReheatKw = LoadBetween(g, hO, design.Humidified.Enthalpy);
-  } else {
+  } else if (in.Humidification == Humidifier::Steam) {
     const MoistAirState m = HeatMoistureLineTo(design.Supply, SteamEpsilon(in.SteamTempC),
                                                LineEnd::HumidityRatio, c.HumidityRatio, p);
     if (c.Enthalpy > m.Enthalpy) throw EImpossibleState(kSteamMixAboveText);
@@ -227,8 +342,13 @@ WinterDesign PrimaryReturnWinter(const WinterDesignInput& in, double p) {
     design.Humidified = design.Supply;
   }
   design.HeaterKw = LoadBetween(g, design.Heated.Enthalpy, c.Enthalpy);
-  design.HumidifierKgPerS = WaterBetween(g, dO, c.HumidityRatio);
+  if (humidified) design.HumidifierKgPerS = WaterBetween(g, dO, c.HumidityRatio);
+  if (in.Humidification == Humidifier::Steam) {
+    design.HumidifierHeatKw = StoreDouble(static_cast<long double>(design.HumidifierKgPerS) *
+                                          SteamEpsilon(in.SteamTempC));
+  }
   design.FreshAirKw = FreshAirLoad(in.FreshAirFraction, g, in.Outdoor, in.Room);
+  design.PreheaterKw = FreshAirLoad(in.FreshAirFraction, g, design.Preheated, in.Outdoor);
   return design;
 }
 

@@ -274,16 +274,15 @@ ChartDrawing DesignDrawing(const std::vector<WorksheetState>& states, const Work
     drawing.states.push_back(
         ChartState{s.state, s.pressurePa, DesignPointName(point).toStdString(), true});
   }
-  const auto indexOf = [&](DesignPoint point) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      if (points[i].first == point) return i;
-    }
-    return std::nullopt;
+  const auto indexOf = [&](DesignPoint point) {
+    std::size_t i = 0;
+    while (i < points.size() && points[i].first != point) ++i;
+    return i;
   };
-  for (std::size_t i = 2; i < points.size(); ++i) {
-    for (const DesignStep& step : DesignStepsInto(d.origin, points[i].first)) {
-      if (const auto from = indexOf(step.from)) drawing.links.push_back({*from, i, step.kind, {}});
-    }
+  std::vector<DesignPoint> present;
+  for (const auto& [point, row] : points) present.push_back(point);
+  for (const DesignLine& line : DesignLines(d.origin, present)) {
+    drawing.links.push_back({indexOf(line.from), indexOf(line.to), line.kind, {}});
   }
   drawing.pressurePa = states[static_cast<std::size_t>(d.chainRows.front())].pressurePa;
   drawing.view = FitStatesView(drawing.states, kChartMargin);
@@ -295,37 +294,45 @@ void DesignInputs(ReportPages& pages, const DesignOrigin& origin, const DesignOu
   pages.Text(QStringLiteral("室内负荷 Q = %1 kW，湿负荷 W = %2 kg/h，热湿比 %3 kJ/kg")
                  .arg(Typed(origin.heatKw), Typed(origin.moistureKgPerH),
                       Text(HeatMoistureRatioLabel(outcome.epsilon))));
-  pages.Text(origin.freshAirBasis == FreshAirBasis::Fraction
-                 ? QStringLiteral("新风比 x = %1").arg(Percent(origin.freshAir))
-                 : QStringLiteral("新风量 %1 m³/h（新风比 x = %2）")
-                       .arg(Typed(origin.freshAir), Percent(outcome.freshAirFraction)));
-  if (origin.design != SystemDesign::PrimaryReturnWinter) {
+  const bool fanCoil = origin.design == SystemDesign::FanCoilWithFreshAir;
+  if (origin.design == SystemDesign::OnceThroughSummer ||
+      origin.design == SystemDesign::OnceThroughWinter) {
+    pages.Text(QStringLiteral("全新风（直流式），新风比 x = 100.0 %"));
+  } else if (origin.freshAirBasis == FreshAirBasis::Fraction) {
+    pages.Text(QStringLiteral("新风比 x = %1").arg(Percent(origin.freshAir)));
+  } else {
+    const QString unit = origin.freshAirBasis == FreshAirBasis::MassKgPerS ? QStringLiteral("kg/s")
+                                                                           : QStringLiteral("m³/h");
+    pages.Text(QStringLiteral("新风量 %1 %2（新风比 x = %3）")
+                   .arg(Typed(origin.freshAir), unit, Percent(outcome.freshAirFraction)));
+  }
+  if (fanCoil) pages.Text(QStringLiteral("新风处理：") + FreshAirTreatmentTitle(origin.treatment));
+  if (!IsWinterDesign(origin.design)) {
     pages.Text(origin.supplyTempDifference
                    ? QStringLiteral("送风温差 Δt₀ = %1 K").arg(Typed(*origin.supplyTempDifference))
                    : QStringLiteral("露点送风"));
     pages.Text(QStringLiteral("机器露点相对湿度 φ_L = %1")
                    .arg(Percent(origin.machineDewPointRelativeHumidity)));
-  } else {
-    pages.Text(origin.humidifier == Humidifier::Steam
-                   ? QStringLiteral("加湿：蒸汽加湿，蒸汽温度 %1 ℃").arg(Typed(origin.steamTempC))
-                   : QStringLiteral("加湿：喷水加湿，喷水后相对湿度 φ_L = %1")
-                         .arg(Percent(origin.machineDewPointRelativeHumidity)));
-    pages.Text(QStringLiteral("送风量 G = %1 kg/s").arg(Typed(origin.supplyMassKgPerS)));
+    if (fanCoil)
+      pages.Text(QStringLiteral("送风状态 O 为处理后新风 L 与风机盘管出风 M 的混合效果"));
+    return;
   }
-}
-
-// The heat a steam humidifier brings into the air, kW: the supply flow times the enthalpy the
-// steam adds across the humidifier, which by the energy balance is the steam's own flow times its
-// enthalpy. None for a design without a steam humidifier.
-std::optional<double> SteamHeatKw(const DesignOrigin& origin, const DesignOutcome& outcome) {
-  if (origin.design != SystemDesign::PrimaryReturnWinter ||
-      origin.humidifier != Humidifier::Steam) {
-    return std::nullopt;
+  if (origin.preheatTempC) {
+    pages.Text(QStringLiteral("新风预热到 %1 ℃").arg(Typed(*origin.preheatTempC)));
   }
-  for (const DesignProcess& p : DesignProcesses(origin, outcome)) {
-    if (p.name == QStringLiteral("蒸汽加湿")) return outcome.supplyMassKgPerS * p.deltaH;
+  switch (origin.humidifier) {
+    case Humidifier::Steam:
+      pages.Text(QStringLiteral("加湿：蒸汽加湿，蒸汽温度 %1 ℃").arg(Typed(origin.steamTempC)));
+      break;
+    case Humidifier::WaterSpray:
+      pages.Text(QStringLiteral("加湿：喷水加湿，喷水后相对湿度 φ_L = %1")
+                     .arg(Percent(origin.machineDewPointRelativeHumidity)));
+      break;
+    case Humidifier::None:
+      pages.Text(QStringLiteral("不加湿（只加热）"));
+      break;
   }
-  return std::nullopt;
+  pages.Text(QStringLiteral("送风量 G = %1 kg/s").arg(Typed(origin.supplyMassKgPerS)));
 }
 
 void DesignChapter(ReportPages& pages, const std::vector<WorksheetState>& states,
@@ -376,10 +383,7 @@ void DesignChapter(ReportPages& pages, const std::vector<WorksheetState>& states
               processRows, {0.2, 0.2, 0.18, 0.2, 0.22}, 2);
 
   pages.Heading(QStringLiteral("负荷表"));
-  std::vector<DesignLoadRow> loads = DesignLoadRows(origin, d.outcome);
-  if (const std::optional<double> steamKw = SteamHeatKw(origin, d.outcome)) {
-    loads.push_back({QStringLiteral("蒸汽加湿热量"), steamKw, 3, QStringLiteral("kW")});
-  }
+  const std::vector<DesignLoadRow> loads = DesignLoadRows(origin, d.outcome);
   std::vector<QStringList> loadRows;
   for (const DesignLoadRow& row : loads) {
     loadRows.push_back({row.item, DesignLoadText(row, DecimalMark()), row.unit});

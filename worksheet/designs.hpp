@@ -27,13 +27,23 @@ namespace nimbrel {
 // are in process/systems.hpp.
 inline constexpr const char* kFreshAirVolumeText = "新风量必须大于0：请输入新风量（m³/h）";
 inline constexpr const char* kDesignSameStateText = "室外状态 W 与室内状态 N 须是两个不同的状态。";
+// A fresh-air mass flow that is no flow, and a room moisture load below 0, named in the unit of the
+// field it is typed in (kg/h, where the library takes kg/s).
+inline constexpr const char* kFreshAirMassFlowText = "新风量必须大于0：请输入新风量（kg/s）";
+inline constexpr const char* kDesignMoistureLoadText =
+    "室内湿负荷W不能小于0：请输入房间的散湿量（kg/h）";
 // A design whose W or N was taken out of the list.
 inline constexpr const char* kDesignParentGoneText =
     "设计所依据的室外状态 W 或室内状态 N 已不在列表中，无法计算负荷。";
 
 // The design as the chart window names it: "一次回风（夏季）", "二次回风（夏季）",
-// "一次回风（冬季）".
+// "一次回风（冬季）", "风机盘管加新风（夏季）", "直流式（夏季）", "直流式（冬季）".
 QString SystemDesignTitle(SystemDesign design);
+// Whether the design is a winter one (一次回风 or 直流式).
+bool IsWinterDesign(SystemDesign design);
+// The fresh air's treatment as the chart window names it: "新风处理到室内焓值", …
+QString FreshAirTreatmentTitle(FreshAirTreatment treatment);
+// The textbooks' letter of a point: W, N, C, L, O, M, W' (preheated), M (leaving the fan coils).
 // The system designs of `states` by their chain (DesignOrigin::chain), in the order their first
 // states stand in the list.
 std::vector<std::uint64_t> DesignChains(const std::vector<WorksheetState>& states);
@@ -45,12 +55,12 @@ QString DefaultDesignName(const std::vector<WorksheetState>& states, std::uint64
 // DefaultDesignName.
 QString DesignName(const std::vector<WorksheetState>& states, const DesignNames& names,
                    std::uint64_t chain);
-// The textbooks' letter of a point: W, N, C, L, O, M.
 QString DesignPointName(DesignPoint point);
 
 // A design worked from its inputs: every point of it and its loads, with the signs and units of
 // process/systems.hpp. Points a design does not have hold the state that stands in for them there:
-// L = O for 露点送风 and for steam, M = C for a winter mix that needs no first heater.
+// L = O for 露点送风 and for steam, M = C for a winter mix that needs no first heater, W' = W
+// without preheat, C = W for 直流式; the has… flags say which parts the design has.
 struct DesignOutcome {
   MoistAirState outdoor;          // W
   MoistAirState room;             // N
@@ -69,17 +79,34 @@ struct DesignOutcome {
   double heaterKw = 0;          // winter, the first heater
   double humidifierKgPerS = 0;  // winter, water or steam
   double freshAirKw = 0;
-  double condensateKgPerS = 0;  // summer
-  double roomCheckKw = 0;       // G·(h_N − h_O), which equals Q
+  double condensateKgPerS = 0;          // summer
+  double roomCheckKw = 0;               // G·(h_N − h_O), which equals Q
+  MoistAirState preheated;              // W' (winter; else W)
+  MoistAirState fanCoilLeaving;         // M leaving the fan coils (fan coils; else O)
+  double freshAirMassKgPerS = 0;        // G_W: x·G, or the fan coils' fresh air
+  double fanCoilMassKgPerS = 0;         // G_F = G − G_W (fan coils)
+  double freshAirCoilKw = 0;            // fan coils: the fresh-air coil, cooling positive
+  double fanCoilKw = 0;                 // fan coils: the fan coils, cooling positive
+  double freshAirCondensateKgPerS = 0;  // fan coils
+  double fanCoilCondensateKgPerS = 0;   // fan coils; 0 when they run dry
+  double preheaterKw = 0;               // winter
+  double humidifierHeatKw = 0;          // winter, steam: the heat the steam brings
+  double roomHumidityRatio = 0;         // g/kg that the room reaches (d_N but for heating only)
+  bool hasPreheater = false;            // a preheater that heats: W' is not W
+  bool hasHeater = false;               // winter: a first heater before the humidifier (M)
+  bool hasReheat = false;               // a reheat after the coil or the spray
 };
 
 // Runs the design of `origin` on the outdoor state W and the room state N at pressure p (Pa),
-// through PrimaryReturnSummer, SecondaryReturnSummer or PrimaryReturnWinter, with W = kg/h / 3600.
+// through PrimaryReturnSummer, SecondaryReturnSummer, PrimaryReturnWinter (直流式: x = 1) or
+// FanCoilWithFreshAir, with W = kg/h / 3600. A fresh-air mass m (kg/s) becomes x = m / G, and for
+// the fan coils a fraction x becomes G_W = x·G, a volume V becomes G_W = V / (3600·v_W).
 // A fresh-air volume V (m³/h, of outdoor air) becomes x = V / (3600·v_W·G): G does not depend on x
 // in these designs (a summer design's G is the one the design gives for the same room, loads and
 // supply with x = 1 and the room air as the outdoor air, which no mix can refuse; a winter
 // design's is typed). Throws what the design throws (EImpossibleState with its Chinese message,
-// the floating-point faults), and EImpossibleState (kFreshAirVolumeText) for V not above 0.
+// the floating-point faults), and EImpossibleState: kFreshAirVolumeText for V not above 0,
+// kFreshAirMassFlowText for m not above 0, kDesignMoistureLoadText for W below 0.
 DesignOutcome RunDesign(const DesignOrigin& origin, const MoistAirState& outdoor,
                         const MoistAirState& room, double p);
 
@@ -95,10 +122,11 @@ std::vector<Worksheet::NewState> NewDesignStates(DesignOrigin origin, const Work
 // The state of `point` in `outcome`.
 const MoistAirState& DesignPointState(const DesignOutcome& outcome, DesignPoint point);
 
-// The points a design with `origin`'s inputs adds to the worksheet, in their order: C, L, O for
-// 一次回风 with Δt₀ and for 二次回风; C, L for 露点送风 (L is the supply state); C, M, L, O for a
-// winter spray; C, M, O for steam.
-std::vector<DesignPoint> DesignChain(const DesignOrigin& origin);
+// The points a design with `origin`'s inputs, worked out as `outcome`, adds to the worksheet, in
+// their order: C, L, O for 一次回风 with Δt₀ and for 二次回风; C, L for 露点送风 (L is the supply
+// state); L, M, O for the fan coils; winter W' (a preheat that heats), C, M (a first heater), L (a
+// spray), O. 直流式 has no C. A part the design does not have adds no state.
+std::vector<DesignPoint> DesignChain(const DesignOrigin& origin, const DesignOutcome& outcome);
 // The point of the chain that is supplied to the room: O, or L for 露点送风.
 DesignPoint DesignSupplyPoint(const DesignOrigin& origin);
 
@@ -108,8 +136,25 @@ struct DesignStep {
   DesignPoint from = DesignPoint::Mix;
   ChartLinkKind kind = ChartLinkKind::Process;
 };
-// The lines into `point` of the chain of `origin`.
+// The lines into `point` of the chain of `origin`, from the points of the fullest chain such a
+// design can have; DesignRows::StreamRow finds the state the air was in when one is absent.
 std::vector<DesignStep> DesignStepsInto(const DesignOrigin& origin, DesignPoint point);
+// The point the air passed before `point` along the design's main stream (W' before C, C before
+// M, …), or none for W, N, and the points that start a stream of their own.
+std::optional<DesignPoint> DesignPointBefore(const DesignOrigin& origin, DesignPoint point);
+
+// A line of a design's drawing between two of its points.
+struct DesignLine {
+  DesignPoint from = DesignPoint::Mix;
+  DesignPoint to = DesignPoint::Mix;
+  ChartLinkKind kind = ChartLinkKind::Process;
+};
+// The lines of a design whose drawing holds the points `present` (W, N and the chain's points):
+// the lines into each point of the chain, each from the point the air was in (DesignPointBefore
+// when a point is absent), and the supply into the room, O → N, as the room's ε line
+// (ChartLinkKind::EpsilonLine).
+std::vector<DesignLine> DesignLines(const DesignOrigin& origin,
+                                    const std::vector<DesignPoint>& present);
 
 // Where the states of the designs in a list are: W and N by their ids, a chain's own points by
 // their chain and role. Built once for a list, for many look-ups.
@@ -118,6 +163,10 @@ class DesignRows {
   explicit DesignRows(const std::vector<WorksheetState>& states);
   // The row of `point` of the design of `origin`, or -1 when the list holds no such state.
   int Row(const DesignOrigin& origin, DesignPoint point) const;
+  // The row of the air at `point`: its own state, or, when the chain has none (no first heater,
+  // no preheat, no mix in 直流式), the state the air was in before it (DesignPointBefore); -1 when
+  // there is none.
+  int StreamRow(const DesignOrigin& origin, DesignPoint point) const;
 
  private:
   std::unordered_map<std::uint64_t, int> byId_;
@@ -137,9 +186,10 @@ struct DesignProcess {
   // The process's load as the load table gives it ("35.992 kW", "11.81 kg/h"), or empty.
   QString load;
 };
-// The processes of the design, in the order the air passes them: the mix of outdoor and return
-// air, the coil or the first heater, the humidifier, the reheat or the second mix, and the supply
-// into the room (its load Q). Numbers with the program's decimal mark.
+// The processes of the design, in the order the air passes them: the preheat, the mix of outdoor
+// and return air, the coil or the first heater, the humidifier, the reheat or the second mix, for
+// the fan coils the fresh-air coil, the fan coils and their mix, and the supply into the room (its
+// load Q). A part the design does not have is no process. Numbers with the program's decimal mark.
 std::vector<DesignProcess> DesignProcesses(const DesignOrigin& origin,
                                            const DesignOutcome& outcome);
 
@@ -151,9 +201,12 @@ struct DesignLoadRow {
   int decimals = 3;
   QString unit;
 };
-// The load table: 送风量 (kg/s and m³/h), 表冷器冷量, 再热量, 一次加热量, 加湿量 (kg/h), 新风负荷,
-// 冷凝水量 (kg/h), the room load Q and the check G·(h_N − h_O); 二次回风 adds the coil's and the
-// second return air's flows.
+// The load table: 送风量 (kg/s and m³/h), 表冷器冷量, 再热量, 新风预热量, 一次加热量, 加湿量
+// (kg/h), 加湿热量, 新风负荷, 冷凝水量 (kg/h), the room load Q and the check G·(h_N − h_O);
+// 二次回风 adds the coil's and the second return air's flows; winter adds the humidity ratio the
+// room reaches and the heat balance. The fan coils have their own: G, G_W and G_F in kg/s and m³/h,
+// each coil's load and condensate, and the balance of both coils against Q and the fresh air's
+// load. A part the design does not have shows none ("—").
 std::vector<DesignLoadRow> DesignLoadRows(const DesignOrigin& origin, const DesignOutcome& outcome);
 // A row's figure as the table shows it: FormatFixed with its decimals and `decimalMark`; "—" for
 // none.

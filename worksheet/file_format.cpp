@@ -62,9 +62,13 @@ void AppendOptional(QByteArray& out, const std::optional<double>& value) {
 }
 
 // The words of a design's recipe in the file, in the order of their enums.
-constexpr std::array<std::string_view, 3> kDesignWords = {"summer-primary", "summer-secondary",
-                                                          "winter-primary"};
-constexpr std::array<std::string_view, 6> kPointWords = {"W", "N", "C", "L", "O", "M"};
+constexpr std::array<std::string_view, 6> kDesignWords = {
+    "summer-primary", "summer-secondary",    "winter-primary",
+    "fan-coil",       "summer-once-through", "winter-once-through"};
+constexpr std::array<std::string_view, 8> kPointWords = {"W", "N", "C", "L", "O", "M", "W'", "FM"};
+constexpr std::array<std::string_view, 3> kFreshAirBasisWords = {"x", "m3/h", "kg/s"};
+constexpr std::array<std::string_view, 3> kHumidifierWords = {"spray", "steam", "none"};
+constexpr std::array<std::string_view, 3> kTreatmentWords = {"room-h", "room-d", "room-moisture"};
 
 void AppendDesign(QByteArray& out, const DesignOrigin& d) {
   out.append("design\t");
@@ -79,16 +83,26 @@ void AppendDesign(QByteArray& out, const DesignOrigin& d) {
   AppendDouble(out, d.heatKw);
   out.append(kSeparator);
   AppendDouble(out, d.moistureKgPerH);
-  out.append(d.freshAirBasis == FreshAirBasis::Fraction ? "\tx\t" : "\tm3/h\t");
+  out.append(kSeparator);
+  out.append(kFreshAirBasisWords[static_cast<std::size_t>(d.freshAirBasis)].data());
+  out.append(kSeparator);
   AppendDouble(out, d.freshAir);
   out.append(kSeparator);
   AppendOptional(out, d.supplyTempDifference);
   out.append(kSeparator);
   AppendDouble(out, d.machineDewPointRelativeHumidity);
-  out.append(d.humidifier == Humidifier::WaterSpray ? "\tspray\t" : "\tsteam\t");
+  out.append(kSeparator);
+  out.append(kHumidifierWords[static_cast<std::size_t>(d.humidifier)].data());
+  out.append(kSeparator);
   AppendDouble(out, d.steamTempC);
   out.append(kSeparator);
   AppendDouble(out, d.supplyMassKgPerS);
+  // The fan coils' treatment of the fresh air and the winter preheat came later, as two more
+  // fields at the end, so a line without them is read as before.
+  out.append(kSeparator);
+  out.append(kTreatmentWords[static_cast<std::size_t>(d.treatment)].data());
+  out.append(kSeparator);
+  AppendOptional(out, d.preheatTempC);
 }
 
 // A process step's words: its kind, and where a line step stops.
@@ -311,35 +325,36 @@ bool ReadWord(std::string_view word, const std::array<std::string_view, N>& word
   return false;
 }
 
-// The 14 fields after "design", as AppendDesign writes them.
-bool ReadDesign(const Fields& f, std::size_t first, DesignOrigin& d) {
+// The 14 fields after "design", as AppendDesign writes them, or 16 with the treatment and the
+// preheat.
+bool ReadDesign(const Fields& f, std::size_t first, std::size_t count, DesignOrigin& d) {
   std::size_t design = 0;
   std::size_t point = 0;
+  std::size_t basis = 0;
+  std::size_t humidifier = 0;
   if (!ReadWord(f[first], kDesignWords, design) || !ReadUnsigned(f[first + 1], d.outdoor) ||
       !ReadUnsigned(f[first + 2], d.room) || !ReadUnsigned(f[first + 3], d.chain) ||
       !ReadWord(f[first + 4], kPointWords, point) || point < 2 ||
       !ReadDouble(f[first + 5], d.heatKw) || !ReadDouble(f[first + 6], d.moistureKgPerH) ||
+      !ReadWord(f[first + 7], kFreshAirBasisWords, basis) ||
       !ReadDouble(f[first + 8], d.freshAir) ||
       !ReadOptional(f[first + 9], d.supplyTempDifference) ||
       !ReadDouble(f[first + 10], d.machineDewPointRelativeHumidity) ||
+      !ReadWord(f[first + 11], kHumidifierWords, humidifier) ||
       !ReadDouble(f[first + 12], d.steamTempC) || !ReadDouble(f[first + 13], d.supplyMassKgPerS)) {
     return false;
   }
   d.design = static_cast<SystemDesign>(design);
   d.role = static_cast<DesignPoint>(point);  // a state of the chain: never W or N
-  if (f[first + 7] == "x") {
-    d.freshAirBasis = FreshAirBasis::Fraction;
-  } else if (f[first + 7] == "m3/h") {
-    d.freshAirBasis = FreshAirBasis::VolumeM3PerH;
-  } else {
-    return false;
-  }
-  if (f[first + 11] == "spray") {
-    d.humidifier = Humidifier::WaterSpray;
-  } else if (f[first + 11] == "steam") {
-    d.humidifier = Humidifier::Steam;
-  } else {
-    return false;
+  d.freshAirBasis = static_cast<FreshAirBasis>(basis);
+  d.humidifier = static_cast<Humidifier>(humidifier);
+  if (count == 16) {
+    std::size_t treatment = 0;
+    if (!ReadWord(f[first + 14], kTreatmentWords, treatment) ||
+        !ReadOptional(f[first + 15], d.preheatTempC)) {
+      return false;
+    }
+    d.treatment = static_cast<FreshAirTreatment>(treatment);
   }
   return true;
 }
@@ -439,9 +454,9 @@ bool ReadOrigin(const Fields& f, std::size_t first, int version, const MoistAirS
     origin = step;
     return true;
   }
-  if (kind == "design" && rest == 14 && version >= 2) {
+  if (kind == "design" && (rest == 14 || rest == 16) && version >= 2) {
     DesignOrigin d;
-    if (!ReadDesign(f, first + 1, d)) return false;
+    if (!ReadDesign(f, first + 1, rest, d)) return false;
     origin = d;
     return true;
   }

@@ -84,7 +84,7 @@ std::optional<ProcessRows> StepInto(const std::vector<WorksheetState>& states, i
   // A state of a system design: the coil, heater, humidifier or reheat that led to it.
   if (const auto* design = std::get_if<DesignOrigin>(&s.origin)) {
     for (const DesignStep& step : DesignStepsInto(*design, design->role)) {
-      const int before = DesignRows(states).Row(*design, step.from);
+      const int before = DesignRows(states).StreamRow(*design, step.from);
       if (step.kind == ChartLinkKind::Process && before >= 0) return ProcessRows{before, row};
     }
   }
@@ -189,7 +189,12 @@ std::vector<ChartLink> WorksheetLinks(const std::vector<WorksheetState>& states,
     if (const auto* design = std::get_if<DesignOrigin>(&states[row].origin)) {
       if (!designRows) designRows.emplace(states);
       for (const DesignStep& step : DesignStepsInto(*design, design->role)) {
-        add(designRows->Row(*design, step.from), row, step.kind, {});
+        add(designRows->StreamRow(*design, step.from), row, step.kind, {});
+      }
+      // The supply into the room: the room's ε line, O → N.
+      const int room = designRows->Row(*design, DesignPoint::Room);
+      if (design->role == DesignSupplyPoint(*design) && room >= 0) {
+        add(row, room, ChartLinkKind::EpsilonLine, EpsilonLabel(at(row), at(room)));
       }
     }
   }

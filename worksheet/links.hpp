@@ -24,7 +24,8 @@ namespace nimbrel {
 //     热回收; and for heat recovery a MixParent link from the exhaust air, without a text;
 //   - for each state of a system design, the lines into it (DesignStepsInto, designs.hpp): a
 //     MixParent link from each stream of a mix, a Process link from the state before a coil,
-//     heater, humidifier or reheat, without a text.
+//     heater, humidifier or reheat, without a text; and from the design's supply state to its room
+//     state, an EpsilonLine link, the room's ε line, written with its ε;
 // Lines come only from recipes: a computed state, made from values typed, is joined to nothing.
 // A link to a state that has been removed, and any link of a state that cannot be computed now
 // (WorksheetState::refusal), is left out. A link's text is its heat-moisture ratio

@@ -91,24 +91,30 @@ struct ProcessStepOrigin {
 enum class SystemDesign {
   PrimaryReturnSummer,    // 一次回风, summer: C, L and, with Δt₀, O
   SecondaryReturnSummer,  // 二次回风, summer: C, L, O
-  PrimaryReturnWinter,    // 一次回风, winter: C, M, and L (spray only), O
+  PrimaryReturnWinter,    // 一次回风, winter: W' (preheat), C, M, and L (spray only), O
+  FanCoilWithFreshAir,    // 风机盘管加新风, summer: L, M, O
+  OnceThroughSummer,  // 直流式, summer: 一次回风 with all outdoor air, L and, with Δt₀, O
+  OnceThroughWinter,  // 直流式, winter: 一次回风 with all outdoor air, W', M, L, O as they apply
 };
 
 // A state's place in a design's chain, named as the textbooks name it. Outdoor and Room are the
 // design's two given states and never a role of a state the design adds.
 enum class DesignPoint {
-  Outdoor,      // W
-  Room,         // N
-  Mix,          // C
-  CoilLeaving,  // L: leaving the coil (summer) or the spray (winter)
-  Supply,       // O
-  Heated,       // M: after the first heater (winter)
+  Outdoor,         // W
+  Room,            // N
+  Mix,             // C
+  CoilLeaving,     // L: leaving the coil (summer) or the spray (winter)
+  Supply,          // O
+  Heated,          // M: after the first heater (winter)
+  Preheated,       // W': the fresh air after its preheater (winter)
+  FanCoilLeaving,  // M: leaving the fan coils
 };
 
 // How a design's fresh air was given.
 enum class FreshAirBasis {
   Fraction,      // x, of the supply air's dry-air mass, (0, 1]
   VolumeM3PerH,  // m³/h of outdoor air at the outdoor state's specific volume
+  MassKgPerS,    // kg/s of dry air
 };
 
 // One state of a system design's chain. Every state of one design keeps the same inputs, which
@@ -124,12 +130,14 @@ struct DesignOrigin {
   double heatKw = 0;          // Q, cooling positive (a winter room's is negative)
   double moistureKgPerH = 0;  // W, the moisture the room adds, kg/h
   FreshAirBasis freshAirBasis = FreshAirBasis::Fraction;
-  double freshAir = 0;                             // x as a fraction, or m³/h, by freshAirBasis
+  double freshAir = 0;  // x as a fraction, m³/h or kg/s, by freshAirBasis (直流式: unused, x = 1)
   std::optional<double> supplyTempDifference;      // Δt₀, K (summer); empty: 露点送风
   double machineDewPointRelativeHumidity = 0.9;    // φ_L, a fraction
   Humidifier humidifier = Humidifier::WaterSpray;  // winter
   double steamTempC = 100;                         // winter, steam
   double supplyMassKgPerS = 0;                     // G, kg/s (winter)
+  FreshAirTreatment treatment = FreshAirTreatment::ToRoomEnthalpy;  // fan coils
+  std::optional<double> preheatTempC;  // winter: the fresh air preheated to this, °C; empty: none
 };
 
 // A state given by any two of the quantities of calc/pairs.hpp, as SolveFromPair takes them, at

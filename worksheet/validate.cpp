@@ -150,10 +150,11 @@ QString CheckRecipe(const DesignOrigin& d, bool inForce) {
   const auto inEnum = [](auto value, auto last) {
     return static_cast<int>(value) >= 0 && static_cast<int>(value) <= static_cast<int>(last);
   };
-  if (!inEnum(d.design, SystemDesign::PrimaryReturnWinter) ||
-      !inEnum(d.role, DesignPoint::Heated) || d.role == DesignPoint::Outdoor ||
-      d.role == DesignPoint::Room || !inEnum(d.freshAirBasis, FreshAirBasis::VolumeM3PerH) ||
-      !inEnum(d.humidifier, Humidifier::Steam)) {
+  if (!inEnum(d.design, SystemDesign::OnceThroughWinter) ||
+      !inEnum(d.role, DesignPoint::FanCoilLeaving) || d.role == DesignPoint::Outdoor ||
+      d.role == DesignPoint::Room || !inEnum(d.freshAirBasis, FreshAirBasis::MassKgPerS) ||
+      !inEnum(d.humidifier, Humidifier::None) ||
+      !inEnum(d.treatment, FreshAirTreatment::ToTakeRoomMoisture)) {
     return Say(kFileDesignKindText);
   }
   const std::array<std::pair<const char*, double>, 6> values = {
@@ -168,6 +169,9 @@ QString CheckRecipe(const DesignOrigin& d, bool inForce) {
   }
   if (d.supplyTempDifference && !Finite(*d.supplyTempDifference)) {
     return Say(kFileDesignValueText).arg(Say("送风温差"), NumberText(*d.supplyTempDifference));
+  }
+  if (d.preheatTempC && !Finite(*d.preheatTempC)) {
+    return Say(kFileDesignValueText).arg(Say("新风预热温度"), NumberText(*d.preheatTempC));
   }
   if (!inForce) return {};
   // The library refuses the rest with its own words; these would make its arithmetic divide by

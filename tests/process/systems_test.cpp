@@ -266,7 +266,8 @@ TEST(PrimaryReturnWinter, MeetsItsRelationsAndBalances) {
   for (const WinterRow& r : kWinterRows) {
     SCOPED_TRACE(r.name);
     const MoistAirState w = At(r.outdoorT, r.outdoorRh, r.p), n = At(r.roomT, r.roomRh, r.p);
-    const WinterDesignInput in{w, n, r.loads, r.mass, r.fresh, r.humidifier, 0.9, r.steamT};
+    const WinterDesignInput in{w,   n,        r.loads,     r.mass, r.fresh, r.humidifier,
+                               0.9, r.steamT, std::nullopt};
     const WinterDesign d = PrimaryReturnWinter(in, r.p);
     const MoistAirState &c = d.Mix, &m = d.Heated, &l = d.Humidified, &o = d.Supply;
     const Real x = r.fresh, g = r.mass, q = r.loads.HeatKw;
@@ -330,6 +331,198 @@ TEST(PrimaryReturnWinter, MeetsItsRelationsAndBalances) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Winter: heating only, and the fresh air preheated before it mixes.
+
+struct WinterVariantRow {
+  const char* name;
+  double outdoorT, outdoorRh, roomT, roomRh;
+  RoomLoads loads;
+  double mass, fresh;
+  Humidifier humidifier;
+  std::optional<double> preheat;
+  double p;
+};
+
+const WinterVariantRow kWinterVariantRows[] = {
+    {"heating only", -5, 0.5, 20, 0.4, Loads(-15, 0.001), 2, 0.3, Humidifier::None, std::nullopt,
+     kStandardPa},
+    {"heating only at 2000 m", -5, 0.5, 20, 0.4, Loads(-15, 0.001), 2, 0.3, Humidifier::None,
+     std::nullopt, kHighSitePa},
+    // A humidified design would need d_O = 6.0 − 1000·0.05/2 below 0; heating alone does not.
+    {"heating only, a room that adds much moisture", -5, 0.5, 20, 0.4, Loads(-15, 0.05), 2, 0.3,
+     Humidifier::None, std::nullopt, kStandardPa},
+    {"heating only, preheated", -20, 0.6, 20, 0.4, Loads(-15, 0.001), 2, 0.3, Humidifier::None, 0.0,
+     kStandardPa},
+    {"preheat and spray", -27, 0.7, 20, 0.45, Loads(-15, 0.001), 2, 0.3, Humidifier::WaterSpray,
+     5.0, kStandardPa},
+    {"preheat and spray at 2000 m", -27, 0.7, 20, 0.45, Loads(-15, 0.001), 2, 0.3,
+     Humidifier::WaterSpray, 5.0, kHighSitePa},
+    {"preheat and steam", -27, 0.7, 20, 0.45, Loads(-15, 0.001), 2, 0.3, Humidifier::Steam, 5.0,
+     kStandardPa},
+    {"preheat and steam at 2000 m", -27, 0.7, 20, 0.45, Loads(-15, 0.001), 2, 0.3,
+     Humidifier::Steam, 5.0, kHighSitePa},
+    // Without the preheat this mix lies in fog (the refusal below).
+    {"a preheat that clears the fog of the mix", -27, 0.9, 22, 0.6, Loads(-15, 0.001), 2, 0.5,
+     Humidifier::WaterSpray, 0.0, kStandardPa},
+    {"a preheat below the outdoor air is none", -5, 0.5, 20, 0.4, Loads(-15, 0.001), 2, 0.3,
+     Humidifier::Steam, -10.0, kStandardPa},
+};
+
+TEST(PrimaryReturnWinter, HeatsOnlyOrPreheatsByItsRelations) {
+  for (const WinterVariantRow& r : kWinterVariantRows) {
+    SCOPED_TRACE(r.name);
+    const MoistAirState w = At(r.outdoorT, r.outdoorRh, r.p), n = At(r.roomT, r.roomRh, r.p);
+    const WinterDesignInput in{w, n, r.loads, r.mass, r.fresh, r.humidifier, 0.9, 100, r.preheat};
+    const WinterDesign d = PrimaryReturnWinter(in, r.p);
+    const MoistAirState &wp = d.Preheated, &c = d.Mix, &o = d.Supply;
+    const Real x = r.fresh, g = r.mass, q = r.loads.HeatKw;
+
+    // W' at W's d, at the preheat temperature; W itself without a preheat above it.
+    if (r.preheat && *r.preheat > r.outdoorT) {
+      EXPECT_EQ(wp.HumidityRatio, w.HumidityRatio);
+      ExpectRelation("t_W'", *r.preheat, wp.DryBulbTemp, 1);
+      ExpectSolverState("W'", wp, r.p);
+    } else {
+      EXPECT_TRUE(SameBits(wp, w));
+    }
+    EXPECT_TRUE(SameBits(c, MixByFreshAirFraction(wp, n, r.fresh, r.p)));
+    EXPECT_LE(c.RelativeHumidity, 1.0);
+    ExpectRelation("h_O = h_N − Q/G", n.Enthalpy - q / g, o.Enthalpy);
+    ExpectRelation("preheater x·G·(h_W' − h_W)",
+                   x * g * (static_cast<Real>(wp.Enthalpy) - w.Enthalpy), d.PreheaterKw, 1);
+    ExpectRelation("fresh air x·G·(h_W − h_N), W as outdoors",
+                   x * g * (static_cast<Real>(w.Enthalpy) - n.Enthalpy), d.FreshAirKw);
+    ExpectRelation("heater", g * (static_cast<Real>(d.Heated.Enthalpy) - c.Enthalpy), d.HeaterKw,
+                   1);
+
+    if (r.humidifier == Humidifier::None) {
+      // Heated at constant d straight to the supply enthalpy; the room settles drier than N.
+      EXPECT_EQ(o.HumidityRatio, c.HumidityRatio);
+      EXPECT_TRUE(SameBits(d.Heated, o));
+      EXPECT_TRUE(SameBits(d.Humidified, o));
+      EXPECT_EQ(d.ReheatKw, 0);
+      EXPECT_EQ(d.HumidifierKgPerS, 0);
+      ExpectRelation("the room reaches d_O + 1000·W/G",
+                     o.HumidityRatio + 1000 * static_cast<Real>(r.loads.MoistureKgPerS) / g,
+                     d.RoomHumidityRatio);
+    } else {
+      ExpectRelation("d_O = d_N − 1000·W/G", n.HumidityRatio - 1000 * r.loads.MoistureKgPerS / g,
+                     o.HumidityRatio);
+      EXPECT_EQ(d.RoomHumidityRatio, n.HumidityRatio);
+    }
+    const Real steamHeat = r.humidifier == Humidifier::Steam
+                               ? static_cast<Real>(d.HumidifierKgPerS) * (2500 + 1.84L * 100)
+                               : 0;
+    ExpectRelation("humidifier heat", steamHeat, d.HumidifierHeatKw, 1);
+    ExpectRelation("preheater + heater + reheat + humidifier = G·h_O − (x·G·h_W + (1 − x)·G·h_N)",
+                   g * o.Enthalpy - (x * g * w.Enthalpy + (1 - x) * g * n.Enthalpy),
+                   static_cast<double>(static_cast<Real>(d.PreheaterKw) + d.HeaterKw + d.ReheatKw +
+                                       d.HumidifierHeatKw));
+    ExpectSolverState("C", c, r.p);
+    ExpectSolverState("O", o, r.p);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fan coils with dedicated fresh air.
+
+struct FanCoilRow {
+  const char* name;
+  FreshAirTreatment treatment;
+  std::optional<double> supplyDifference;
+  double freshMass;
+  double p;
+};
+
+const FanCoilRow kFanCoilRows[] = {
+    {"to the room's enthalpy, Δt0 8 K", FreshAirTreatment::ToRoomEnthalpy, 8, 0.5, kStandardPa},
+    {"to the room's enthalpy, at the machine dew point", FreshAirTreatment::ToRoomEnthalpy,
+     std::nullopt, 0.5, kStandardPa},
+    {"to the room's humidity ratio, Δt0 8 K", FreshAirTreatment::ToRoomHumidityRatio, 8, 0.5,
+     kStandardPa},
+    {"to the room's humidity ratio, at the machine dew point",
+     FreshAirTreatment::ToRoomHumidityRatio, std::nullopt, 0.6, kStandardPa},
+    {"taking the room's moisture, Δt0 8 K", FreshAirTreatment::ToTakeRoomMoisture, 8, 0.5,
+     kStandardPa},
+    {"taking the room's moisture, at the machine dew point", FreshAirTreatment::ToTakeRoomMoisture,
+     std::nullopt, 0.8, kStandardPa},
+    {"to the room's enthalpy at 2000 m", FreshAirTreatment::ToRoomEnthalpy, 8, 0.5, kHighSitePa},
+    {"to the room's humidity ratio at 2000 m", FreshAirTreatment::ToRoomHumidityRatio, 8, 0.5,
+     kHighSitePa},
+    {"taking the room's moisture at 2000 m", FreshAirTreatment::ToTakeRoomMoisture, 8, 0.5,
+     kHighSitePa},
+};
+
+TEST(FanCoilWithFreshAir, MeetsItsRelationsAndBalances) {
+  for (const FanCoilRow& r : kFanCoilRows) {
+    SCOPED_TRACE(r.name);
+    const MoistAirState w = At(34, 0.6, r.p), n = At(26, 0.55, r.p);
+    const RoomLoads loads = Loads(25, 0.0025);
+    const FanCoilDesignInput in{w, n, loads, r.freshMass, r.treatment, r.supplyDifference, 0.9};
+    const FanCoilDesign d = FanCoilWithFreshAir(in, r.p);
+    const MoistAirState &l = d.FreshAirLeaving, &o = d.Supply, &m = d.FanCoilLeaving;
+    const Real g = d.SupplyMassKgPerS, gW = r.freshMass, gF = d.FanCoilMassKgPerS;
+
+    // O on the room's ε line, at t_N − Δt0 or φ_L; G carries Q.
+    ExpectOnRoomLine(loads, d.Epsilon, o, n);
+    if (r.supplyDifference) {
+      ExpectRelation("t_O = t_N − Δt0", n.DryBulbTemp - *r.supplyDifference, o.DryBulbTemp, 1);
+    } else {
+      ExpectRelation("φ_O = φ_L", 0.9, o.RelativeHumidity, 1);
+    }
+    ExpectRelation("G = Q / (h_N − h_O)",
+                   loads.HeatKw / (static_cast<Real>(n.Enthalpy) - o.Enthalpy), d.SupplyMassKgPerS);
+    ExpectRelation("volume G·v_O·3600", g * o.SpecVolume * 3600, d.SupplyVolumeM3PerH);
+    ExpectRelation("G_F = G − G_W", g - gW, d.FanCoilMassKgPerS);
+
+    // L by the treatment, at φ_L.
+    ExpectRelation("φ_L of L", 0.9, l.RelativeHumidity, 1);
+    switch (r.treatment) {
+      case FreshAirTreatment::ToRoomEnthalpy:
+        ExpectRelation("h_L = h_N", n.Enthalpy, l.Enthalpy);
+        break;
+      case FreshAirTreatment::ToRoomHumidityRatio:
+        EXPECT_EQ(l.HumidityRatio, n.HumidityRatio);
+        break;
+      case FreshAirTreatment::ToTakeRoomMoisture:
+        ExpectRelation("d_L = d_N − 1000·W/G_W", n.HumidityRatio - 1000 * loads.MoistureKgPerS / gW,
+                       l.HumidityRatio);
+        EXPECT_EQ(m.HumidityRatio, n.HumidityRatio);
+        EXPECT_EQ(d.FanCoilCondensateKgPerS, 0);
+        break;
+    }
+
+    // The two streams together are G of O, in h and in d.
+    ExpectRelation("G_W·h_L + G_F·h_M = G·h_O", g * o.Enthalpy,
+                   static_cast<double>(gW * l.Enthalpy + gF * m.Enthalpy));
+    ExpectRelation("G_W·d_L + G_F·d_M = G·d_O", g * o.HumidityRatio,
+                   static_cast<double>(gW * l.HumidityRatio + gF * m.HumidityRatio));
+    // The fan coils only cool, and dry or not at all.
+    EXPECT_LE(m.Enthalpy, n.Enthalpy);
+    EXPECT_LE(m.HumidityRatio, n.HumidityRatio);
+    EXPECT_LE(m.DryBulbTemp, n.DryBulbTemp);
+
+    ExpectRelation("fresh-air coil", gW * (static_cast<Real>(w.Enthalpy) - l.Enthalpy),
+                   d.FreshAirCoilKw);
+    ExpectRelation("fan coils", gF * (static_cast<Real>(n.Enthalpy) - m.Enthalpy), d.FanCoilKw);
+    ExpectRelation("fresh air", gW * (static_cast<Real>(w.Enthalpy) - n.Enthalpy), d.FreshAirKw);
+    ExpectRelation("fresh-air condensate",
+                   gW * (static_cast<Real>(w.HumidityRatio) - l.HumidityRatio) / 1000,
+                   d.FreshAirCondensateKgPerS);
+    ExpectRelation("fan-coil condensate",
+                   gF * (static_cast<Real>(n.HumidityRatio) - m.HumidityRatio) / 1000,
+                   d.FanCoilCondensateKgPerS, 1e-12L);
+    ExpectRelation("fresh-air coil + fan coils = Q + fresh air",
+                   static_cast<Real>(loads.HeatKw) + d.FreshAirKw,
+                   static_cast<double>(static_cast<Real>(d.FreshAirCoilKw) + d.FanCoilKw));
+
+    ExpectSolverState("L", l, r.p);
+    ExpectSolverState("O", o, r.p);
+    ExpectSolverState("M", m, r.p);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Refusals, each with its message word for word.
 
 TEST(SystemDesigns, EachRefusalHasItsMessage) {
@@ -338,7 +531,14 @@ TEST(SystemDesigns, EachRefusalHasItsMessage) {
   const MoistAirState cold = At(-8, 0.7, p), winterRoom = At(20, 0.45, p);
   const SummerDesignInput summer{w, n, {25, 0.0025}, 0.2, 8, 0.9};
   const WinterDesignInput winter{cold, winterRoom, {-15, 0.0025}, 2, 0.3, Humidifier::WaterSpray,
-                                 0.9,  100};
+                                 0.9,  100,        std::nullopt};
+  const FanCoilDesignInput fanCoil{w,   n,  {25, 0.0025}, 0.5, FreshAirTreatment::ToRoomEnthalpy,
+                                   8.0, 0.9};
+  const auto withFanCoil = [&](const std::function<void(FanCoilDesignInput&)>& change) {
+    FanCoilDesignInput in = fanCoil;
+    change(in);
+    return in;
+  };
   const auto withSummer = [&](const std::function<void(SummerDesignInput&)>& change) {
     SummerDesignInput in = summer;
     change(in);
@@ -505,6 +705,80 @@ TEST(SystemDesigns, EachRefusalHasItsMessage) {
        },
        kSteamMixAboveText},
       {"pressure 0", [&] { PrimaryReturnSummer(summer, 0); }, kPressureNotPositiveText},
+      // Heating only: a mix warmer than the supply is still refused.
+      {"heating only with a mix above the supply",
+       [&] {
+         PrimaryReturnWinter(withWinter([&](auto& in) {
+                               in.Outdoor = At(30, 0.2, p);
+                               in.Loads = {-1, 0.0001};
+                               in.SupplyMassKgPerS = 10;
+                               in.Humidification = Humidifier::None;
+                             }),
+                             p);
+       },
+       kSupplyNeedsCoolingText},
+      // Fan coils.
+      {"fan coil, load 0",
+       [&] { FanCoilWithFreshAir(withFanCoil([](auto& in) { in.Loads.HeatKw = 0; }), p); },
+       kSummerHeatLoadText},
+      {"fan coil, negative moisture",
+       [&] {
+         FanCoilWithFreshAir(withFanCoil([](auto& in) { in.Loads.MoistureKgPerS = -1e-4; }), p);
+       },
+       kMoistureLoadText},
+      {"fan coil, no fresh air",
+       [&] { FanCoilWithFreshAir(withFanCoil([](auto& in) { in.FreshAirMassKgPerS = 0; }), p); },
+       kFreshAirMassText},
+      {"fan coil, Δt0 below 0",
+       [&] { FanCoilWithFreshAir(withFanCoil([](auto& in) { in.SupplyTempDifference = -1; }), p); },
+       kSupplyTempDifferenceText},
+      {"fan coil, φ_L of 0",
+       [&] {
+         FanCoilWithFreshAir(withFanCoil([](auto& in) { in.MachineDewPointRelativeHumidity = 0; }),
+                             p);
+       },
+       kMachineDewPointRelativeHumidityText},
+      {"fan coil, pressure 0", [&] { FanCoilWithFreshAir(fanCoil, 0); }, kPressureNotPositiveText},
+      // G is 2.16 kg/s at Δt0 = 8 K.
+      {"fan coil, as much fresh air as supply air",
+       [&] { FanCoilWithFreshAir(withFanCoil([](auto& in) { in.FreshAirMassKgPerS = 3; }), p); },
+       kFanCoilFreshAirExceedsSupplyText},
+      // 2.5 g/s of moisture over 0.2 kg/s is 12.5 g/kg, more than the room's 11.6.
+      {"fan coil, too little fresh air to take the moisture",
+       [&] {
+         FanCoilWithFreshAir(withFanCoil([](auto& in) {
+                               in.FreshAirMassKgPerS = 0.2;
+                               in.Treatment = FreshAirTreatment::ToTakeRoomMoisture;
+                             }),
+                             p);
+       },
+       kFreshAirTooLittleForMoistureText},
+      // Outdoor air at 30 °C / 30 % holds 8.0 g/kg, less than the room's 11.6.
+      {"fan coil, outdoor air drier than L",
+       [&] {
+         FanCoilWithFreshAir(withFanCoil([&](auto& in) {
+                               in.Outdoor = At(30, 0.3, p);
+                               in.Treatment = FreshAirTreatment::ToRoomHumidityRatio;
+                             }),
+                             p);
+       },
+       kFreshAirCoilNotDehumidifyingText},
+      // Nearly all the supply is fresh air at h_N: the fan coils would have to leave fog.
+      {"fan coil, M beyond saturation",
+       [&] { FanCoilWithFreshAir(withFanCoil([](auto& in) { in.FreshAirMassKgPerS = 2; }), p); },
+       kFanCoilLeavingBeyondSaturationText},
+      // A supply 2 K below the room, most of it fresh air colder than O: M is warmer than N.
+      {"fan coil, M warmer than N",
+       [&] {
+         FanCoilWithFreshAir(withFanCoil([](auto& in) {
+                               in.SupplyTempDifference = 2;
+                               in.Treatment = FreshAirTreatment::ToRoomHumidityRatio;
+                               in.MachineDewPointRelativeHumidity = 0.95;
+                               in.FreshAirMassKgPerS = 6;
+                             }),
+                             p);
+       },
+       kFanCoilWarmerThanRoomText},
       {"winter pressure 0", [&] { PrimaryReturnWinter(winter, 0); }, kPressureNotPositiveText},
   };
   for (const auto& r : rows) {
@@ -514,6 +788,20 @@ TEST(SystemDesigns, EachRefusalHasItsMessage) {
 }
 
 TEST(SystemDesigns, MessagesReadAsWritten) {
+  EXPECT_STREQ(kFreshAirMassText, "新风量G_W必须大于0：请输入新风量（kg/s或m³/h）");
+  EXPECT_STREQ(
+      kFanCoilFreshAirExceedsSupplyText,
+      "新风量不小于送风量，风机盘管没有风量可处理：请减小新风量，或减小送风温差以加大送风量");
+  EXPECT_STREQ(kFanCoilLeavingBeyondSaturationText,
+               "风机盘管出风M在饱和线以外（起雾）：请改选新风处理方式、减小新风量或减小送风温差");
+  EXPECT_STREQ(
+      kFanCoilWarmerThanRoomText,
+      "风机盘管出风M比室内状态N更热或更湿，风机盘管只能冷却除湿：请减小新风量或改选新风处理方式");
+  EXPECT_STREQ(kFreshAirTooLittleForMoistureText,
+               "新风量太小，处理后的新风带不走室内全部湿负荷：请加大新风量或改选新风处理方式");
+  EXPECT_STREQ(kFreshAirCoilNotDehumidifyingText,
+               "室外空气不比处理后的新风L更湿更热，新风表冷器无法冷却除湿到L：请改选新风处理方式或"
+               "检查室外状态");
   EXPECT_STREQ(kSummerHeatLoadText, "夏季设计的室内冷负荷Q必须大于0：请输入房间的得热量（kW）");
   EXPECT_STREQ(kWinterHeatLoadText, "冬季设计的室内热负荷Q必须小于0：房间失热，请输入负值（kW）");
   EXPECT_STREQ(kMoistureLoadText, "室内湿负荷W不能小于0：请输入房间的散湿量（kg/s）");

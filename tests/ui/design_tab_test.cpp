@@ -170,7 +170,8 @@ class DesignTabTest : public testing::ChartWindowFixture {
                            Humidifier humidifier, double g) {
     const RoomLoads loads{q, static_cast<double>(wKgPerH / 3600.0L)};
     if (design == 2) {
-      const WinterDesign r = PrimaryReturnWinter({w, n, loads, g, x, humidifier, 0.9, 100}, kPa);
+      const WinterDesign r =
+          PrimaryReturnWinter({w, n, loads, g, x, humidifier, 0.9, 100, std::nullopt}, kPa);
       if (humidifier == Humidifier::Steam) return {{r.Mix, r.Heated, r.Supply}, g, 0};
       return {{r.Mix, r.Heated, r.Humidified, r.Supply}, g, 0};
     }

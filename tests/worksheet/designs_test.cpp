@@ -61,33 +61,78 @@ struct Expected {
   double g = 0;
 };
 
+DesignOrigin FanCoil(FreshAirTreatment treatment, std::optional<double> dt) {
+  DesignOrigin d = Summer(SystemDesign::FanCoilWithFreshAir, dt);
+  d.freshAirBasis = FreshAirBasis::MassKgPerS;
+  d.freshAir = 0.5;
+  d.treatment = treatment;
+  return d;
+}
+
+DesignOrigin OnceThrough(DesignOrigin d, SystemDesign design) {
+  d.design = design;
+  d.freshAir = 1;
+  return d;
+}
+
+DesignOrigin Preheated(DesignOrigin d, double preheatTempC) {
+  d.preheatTempC = preheatTempC;
+  return d;
+}
+
+bool IsWinter(const DesignOrigin& d) {
+  return d.design == SystemDesign::PrimaryReturnWinter ||
+         d.design == SystemDesign::OnceThroughWinter;
+}
+
 // The library's own design for `d`, called here with the inputs spelt out.
 Expected LibraryDesign(const DesignOrigin& d, const MoistAirState& w, const MoistAirState& n) {
   const RoomLoads loads{d.heatKw, PerSecond(d.moistureKgPerH)};
-  if (d.design == SystemDesign::PrimaryReturnWinter) {
+  const bool onceThrough =
+      d.design == SystemDesign::OnceThroughSummer || d.design == SystemDesign::OnceThroughWinter;
+  const double x = onceThrough ? 1 : d.freshAir;
+  if (IsWinter(d)) {
     const WinterDesign r = PrimaryReturnWinter(
-        {w, n, loads, d.supplyMassKgPerS, d.freshAir, d.humidifier, 0.9, 100}, kSeaLevel);
-    if (d.humidifier == Humidifier::Steam) {
-      return {{{P::Mix, r.Mix}, {P::Heated, r.Heated}, {P::Supply, r.Supply}}, d.supplyMassKgPerS};
-    }
-    return {{{P::Mix, r.Mix},
-             {P::Heated, r.Heated},
-             {P::CoilLeaving, r.Humidified},
-             {P::Supply, r.Supply}},
-            d.supplyMassKgPerS};
+        {w, n, loads, d.supplyMassKgPerS, x, d.humidifier, 0.9, d.steamTempC, d.preheatTempC},
+        kSeaLevel);
+    Expected e{{}, d.supplyMassKgPerS};
+    if (d.preheatTempC && *d.preheatTempC > w.DryBulbTemp)
+      e.points.push_back({P::Preheated, r.Preheated});
+    if (!onceThrough) e.points.push_back({P::Mix, r.Mix});
+    if (d.humidifier != Humidifier::None && r.HeaterKw > 0)
+      e.points.push_back({P::Heated, r.Heated});
+    if (d.humidifier == Humidifier::WaterSpray) e.points.push_back({P::CoilLeaving, r.Humidified});
+    e.points.push_back({P::Supply, r.Supply});
+    return e;
   }
-  const SummerDesignInput in{w, n, loads, d.freshAir, d.supplyTempDifference, 0.9};
+  if (d.design == SystemDesign::FanCoilWithFreshAir) {
+    // G depends on neither the fresh air nor its treatment: a fraction is of the G of any.
+    FanCoilDesignInput in{
+        w, n, loads, 0.5, FreshAirTreatment::ToRoomEnthalpy, d.supplyTempDifference, 0.9};
+    if (d.freshAirBasis == FreshAirBasis::Fraction) {
+      in.FreshAirMassKgPerS = d.freshAir * FanCoilWithFreshAir(in, kSeaLevel).SupplyMassKgPerS;
+    } else {
+      in.FreshAirMassKgPerS = d.freshAir;
+    }
+    in.Treatment = d.treatment;
+    const FanCoilDesign r = FanCoilWithFreshAir(in, kSeaLevel);
+    return {{{P::CoilLeaving, r.FreshAirLeaving},
+             {P::FanCoilLeaving, r.FanCoilLeaving},
+             {P::Supply, r.Supply}},
+            r.SupplyMassKgPerS};
+  }
+  const SummerDesignInput in{w, n, loads, x, d.supplyTempDifference, 0.9};
   if (d.design == SystemDesign::SecondaryReturnSummer) {
     const SecondaryReturnDesign r = SecondaryReturnSummer(in, kSeaLevel);
     return {{{P::Mix, r.Mix}, {P::CoilLeaving, r.CoilLeaving}, {P::Supply, r.Supply}},
             r.SupplyMassKgPerS};
   }
   const SummerDesign r = PrimaryReturnSummer(in, kSeaLevel);
-  if (!d.supplyTempDifference) {
-    return {{{P::Mix, r.Mix}, {P::CoilLeaving, r.CoilLeaving}}, r.SupplyMassKgPerS};
-  }
-  return {{{P::Mix, r.Mix}, {P::CoilLeaving, r.CoilLeaving}, {P::Supply, r.Supply}},
-          r.SupplyMassKgPerS};
+  Expected e{{}, r.SupplyMassKgPerS};
+  if (!onceThrough) e.points.push_back({P::Mix, r.Mix});
+  e.points.push_back({P::CoilLeaving, r.CoilLeaving});
+  if (d.supplyTempDifference) e.points.push_back({P::Supply, r.Supply});
+  return e;
 }
 
 struct Case {
@@ -104,6 +149,21 @@ const Case kCases[] = {
     {"二次回风", Summer(SystemDesign::SecondaryReturnSummer, 8), false, "C L O"},
     {"winter with a water spray", Winter(Humidifier::WaterSpray), true, "C M L O"},
     {"winter with steam", Winter(Humidifier::Steam), true, "C M O"},
+    {"fan coils, fresh air to the room's enthalpy", FanCoil(FreshAirTreatment::ToRoomEnthalpy, 8),
+     false, "L M O"},
+    {"fan coils, fresh air to the room's humidity ratio, at the machine dew point",
+     FanCoil(FreshAirTreatment::ToRoomHumidityRatio, std::nullopt), false, "L M O"},
+    {"fan coils, the fresh air takes the room's moisture",
+     FanCoil(FreshAirTreatment::ToTakeRoomMoisture, 8), false, "L M O"},
+    {"直流式, summer, with reheat",
+     OnceThrough(Summer(SystemDesign::PrimaryReturnSummer, 8), SystemDesign::OnceThroughSummer),
+     false, "L O"},
+    {"直流式, winter, steam",
+     OnceThrough(Winter(Humidifier::Steam), SystemDesign::OnceThroughWinter), true, "M O"},
+    {"winter, heating only", Winter(Humidifier::None), true, "C O"},
+    {"winter, preheat and spray: the preheated mix needs no first heater",
+     Preheated(Winter(Humidifier::WaterSpray), 5), true, "W' C L O"},
+    {"winter, preheat and steam", Preheated(Winter(Humidifier::Steam), 5), true, "W' C M O"},
 };
 
 // W and N of the season, computed as the main window computes them.
@@ -186,6 +246,16 @@ class DesignsTest : public QObject {
       Worksheet w{QString()};
       AddOutdoorAndRoom(w, c.winter);
       const MoistAirState& outdoor = w.States()[0].state;
+      if (c.inputs.design == SystemDesign::OnceThroughSummer ||
+          c.inputs.design == SystemDesign::OnceThroughWinter) {
+        // All outdoor air, whatever the fresh-air field holds.
+        DesignOrigin byVolume = c.inputs;
+        byVolume.freshAirBasis = FreshAirBasis::VolumeM3PerH;
+        byVolume.freshAir = 1500;
+        QCOMPARE(RunDesign(byVolume, outdoor, w.States()[1].state, kSeaLevel).freshAirFraction,
+                 1.0);
+        return;
+      }
       DesignOrigin byVolume = c.inputs;
       byVolume.freshAirBasis = FreshAirBasis::VolumeM3PerH;
       byVolume.freshAir = 1500;
@@ -193,6 +263,7 @@ class DesignsTest : public QObject {
       const double volume = o.freshAirFraction * o.supplyMassKgPerS * outdoor.SpecVolume * 3600;
       QVERIFY2(std::fabs(volume - 1500) < 1500 * 1e-12, qPrintable(QString::number(volume)));
       DesignOrigin byFraction = c.inputs;
+      byFraction.freshAirBasis = FreshAirBasis::Fraction;
       byFraction.freshAir = o.freshAirFraction;
       const Expected expected = LibraryDesign(byFraction, outdoor, w.States()[1].state);
       QCOMPARE(o.supplyMassKgPerS, expected.g);
@@ -300,12 +371,12 @@ class DesignsTest : public QObject {
     const QByteArray file = testing::ReadAll(QDir(dir.path()).filePath(kWorksheetFileName));
     QVERIFY(
         file.contains("\tC\t-\tdesign\tsummer-primary\t1\t2\t3\tC\t25\t9\tx\t0.2\t-\t0.9\t"
-                      "spray\t100\t0\n"));
+                      "spray\t100\t0\troom-h\t-\n"));
     QVERIFY(
         file.contains("\tdesign\tsummer-secondary\t1\t2\t5\tO\t25\t9\tm3/h\t1234.5\t8\t0.95\t"));
     QVERIFY(
         file.contains("\tdesign\twinter-primary\t8\t9\t10\tM\t-15\t3.6\tx\t0.3\t-\t0.9\tsteam\t"
-                      "110.5\t2.2626\n"));
+                      "110.5\t2.2626\troom-h\t-\n"));
     Worksheet restored(dir.path());
     QCOMPARE(Describe(restored), saved);
     QVERIFY(restored.TakeStatusMessage().isEmpty());
@@ -339,13 +410,28 @@ class DesignsTest : public QObject {
     };
     constexpr auto kMix = ChartLinkKind::MixParent;
     constexpr auto kStep = ChartLinkKind::Process;
+    constexpr auto kRoom = ChartLinkKind::EpsilonLine;  // the supply into the room, O → N
     // W 0, N 1, then the chain.
-    check(kCases[1].inputs, false, {{0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}, {3, 4, kStep}});
+    check(kCases[1].inputs, false,
+          {{4, 1, kRoom}, {0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}, {3, 4, kStep}});
+    // 露点送风: L is the supply state.
+    check(kCases[0].inputs, false, {{3, 1, kRoom}, {0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}});
     check(kCases[2].inputs, false,
-          {{0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}, {1, 4, kMix}, {3, 4, kMix}});
+          {{4, 1, kRoom}, {0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}, {1, 4, kMix}, {3, 4, kMix}});
     check(kCases[3].inputs, true,
-          {{0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}, {3, 4, kStep}, {4, 5, kStep}});
-    check(kCases[4].inputs, true, {{0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}, {3, 4, kStep}});
+          {{5, 1, kRoom}, {0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}, {3, 4, kStep}, {4, 5, kStep}});
+    check(kCases[4].inputs, true,
+          {{4, 1, kRoom}, {0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}, {3, 4, kStep}});
+    // Fan coils: W → L, N → M, and O the mix of L and M.
+    check(kCases[5].inputs, false,
+          {{4, 1, kRoom}, {0, 2, kStep}, {1, 3, kStep}, {2, 4, kMix}, {3, 4, kMix}});
+    // 直流式: the coil takes the outdoor air itself.
+    check(kCases[8].inputs, false, {{3, 1, kRoom}, {0, 2, kStep}, {2, 3, kStep}});
+    // Heating only: C heated straight to O.
+    check(kCases[10].inputs, true, {{3, 1, kRoom}, {0, 2, kMix}, {1, 2, kMix}, {2, 3, kStep}});
+    // Preheat, and a spray from the mix when it needs no first heater.
+    check(kCases[11].inputs, true,
+          {{5, 1, kRoom}, {0, 2, kStep}, {1, 3, kMix}, {2, 3, kMix}, {3, 4, kStep}, {4, 5, kStep}});
     // One state chosen: the step that led to it.
     Worksheet w{QString()};
     AddOutdoorAndRoom(w, false);
