@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The chart window's paint: TChartWindow rendered into a 720×560 image, offscreen, over a
+// The chart window's paint: its chart view rendered into a 720×560 image, offscreen, over a
 // worksheet built as designs are (DesignStates, design_states.hpp: typed outdoor and room states,
 // their mixes, process steps and supply states on ε lines, each named), so that most states carry
 // a line. For
@@ -83,15 +83,15 @@ int main(int argc, char** argv) {
   for (const int count : counts) {
     nimbrel::Worksheet worksheet{QString()};  // in memory only
     nimbrel::TChartWindow chart(worksheet, pressurePa);
-    // The chart's part of the window is 720 × 560 beside a state list of full width; only that
-    // part is rendered.
+    // The chart's side of the window is 720 × 560 beside a state list of full width; only the
+    // chart's view, under its buttons, is rendered.
     chart.resize(720 + 430, 560);
     DesignStates design(worksheet);
     design.Add(count);
     QImage image(720, 560, QImage::Format_ARGB32_Premultiplied);
-    const auto frame = [&] { chart.render(&image, QPoint(), QRegion(0, 0, 720, 560)); };
+    const auto frame = [&] { chart.Chart().render(&image); };
     std::size_t links = 0;
-    for (const nimbrel::ChartLink& link : chart.Links()) {
+    for (const nimbrel::ChartLink& link : chart.Chart().Links()) {
       if (link.kind != nimbrel::ChartLinkKind::Chosen) ++links;
     }
     std::printf("%d states, %zu lines between them\n", worksheet.Count(), links);
@@ -108,14 +108,14 @@ int main(int argc, char** argv) {
       // window of its own, so the chart's frame is a repaint of an unchanged chart).
       Times tips;
       Times hover;
-      const std::vector<nimbrel::ChartMarker> markers = chart.Markers();
+      const std::vector<nimbrel::ChartMarker> markers = chart.Chart().Markers();
       for (int i = 0; i < repeats; ++i) {
         const QPointF at =
             nimbrel::ToQt(markers[static_cast<std::size_t>(i * 97) % markers.size()].at);
         std::string tip;
-        tips.Measure([&] { tip = chart.TipAt(at); });
+        tips.Measure([&] { tip = chart.Chart().TipAt(at); });
         hover.Measure([&] {
-          tip = chart.TipAt(at);
+          tip = chart.Chart().TipAt(at);
           frame();
         });
         if (tip.empty()) std::printf("no tooltip at a state\n");
@@ -171,11 +171,11 @@ int main(int argc, char** argv) {
     // Hovering: the tooltip's text for the point under the pointer, found without a paint.
     if (count > 0) {
       Times tips;
-      const std::vector<nimbrel::ChartMarker> markers = chart.Markers();
+      const std::vector<nimbrel::ChartMarker> markers = chart.Chart().Markers();
       for (int i = 0; i < frames; ++i) {
         const QPointF at = nimbrel::ToQt(markers[static_cast<std::size_t>(i) % markers.size()].at);
         std::string tip;
-        tips.Measure([&] { tip = chart.TipAt(at); });
+        tips.Measure([&] { tip = chart.Chart().TipAt(at); });
         if (tip.empty()) std::printf("no tooltip at a state\n");
       }
       Print("tooltip text at a state", tips);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // An edit that moves a system design's whole chain: the outdoor state W edited (its recipe, as the
 // recipe editor hands it over), every state of the design worked out again from it, the state
-// list, the tool panel and the 系统设计 tab's load table following, and the chart window
+// list, the tool panel and the 系统设计 tab's load table following, and the chart window's view
 // rendered into a 720×560 image, offscreen. For each design it prints the median and the largest
 // time of the edit alone and of the edit with its frame, over many edits (W alternating between
 // two states, so each edit changes every state of the chain). The budget is one 16 ms frame.
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     worksheet.AddDerivedStates(
         NewDesignStates(d, worksheet.States()[0], worksheet.States()[1], worksheet.NextId()));
     QImage image(720, 560, QImage::Format_ARGB32_Premultiplied);
-    chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+    chart.Chart().render(&image);
 
     std::vector<double> editOnly;
     std::vector<double> withFrame;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
       const auto start = Clock::now();
       worksheet.EditRecipe(0, ComputedOrigin{DryBulbRelHumidity, t, phiW});
       const auto edited = Clock::now();
-      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+      chart.Chart().render(&image);
       const auto drawn = Clock::now();
       editOnly.push_back(Milliseconds(edited - start));
       withFrame.push_back(Milliseconds(drawn - start));

@@ -170,7 +170,7 @@ bool TimeChanges(const char* title, const WorksheetContents& contents, QImage& i
   chart.resize(720 + 430, 560);
   chart.show();  // as the user has it: the list's view measures only the rows it shows
   QApplication::processEvents();
-  chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+  chart.Chart().render(&image);
   struct Change {
     const char* name;
     std::function<void(int)> run;
@@ -195,13 +195,13 @@ bool TimeChanges(const char* title, const WorksheetContents& contents, QImage& i
       if (std::string_view(c.name).find("undo") != std::string_view::npos) {
         w.Remove({5000});
         QApplication::processEvents();
-        chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+        chart.Chart().render(&image);
         w.WaitUntilSaved();
       }
       Timed(blocked, [&] {
         c.run(r);
         QApplication::processEvents();
-        chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+        chart.Chart().render(&image);
       });
       Timed(written, [&] { w.WaitUntilSaved(); });
       if (std::string_view(c.name).find("removal") != std::string_view::npos) {
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     chart.resize(720 + 430, 560);
     chart.show();  // as the user has it: the list's view measures only the rows it shows
     QApplication::processEvents();
-    chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+    chart.Chart().render(&image);
     Times edit;
     Times frame;
     for (int r = 0; r < runs; ++r) {
@@ -249,14 +249,14 @@ int main(int argc, char** argv) {
       Timed(edit, [&] { refusal = w.EditRecipe(0, recipe); });
       if (!refusal.isEmpty() || !w.States().back().refusal.isEmpty()) return 1;
       QApplication::processEvents();
-      chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+      chart.Chart().render(&image);
     }
     for (int r = 0; r < runs; ++r) {
       const ComputedOrigin recipe{DryBulbRelHumidity, r % 2 == 0 ? 33.0 : 35.0, 0.6};
       Timed(frame, [&] {
         w.EditRecipe(0, recipe);
         QApplication::processEvents();
-        chart.render(&image, QPoint(), QRegion(0, 0, 720, 560));
+        chart.Chart().render(&image);
       });
     }
     std::printf("200-state chain, %d edits each\n", runs);

@@ -136,6 +136,21 @@ std::optional<QByteArray> ChartSvg(const ChartDrawing& drawing, const QSizeF& si
   });
 }
 
+void PaintChartPage(QPainter& painter, const QRectF& page, int dpi, const QSizeF& layout,
+                    const ChartDrawing& drawing, const QString& heading) {
+  // The heading in 12 points: what the chart is, at which pressure, and when it was printed.
+  QFont font = SongFont();
+  font.setPixelSize(std::max(1, dpi / 6));
+  painter.setFont(font);
+  const double headingHeight = painter.fontMetrics().height() * 2.0;
+  painter.drawText(QRectF(page.left(), page.top(), page.width(), headingHeight),
+                   Qt::AlignLeft | Qt::AlignTop, heading);
+  PaintChartScaled(
+      painter,
+      QRectF(page.left(), page.top() + headingHeight, page.width(), page.height() - headingHeight),
+      layout, drawing);
+}
+
 std::optional<QByteArray> ChartPdf(const ChartDrawing& drawing, const QSizeF& size,
                                    const QString& heading) {
   return Painted([&](QIODevice& device) {
@@ -148,18 +163,7 @@ std::optional<QByteArray> ChartPdf(const ChartDrawing& drawing, const QSizeF& si
     writer.setCreator(QStringLiteral("Nimbrel"));
     QPainter painter;
     if (!painter.begin(&writer)) return false;
-    const QRect page = painter.viewport();
-    // The heading in 12 points: what the chart is, at which pressure, and when it was printed.
-    QFont font = SongFont();
-    font.setPixelSize(kPdfResolution / 6);
-    painter.setFont(font);
-    const int headingHeight = painter.fontMetrics().height() * 2;
-    painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight),
-                     Qt::AlignLeft | Qt::AlignTop, heading);
-    PaintChartScaled(painter,
-                     QRectF(page.left(), page.top() + headingHeight, page.width(),
-                            page.height() - headingHeight),
-                     size, drawing);
+    PaintChartPage(painter, QRectF(painter.viewport()), kPdfResolution, size, drawing, heading);
     return painter.end();
   });
 }

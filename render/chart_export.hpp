@@ -52,6 +52,12 @@ void PaintChart(QPainter& painter, const QRectF& area, const ChartDrawing& drawi
 QRectF PaintChartScaled(QPainter& painter, const QRectF& target, const QSizeF& layout,
                         const ChartDrawing& drawing);
 
+// A page of the chart: `heading` in 12 points at the top of `page` (the painter's coordinates, on
+// a device of `dpi` dots per inch) and under it PaintChartScaled of `drawing`, laid out for a
+// window of `layout` pixels, in the rest of the page. What ChartPdf writes and a printer prints.
+void PaintChartPage(QPainter& painter, const QRectF& page, int dpi, const QSizeF& layout,
+                    const ChartDrawing& drawing, const QString& heading);
+
 // The line above the chart on an exported PDF page: "焓湿图", the pressure `pressurePa` as the
 // status bar writes it (PressureText: kPa, three decimals, the program's decimal mark) and `date`
 // as yyyy-MM-dd, four spaces apart.

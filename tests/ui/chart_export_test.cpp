@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -102,7 +104,9 @@ class ChartExportTest : public QObject {
   // chose no type); the status line's text after it.
   static QString ExportThroughTheButton(TChartWindow& chart, const QString& path,
                                         const QString& filter = {}) {
-    chart.ChooseFile = [path, filter](bool, const QString&) { return FileChoice{path, filter}; };
+    chart.ChooseFile = [path, filter](bool, const QString&, const QString&) {
+      return FileChoice{path, filter};
+    };
     MainWindowHarness::Click(chart.StateList().ExportButton());
     return chart.StateList().StatusLine()->text();
   }
@@ -157,7 +161,7 @@ class ChartExportTest : public QObject {
     QCOMPARE(ExportThroughTheButton(*chart, path),
              "已导出到 " + QDir::toNativeSeparators(path) + "。");
 
-    const QSize area = chart->ChartArea().toRect().size();
+    const QSize area = chart->Chart().size();
     QSvgRenderer renderer(path);
     QVERIFY(renderer.isValid());
     QCOMPARE(renderer.viewBox().size(), area);
@@ -268,23 +272,23 @@ class ChartExportTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
-  // The dialog itself: the user picks the PNG type, types a name without a suffix and clicks
-  // 导出. The dialog speaks Chinese, opens in the folder of the last file chosen, and the picture
-  // is written there with the chosen type's suffix.
+  // The dialog itself: the user picks the PNG type and clicks 导出. The dialog speaks Chinese,
+  // opens in the design file's folder offering the design file's name, and the picture is
+  // written there under that name with the chosen type's suffix.
   void theExportDialogSpeaksChineseAndTakesTheChosenType() {
     Compute("30", "40");
     TChartWindow* chart = OpenChart();
     QVERIFY(chart != nullptr);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    // An import from the folder first: the dialog opens where the user last chose a file.
-    const auto askTheUser = chart->ChooseFile;
-    chart->ChooseFile = [&](bool, const QString&) {
-      return FileChoice{folder.filePath("elsewhere.csv"), {}};
+    chart->ChooseDesignFile = [&](bool, const QString&, const QString&) {
+      return FileChoice{folder.filePath("泵房 B2"), {}};
     };
-    MainWindowHarness::Click(chart->StateList().ImportButton());
-    chart->ChooseFile = askTheUser;
+    chart->SaveDesignAs();
+    QCOMPARE(chart->Caption(), std::string("焓湿图 — 泵房 B2.nimbrel"));
     QStringList seen;
+    QString openedIn;
+    QString offered;
     bool answered = false;
     QTimer::singleShot(0, [&] {
       QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
@@ -301,14 +305,14 @@ class ChartExportTest : public QObject {
       for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
         seen << button->text();
       }
+      openedIn = dialog->directory().absolutePath();
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name != nullptr);
+      offered = name->text();
       auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
       QVERIFY(types != nullptr);
       types->setFocus();
       QTest::keyClick(types, Qt::Key_Down);  // from CSV to PNG
-      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      QVERIFY(name != nullptr);
-      name->setFocus();
-      QTest::keyClicks(name, "design");
       QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->buttons().constFirst(),
                         Qt::LeftButton);
       answered = true;
@@ -316,11 +320,98 @@ class ChartExportTest : public QObject {
     MainWindowHarness::Click(chart->StateList().ExportButton());
     QVERIFY(answered);
     QCOMPARE(seen, (QStringList{"导出", "查找范围：", "文件名：", "文件类型：", "导出", "取消"}));
-    const QString path = folder.filePath("design.png");
+    QCOMPARE(openedIn, QDir(folder.path()).absolutePath());
+    QCOMPARE(offered, QString("泵房 B2"));
+    const QString path = folder.filePath("泵房 B2.png");
     QCOMPARE(chart->StateList().StatusLine()->text(),
              "已导出到 " + QDir::toNativeSeparators(path) + "。");
     QVERIFY(!QImage(path).isNull());
     QVERIFY(errors_.empty());
+  }
+
+  // Where each dialog opens: 导出… in the documents folder for the auto-saved worksheet (the
+  // home folder where that folder is missing), offering 焓湿图; in the design file's folder once
+  // there is one, offering its name; 导入… where the user last chose a file.
+  void everyExportOpensWhereTheWorkIs() {
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // The user's documents folder, as the desktop names it in its user-dirs file.
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+      if (configBefore.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+      } else {
+        qputenv("XDG_CONFIG_HOME", configBefore);
+      }
+    });
+    const QString documents = folder.filePath("我的文档");
+    QVERIFY(QDir().mkpath(folder.filePath("config")));
+    QFile dirs(folder.filePath("config/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write(("XDG_DOCUMENTS_DIR=\"" + documents + "\"\n").toUtf8());
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath("config")));
+
+    QStringList starts;
+    QString chosen;
+    chart->ChooseFile = [&](bool, const QString&, const QString& start) {
+      starts << start;
+      return FileChoice{chosen, {}};
+    };
+    const auto exportStart = [&] {
+      starts.clear();
+      MainWindowHarness::Click(chart->StateList().ExportButton());
+      return starts.value(0);
+    };
+    // The documents folder not made yet: the home folder.
+    QCOMPARE(exportStart(), QDir(QDir::homePath()).filePath("焓湿图"));
+    QVERIFY(QDir().mkpath(documents));
+    QCOMPARE(exportStart(), QDir(documents).filePath("焓湿图"));
+
+    chart->ChooseDesignFile = [&](bool, const QString&, const QString&) {
+      return FileChoice{folder.filePath("项目/机房.nimbrel"), {}};
+    };
+    QVERIFY(QDir().mkpath(folder.filePath("项目")));
+    chart->SaveDesignAs();
+    QCOMPARE(exportStart(), folder.filePath("项目/机房"));
+
+    // 导入… opens where the last file was chosen.
+    chosen = folder.filePath("导出/状态.csv");
+    QVERIFY(QDir().mkpath(folder.filePath("导出")));
+    exportStart();
+    starts.clear();
+    chosen.clear();
+    MainWindowHarness::Click(chart->StateList().ImportButton());
+    QCOMPARE(starts, QStringList{QDir(folder.path()).absoluteFilePath("导出")});
+    QVERIFY(errors_.empty());
+  }
+
+  // The name offered comes from the file or the design, which anyone may have named: whatever it
+  // holds, the file offered is one name in the export folder.
+  void aNameOfferedNeverLeavesTheExportFolder() {
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    const QString folder = chart->ExportFolder();
+    struct Case {
+      const char* name;
+      QString given;
+      QString expected;
+    };
+    const Case cases[] = {
+        {"a plain name", "夏季一次回风 1", "夏季一次回风 1.pdf"},
+        {"climbing out", "../../报告", "_.._报告.pdf"},
+        {"an absolute path", "/etc/passwd", "_etc_passwd.pdf"},
+        {"a line break", "A\nB", "A_B.pdf"},
+        {"nothing left", " .. ", "焓湿图.pdf"},
+    };
+    for (const Case& c : cases) {
+      const QString path = chart->ExportPath(c.given, ".pdf");
+      QVERIFY2(QFileInfo(path).absolutePath() == QFileInfo(folder).absoluteFilePath(), c.name);
+      QVERIFY2(QFileInfo(path).fileName() == c.expected, qPrintable(path));
+    }
   }
 
   void anExportToAMissingFolderIsReportedAndLeavesNoFile_data() {

@@ -111,12 +111,13 @@ class ChartTest : public QObject {
     return *chart;
   }
 
+  // The chart as its view shows it.
   QImage Picture(TChartWindow& chart) {
     QApplication::processEvents();
-    return chart.grab().toImage();
+    return chart.Chart().grab().toImage();
   }
 
-  // The colour drawn at `point` of the chart's picture.
+  // The colour drawn at `point` (view pixels) of the chart's picture.
   QColor PixelAt(TChartWindow& chart, PlanePoint at) {
     const QPointF point = ToQt(at);
     const QImage image = Picture(chart);
@@ -217,19 +218,21 @@ class ChartTest : public QObject {
     if (!pressureKPa.isEmpty()) EnterPressure(pressureKPa.toStdString());
     Compute(1, std::to_string(dryBulb), std::to_string(percent));
     QVERIFY(errors_.empty());
-    const std::vector<ChartMarker> markers = chart.Markers();
+    const std::vector<ChartMarker> markers = chart.Chart().Markers();
     QCOMPARE(markers.size(), std::size_t{1});
     QVERIFY(!markers[0].outside);
-    const ChartMapping m = chart.Mapping();
-    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Lines().isotherms, dryBulb), markers[0].at) <
-            0.5);
-    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Lines().humidityCurves, percent / 100.0),
+    const ChartMapping m = chart.Chart().Mapping();
+    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Chart().Lines().isotherms, dryBulb),
+                            markers[0].at) < 0.5);
+    QVERIFY(DistanceToCurve(m,
+                            CurveWithValue(chart.Chart().Lines().humidityCurves, percent / 100.0),
                             markers[0].at) < 0.5);
     // Not on the neighbouring lines: a wrong unit or pressure would land there or further off.
-    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Lines().isotherms, dryBulb + 1),
+    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Chart().Lines().isotherms, dryBulb + 1),
                             markers[0].at) > 2);
-    QVERIFY(DistanceToCurve(m, CurveWithValue(chart.Lines().humidityCurves, (percent - 10) / 100.0),
-                            markers[0].at) > 2);
+    QVERIFY(DistanceToCurve(
+                m, CurveWithValue(chart.Chart().Lines().humidityCurves, (percent - 10) / 100.0),
+                markers[0].at) > 2);
     // And it is drawn there, as the newest state.
     QVERIFY(IsNewestStateRed(PixelAt(chart, markers[0].at)));
   }
@@ -261,12 +264,12 @@ class ChartTest : public QObject {
     Compute(1, "23", "60");
     Compute(mode, first.toStdString(), second.toStdString());
     QVERIFY2(errors_.empty(), errors_.empty() ? "" : errors_.front().c_str());
-    const std::vector<ChartMarker> markers = chart.Markers();
+    const std::vector<ChartMarker> markers = chart.Chart().Markers();
     QCOMPARE(markers.size(), std::size_t{2});
     const ChartMarker& marker = markers[1];
     QVERIFY(marker.outside);
     QCOMPARE(ToQt(marker.direction), direction);
-    const QRectF plot = ToQt(chart.Mapping().PlotRect());
+    const QRectF plot = ToQt(chart.Chart().Mapping().PlotRect());
     const QPointF at = ToQt(marker.at);
     if (direction.x() > 0) QCOMPARE(at.x(), plot.right());
     if (direction.x() < 0) QCOMPARE(at.x(), plot.left());
@@ -275,7 +278,7 @@ class ChartTest : public QObject {
     QVERIFY(plot.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(at));
     // The arrow is drawn just inside the border, pointing out to the state.
     QVERIFY(IsNewestStateRed(PixelAt(chart, FromQt(at - direction * 5))));
-    const std::string tip = chart.TipAt(at);
+    const std::string tip = chart.Chart().TipAt(at);
     QVERIFY2(tip.find("状态 2（在图示范围外）") == 0, tip.c_str());
   }
 
@@ -283,19 +286,19 @@ class ChartTest : public QObject {
     TChartWindow& chart = OpenChartWithF2();
     const QImage empty = Picture(chart);
     Compute(1, "30", "40");
-    QCOMPARE(chart.Markers().size(), std::size_t{1});
+    QCOMPARE(chart.Chart().Markers().size(), std::size_t{1});
     const QImage one = Picture(chart);
     QVERIFY(one != empty);
     // Mode 4 yields no full state, and a failed calculation adds nothing.
     Compute(4, "42", "");
     Compute(0, "abc", "3");
     QCOMPARE(errors_, std::vector<std::string>{"'abc' is not a valid floating point value."});
-    QCOMPARE(chart.Markers().size(), std::size_t{1});
+    QCOMPARE(chart.Chart().Markers().size(), std::size_t{1});
     QCOMPARE(Picture(chart), one);
     // Every other mode adds its state, numbered in order.
     Compute(5, "22", "12");
     Compute(7, "19", "15");
-    const std::vector<ChartMarker> markers = chart.Markers();
+    const std::vector<ChartMarker> markers = chart.Chart().Markers();
     QCOMPARE(markers.size(), std::size_t{3});
     QCOMPARE(markers[2].number, 3);
     QVERIFY(IsNewestStateRed(PixelAt(chart, markers[2].at)));
@@ -305,15 +308,15 @@ class ChartTest : public QObject {
     const QImage before = Picture(chart);
     EnterPressure("80");
     QCOMPARE(errors_.size(), std::size_t{1});  // only the bad entry's
-    QCOMPARE(chart.DrawnPressurePa(), 80000.0);
+    QCOMPARE(chart.Chart().DrawnPressurePa(), 80000.0);
     const ChartLines expected = BuildChartLines(80000.0);
-    const ChartCurve& saturation = chart.Lines().humidityCurves.back();
+    const ChartCurve& saturation = chart.Chart().Lines().humidityCurves.back();
     QCOMPARE(saturation.points.size(), expected.humidityCurves.back().points.size());
     for (std::size_t i = 0; i < saturation.points.size(); ++i) {
       QCOMPARE(saturation.points[i].ratio, expected.humidityCurves.back().points[i].ratio);
     }
-    QCOMPARE(chart.Markers().size(), std::size_t{3});
-    QCOMPARE(chart.Markers()[0].at, markers[0].at);
+    QCOMPARE(chart.Chart().Markers().size(), std::size_t{3});
+    QCOMPARE(chart.Chart().Markers()[0].at, markers[0].at);
     QVERIFY(Picture(chart) != before);
   }
 
@@ -321,26 +324,27 @@ class ChartTest : public QObject {
     EnterPressure("70");
     Compute(1, "20", "50");
     TChartWindow& chart = OpenChartWithF2();
-    QCOMPARE(chart.DrawnPressurePa(), 70000.0);
-    QCOMPARE(chart.Markers().size(), std::size_t{1});
+    QCOMPARE(chart.Chart().DrawnPressurePa(), 70000.0);
+    QCOMPARE(chart.Chart().Markers().size(), std::size_t{1});
     // The state keeps the pressure it was computed at.
     QCOMPARE(F().States().States()[0].pressurePa, 70000.0);
     // 20 °C and 50 % lies on the 50 % curve of 70 kPa.
-    QVERIFY(DistanceToCurve(chart.Mapping(), CurveWithValue(chart.Lines().humidityCurves, 0.5),
-                            chart.Markers()[0].at) < 0.5);
+    QVERIFY(DistanceToCurve(chart.Chart().Mapping(),
+                            CurveWithValue(chart.Chart().Lines().humidityCurves, 0.5),
+                            chart.Chart().Markers()[0].at) < 0.5);
   }
 
   void theChartDrawsAtThePressureOfItsOneOwner() {
     TChartWindow& chart = OpenChartWithF2();
-    QCOMPARE(chart.DrawnPressurePa(), 101325.0);
+    QCOMPARE(chart.Chart().DrawnPressurePa(), 101325.0);
     // Set where the pressure is kept, with no word to the chart: its next picture is drawn at it.
     AtmosphericPressure = 90000.0;
     Picture(chart);
-    QCOMPARE(chart.DrawnPressurePa(), 90000.0);
+    QCOMPARE(chart.Chart().DrawnPressurePa(), 90000.0);
     const ChartLines expected = BuildChartLines(90000.0);
-    QCOMPARE(chart.Lines().humidityCurves.back().points.size(),
+    QCOMPARE(chart.Chart().Lines().humidityCurves.back().points.size(),
              expected.humidityCurves.back().points.size());
-    QCOMPARE(chart.Lines().humidityCurves.back().points.back().ratio,
+    QCOMPARE(chart.Chart().Lines().humidityCurves.back().points.back().ratio,
              expected.humidityCurves.back().points.back().ratio);
   }
 
@@ -349,11 +353,11 @@ class ChartTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&chart));
     Compute(1, "30", "40");
     Compute(1, "23", "60");
-    const std::vector<ChartMarker> markers = chart.Markers();
+    const std::vector<ChartMarker> markers = chart.Chart().Markers();
     const auto tipAt = [&chart](const QPointF& at) {
       const QPoint pos = at.toPoint();
-      QHelpEvent help(QEvent::ToolTip, pos, chart.mapToGlobal(pos));
-      QApplication::sendEvent(&chart, &help);
+      QHelpEvent help(QEvent::ToolTip, pos, chart.Chart().mapToGlobal(pos));
+      QApplication::sendEvent(&chart.Chart(), &help);
       return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     const QString first = tipAt(ToQt(markers[0].at));
@@ -370,7 +374,7 @@ class ChartTest : public QObject {
     }
     // Away from every state, inside the frame, the tip gives the air at the pointer: there its
     // (d, h) make a state whose place is the pointer's.
-    const ChartMapping m = chart.Mapping();
+    const ChartMapping m = chart.Chart().Mapping();
     const QPointF away = ToQt(m.PlotRect().TopLeft()) + QPointF(5, 5);
     const QString air = tipAt(away);
     QVERIFY2(air.startsWith("指针处（Ctrl+单击添加此状态）\nt = "), qPrintable(air));
@@ -387,24 +391,24 @@ class ChartTest : public QObject {
     QVERIFY2(foggy.split('\n')[2].startsWith("h = "), qPrintable(foggy));
     // Outside the frame there is no tip.
     const QPointF margin = ToQt(m.PlotRect().BottomLeft()) + QPointF(-20, 20);
-    QVERIFY(chart.TipAt(margin).empty());
+    QVERIFY(chart.Chart().TipAt(margin).empty());
     tipAt(margin);
     QTRY_VERIFY(!QToolTip::isVisible());
   }
 
-  // 复制图像 takes the chart's part of the window alone, exactly as 导出… writes it to a PNG.
+  // 复制图像 takes the chart's view alone, exactly as 导出… writes it to a PNG.
   void copyImagePutsTheChartAreaOnTheClipboard() {
     TChartWindow& chart = OpenChartWithF2();
     Compute(1, "23", "60");
     QApplication::clipboard()->clear();
-    QMenu* menu = ContextMenuOf(&chart, QPoint(100, 100));
+    QMenu* menu = ContextMenuOf(&chart.Chart(), QPoint(100, 100));
     QVERIFY(menu != nullptr);
-    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().size(), 2);  // 复制图像 and 打印…
     ChooseFromMenu(menu, "复制图像");
     const QImage copied = QApplication::clipboard()->image();
     QVERIFY(!copied.isNull());
     const qreal ratio = Picture(chart).devicePixelRatio();
-    QCOMPARE(copied.size(), chart.ChartArea().toRect().size() * ratio);
+    QCOMPARE(copied.size(), chart.Chart().size() * ratio);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("chart.png");
@@ -412,8 +416,8 @@ class ChartTest : public QObject {
     const QImage exported(path);
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
              exported.convertToFormat(QImage::Format_RGB32));
-    // The picture starts at the chart area's corner, under the chart's buttons.
-    const QPointF at = ToQt(chart.Markers()[0].at) - chart.ChartArea().topLeft();
+    // The picture is the view's, from its corner: the buttons above the chart are not in it.
+    const QPointF at = ToQt(chart.Chart().Markers()[0].at);
     QVERIFY(IsNewestStateRed(copied.pixelColor((at * ratio).toPoint())));
   }
 
@@ -422,15 +426,15 @@ class ChartTest : public QObject {
     Compute(1, "23", "60");
     chart.resize(400, 300);
     QApplication::processEvents();
-    const QRectF small = ToQt(chart.Mapping().PlotRect());
-    const QPointF smallAt = ToQt(chart.Markers()[0].at);
+    const QRectF small = ToQt(chart.Chart().Mapping().PlotRect());
+    const QPointF smallAt = ToQt(chart.Chart().Markers()[0].at);
     chart.resize(1000, 800);
     QApplication::processEvents();
-    const QRectF large = ToQt(chart.Mapping().PlotRect());
+    const QRectF large = ToQt(chart.Chart().Mapping().PlotRect());
     QVERIFY(large.width() > 2 * small.width());
-    QVERIFY(QRectF(chart.rect()).contains(large));
+    QVERIFY(QRectF(chart.Chart().rect()).contains(large));
     // The state keeps its place relative to the frame.
-    const QPointF largeAt = ToQt(chart.Markers()[0].at);
+    const QPointF largeAt = ToQt(chart.Chart().Markers()[0].at);
     QVERIFY(std::fabs((smallAt.x() - small.left()) / small.width() -
                       (largeAt.x() - large.left()) / large.width()) < 1e-9);
     QVERIFY(IsNewestStateRed(PixelAt(chart, FromQt(largeAt))));
@@ -459,13 +463,14 @@ class ChartTest : public QObject {
         QCOMPARE(chart.size(), size);
         const QImage image = Picture(chart);
         QCOMPARE(image.devicePixelRatio(), 1.0);
-        const ChartLabelLayout& layout = chart.Labels();
+        const ChartLabelLayout& layout = chart.Chart().Labels();
         // The newest state's value box is kept clear of labels.
         std::vector<PlaneRect> keepClear;
-        if (states > 0) keepClear.push_back(FromQt(chart.ValueBoxRect()));
+        if (states > 0) keepClear.push_back(FromQt(chart.Chart().ValueBoxRect()));
         const ChartLabelLayout expected = LayoutChartLabels(
-            chart.Mapping(), chart.Lines(), chart.DrawnPressurePa(), chart.Markers(),
-            FromQt(chart.ChartArea()), chart.LabelMeasure(), keepClear, chart.Links());
+            chart.Chart().Mapping(), chart.Chart().Lines(), chart.Chart().DrawnPressurePa(),
+            chart.Chart().Markers(), FromQt(QRectF(chart.Chart().rect())),
+            chart.Chart().LabelMeasure(), keepClear, chart.Chart().Links());
         QVERIFY2(layout.labels.size() == expected.labels.size(), name.c_str());
         QVERIFY2(layout.labels.size() > 10, name.c_str());
         std::vector<QRect> boxes;
@@ -473,7 +478,7 @@ class ChartTest : public QObject {
           const ChartLabel& label = layout.labels[i];
           QVERIFY2(label.text == expected.labels[i].text && label.box == expected.labels[i].box,
                    (name + ": " + label.text).c_str());
-          QVERIFY2(!ToQt(label.box).intersects(chart.ValueBoxRect()),
+          QVERIFY2(!ToQt(label.box).intersects(chart.Chart().ValueBoxRect()),
                    (name + ": under the value box: " + label.text).c_str());
           const QRect box = ToQt(label.box).toAlignedRect();
           boxes.push_back(box.adjusted(-1, -1, 1, 1));
@@ -486,9 +491,9 @@ class ChartTest : public QObject {
           QVERIFY2(ink > 0, (name + ": nothing drawn for " + label.text).c_str());
         }
         if (states > 0) continue;  // the newest state's value box may reach the margins
-        const QRectF plot = ToQt(chart.Mapping().PlotRect());
-        // The chart's part of the window, left of the state list and under the chart's buttons.
-        const QRect area = chart.ChartArea().toAlignedRect();
+        const QRectF plot = ToQt(chart.Chart().Mapping().PlotRect());
+        // The whole view.
+        const QRect area = chart.Chart().rect();
         for (int y = area.top(); y < std::min(image.height(), area.bottom() + 1); ++y) {
           for (int x = 0; x < std::min(image.width(), area.right() + 1); ++x) {
             const bool margin = x < plot.left() - 6 || y > plot.bottom() + 6;

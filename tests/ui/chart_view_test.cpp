@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The chart window's moving chart, driven through real events, offscreen: the wheel zooms about
-// the pointer, a drag with the middle button or with Space held moves the chart, Home and 全图
-// show the full chart, 适合状态 the worksheet's states; the view is remembered; a picture drawn
-// after any of it is the one a fresh window draws. Ctrl+click adds the state under the pointer,
-// and the tooltip gives the air under it. Legibility: the value box keeps out of the states' way
-// in a small window, and the texts grow with the chart. The mapping, lines and layout of a view
-// have their own tests in tests/chart.
+// The chart window's view of the chart, driven through real events, offscreen: the wheel zooms
+// about the pointer, a drag with the middle button or with Space held moves the chart, Home and
+// 全图 show the full chart, 适合状态 the worksheet's states; the view is remembered; a picture
+// drawn after any of it is the one a fresh window draws. Ctrl+click adds the state under the
+// pointer, and the tooltip gives the air under it. Legibility: the value box keeps out of the
+// states' way in a small window, and the texts grow with the chart. The mapping, lines and layout
+// of a view have their own tests in tests/chart.
 
 #include <QApplication>
 #include <QDir>
@@ -50,7 +50,9 @@ class ChartViewTest : public QObject {
   double pressurePa_ = kPa;
   std::unique_ptr<TChartWindow> chart_;
 
-  TChartWindow& Chart() { return *chart_; }
+  TChartWindow& Window() { return *chart_; }
+  // The view the chart is drawn in; the points below are in its pixels.
+  TChartView& Chart() { return chart_->Chart(); }
 
   // The point at fractions (fx, fy) of the frame from its top-left corner, in whole pixels, as a
   // pointer stands.
@@ -59,13 +61,13 @@ class ChartViewTest : public QObject {
     return QPointF(plot.left() + fx * plot.width(), plot.top() + fy * plot.height()).toPoint();
   }
 
-  // The widget the pointer is over at `point` (window pixels) and the point in its own pixels:
-  // the chart's pane lets the pointer through to the widgets under it, and they pass what they do
-  // not take to the window.
+  // The widget the pointer is over at `point` (view pixels) in the window, and the point in its
+  // own pixels: the view, unless something in the window covers it.
   std::pair<QWidget*, QPoint> Under(const QPoint& point) {
-    QWidget* under = Chart().childAt(point);
-    if (under == nullptr) under = &Chart();
-    return {under, under->mapFrom(&Chart(), point)};
+    const QPoint inWindow = Chart().mapTo(&Window(), point);
+    QWidget* under = Window().childAt(inWindow);
+    if (under == nullptr) under = &Window();
+    return {under, under->mapFrom(&Window(), inWindow)};
   }
 
   void Press(Qt::MouseButton button, const QPoint& at, Qt::KeyboardModifiers keys = {}) {
@@ -130,17 +132,17 @@ class ChartViewTest : public QObject {
   // showing the same part of the chart.
   int PixelsUnlikeAFreshWindow() {
     TChartWindow fresh(*worksheet_, pressurePa_);
-    fresh.resize(Chart().size());
-    fresh.SetView(Chart().View());
+    fresh.resize(Window().size());
+    fresh.Chart().SetView(Chart().View());
     fresh.Show();
     if (!QTest::qWaitForWindowExposed(&fresh)) return -1;
     QApplication::processEvents();
-    const QImage a = Chart().grab(Chart().ChartArea().toRect()).toImage();
-    const QImage b = fresh.grab(fresh.ChartArea().toRect()).toImage();
+    const QImage a = Chart().grab().toImage();
+    const QImage b = fresh.Chart().grab().toImage();
     fresh.close();
     // The window under test is the active one again, as it was.
-    Chart().activateWindow();
-    if (!QTest::qWaitForWindowActive(&Chart())) return -1;
+    Window().activateWindow();
+    if (!QTest::qWaitForWindowActive(&Window())) return -1;
     if (a.size() != b.size()) return -1;
     int differ = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -202,7 +204,7 @@ class ChartViewTest : public QObject {
     QCOMPARE(recipe.second, added.state.HumidityRatio);
     QVERIFY(SameBits(added.state, SolveKnownCondition(EnthalpyHumidityRatio, recipe.first,
                                                       recipe.second, pressurePa)));
-    QCOMPARE(Chart().StateList().StatusLine()->text(), QStringLiteral("已添加状态 1。"));
+    QCOMPARE(Window().StateList().StatusLine()->text(), QStringLiteral("已添加状态 1。"));
     // Drawn where it was clicked, as the newest state.
     QVERIFY(Distance(ToQt(Chart().Markers()[0].at), QPointF(pointer)) < 1e-6);
   }
@@ -216,14 +218,14 @@ class ChartViewTest : public QObject {
     Chart().SetView(ZoomView(ChartView::Full(), {11.5, 50}, 2));
     Chart().SetView(ChartView::Full());
     QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
-    const QImage whole = Chart().grab(Chart().ChartArea().toRect()).toImage();
+    const QImage whole = Chart().grab().toImage();
 
     worksheet_->Remove({2});  // the first mix: its two dashed lines go
     QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
-    QVERIFY(Chart().grab(Chart().ChartArea().toRect()).toImage() != whole);
+    QVERIFY(Chart().grab().toImage() != whole);
     worksheet_->UndoStack().undo();
     QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
-    QCOMPARE(Chart().grab(Chart().ChartArea().toRect()).toImage(), whole);
+    QCOMPARE(Chart().grab().toImage(), whole);
     worksheet_->Rename(1, "R");
     QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
   }
@@ -234,7 +236,7 @@ class ChartViewTest : public QObject {
     const QPoint fog = ToQt(m.ToPlane(20, 65.7)).toPoint();
     Click(fog, Qt::ControlModifier);
     QCOMPARE(worksheet_->Count(), 0);
-    QCOMPARE(Chart().StateList().StatusLine()->text(),
+    QCOMPARE(Window().StateList().StatusLine()->text(),
              QString::fromUtf8(kRelativeHumidityAboveSaturationText));
     QCOMPARE(worksheet_->UndoStack().count(), 0);
     Click(InFrame(0.2, 0.4));
@@ -291,7 +293,7 @@ class ChartViewTest : public QObject {
     const ChartLabelLayout& labels = Chart().Labels();
     const ChartLabelLayout expected = LayoutChartLabels(
         Chart().Mapping(), Chart().Lines(), Chart().DrawnPressurePa(), Chart().Markers(),
-        FromQt(Chart().ChartArea()), Chart().LabelMeasure(), {}, Chart().Links());
+        FromQt(QRectF(Chart().rect())), Chart().LabelMeasure(), {}, Chart().Links());
     QCOMPARE(labels.labels.size(), expected.labels.size());
     for (std::size_t i = 0; i < labels.labels.size(); ++i) {
       QVERIFY(labels.labels[i].text == expected.labels[i].text);
@@ -341,8 +343,8 @@ class ChartViewTest : public QObject {
 
     // 适合状态: every state in the frame, none on its border, with room around them, closer
     // than the full chart.
-    QCOMPARE(Chart().FitStatesButton()->text(), QString::fromUtf8(kFitStatesText));
-    QTest::mouseClick(Chart().FitStatesButton(), Qt::LeftButton);
+    QCOMPARE(Window().FitStatesButton()->text(), QString::fromUtf8(kFitStatesText));
+    QTest::mouseClick(Window().FitStatesButton(), Qt::LeftButton);
     QVERIFY(Chart().View().Zoom() > 2);
     const QRectF plot = ToQt(Chart().Mapping().PlotRect());
     for (const ChartMarker& marker : Chart().Markers()) {
@@ -353,54 +355,54 @@ class ChartViewTest : public QObject {
     QCOMPARE(PixelsUnlikeAFreshWindow(), 0);
 
     // 全图.
-    QCOMPARE(Chart().FullChartButton()->text(), QString::fromUtf8(kFullChartText));
-    QTest::mouseClick(Chart().FullChartButton(), Qt::LeftButton);
+    QCOMPARE(Window().FullChartButton()->text(), QString::fromUtf8(kFullChartText));
+    QTest::mouseClick(Window().FullChartButton(), Qt::LeftButton);
     QCOMPARE(Chart().View(), ChartView::Full());
     // With no state drawn, 适合状态 shows the full chart.
     worksheet_->Clear();
     Wheel(InFrame(0.5, 0.5), 2);
-    QTest::mouseClick(Chart().FitStatesButton(), Qt::LeftButton);
+    QTest::mouseClick(Window().FitStatesButton(), Qt::LeftButton);
     QCOMPARE(Chart().View(), ChartView::Full());
   }
 
   void theViewIsRememberedWithTheGeometry() {
     const QString settings = QDir(folder_->path()).filePath("nimbrel.conf");
-    Chart().RememberGeometryIn(settings);
+    Window().RememberGeometryIn(settings);
     Wheel(InFrame(0.3, 0.6), 3);
     Drag(Qt::MiddleButton, InFrame(0.5, 0.5), InFrame(0.45, 0.55));
     const ChartView view = Chart().View();
     chart_.reset();
     TChartWindow again(*worksheet_, pressurePa_);
-    QCOMPARE(again.View(), ChartView::Full());
+    QCOMPARE(again.Chart().View(), ChartView::Full());
     again.RememberGeometryIn(settings);
-    QCOMPARE(again.View(), view);
+    QCOMPARE(again.Chart().View(), view);
   }
 
   // In a small window the list and panel give way to the chart, and the newest state's values
   // stand where they cover no state.
   void inASmallWindowTheValueBoxKeepsOutOfTheStatesWay() {
     AddDesign();
-    Chart().resize(640, 420);
+    Window().resize(640, 420);
     QApplication::processEvents();
-    QCOMPARE(Chart().size(), QSize(640, 420));
+    QCOMPARE(Window().size(), QSize(640, 420));
     // The list and the panel gave way: the chart has three fifths of the width.
-    const int handle = Chart().findChild<QSplitter*>("ChartSplitter")->handleWidth();
-    QVERIFY(Chart().ChartArea().width() >= 0.6 * (640 - handle) - 1);
-    const int listWidth = Chart().StateList().width();
+    const int handle = Window().findChild<QSplitter*>("ChartSplitter")->handleWidth();
+    QVERIFY(QRectF(Chart().rect()).width() >= 0.6 * (640 - handle) - 1);
+    const int listWidth = Window().StateList().width();
     const QRectF box = Chart().ValueBoxRect();
     QVERIFY(!box.isEmpty());
-    QVERIFY(Chart().ChartArea().contains(box));
+    QVERIFY(QRectF(Chart().rect()).contains(box));
     for (const ChartMarker& marker : Chart().Markers()) {
       // A disc reaches 6 pixels at most.
       QVERIFY2(!box.adjusted(-6, -6, 6, 6).contains(ToQt(marker.at)), marker.label.c_str());
     }
     // Made wide again, the window gives the list its room back.
-    Chart().resize(1150, 600);
+    Window().resize(1150, 600);
     QApplication::processEvents();
-    QVERIFY(Chart().StateList().width() > listWidth);
-    QCOMPARE(
-        Chart().StateList().width() + Chart().findChild<QSplitter*>("ChartSplitter")->handleWidth(),
-        430);
+    QVERIFY(Window().StateList().width() > listWidth);
+    QCOMPARE(Window().StateList().width() +
+                 Window().findChild<QSplitter*>("ChartSplitter")->handleWidth(),
+             430);
   }
 
   // Texts grow with the chart: on a large screen the labels are larger than at the window's first
@@ -416,9 +418,9 @@ class ChartViewTest : public QObject {
     QApplication::processEvents();
     const double small = stateLabelHeight();
     QVERIFY(small > 0);
-    Chart().resize(2400, 1300);
+    Window().resize(2400, 1300);
     QApplication::processEvents();
-    const double scale = ChartTextScale(FromQt(Chart().ChartArea()));
+    const double scale = ChartTextScale(FromQt(QRectF(Chart().rect())));
     QVERIFY2(scale > 1.3, qPrintable(QString::number(scale)));
     const double large = stateLabelHeight();
     QVERIFY2(large > 1.25 * small, qPrintable(QString::number(large / small)));

@@ -258,7 +258,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
       }
     }
     // Every state of the chain is joined to the one before it, or to both streams of its mix.
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     for (int row = 2; row < worksheet_->Count(); ++row) {
       QVERIFY(std::any_of(links.begin(), links.end(), [row](const ChartLink& l) {
         return l.to == static_cast<std::size_t>(row);
@@ -453,12 +453,16 @@ class DesignTabTest : public testing::ChartWindowFixture {
     Click(Tab().DesignButton());
     QTemporaryDir out;
     QString filters;
-    chart_->ChooseFile = [&](bool, const QString& offered) {
+    QString start;
+    chart_->ChooseFile = [&](bool, const QString& offered, const QString& at) {
       filters = offered;
+      start = at;
       return FileChoice{out.filePath("夏季设计"), offered};
     };
     Click(Tab().ReportButton());
     QCOMPARE(filters, QString("PDF 文档 (*.pdf)"));
+    // Offered under the design's name, where the other exports open.
+    QCOMPARE(start, QDir(chart_->ExportFolder()).filePath("夏季一次回风 1.pdf"));
     const QString pdf = out.filePath("夏季设计.pdf");
     const QString csv = out.filePath("夏季设计-负荷表.csv");
     QCOMPARE(chart_->StateList().StatusLine()->text(),
@@ -513,7 +517,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
     Click(Tab().DesignButton());
     QTemporaryDir out;
     const QString folder = out.filePath("gone");
-    chart_->ChooseFile = [&](bool, const QString& offered) {
+    chart_->ChooseFile = [&](bool, const QString& offered, const QString&) {
       return FileChoice{folder + "/report.pdf", offered};
     };
     Click(Tab().ReportButton());

@@ -326,7 +326,7 @@ class MonkeyTest : public QObject {
       }
       if (TChartWindow* shown = form.ChartWindow()) {
         QCOMPARE(shown->StateList().Table()->model()->rowCount(), form.States().Count());
-        QCOMPARE(shown->Markers().size(), form.States().States().size());
+        QCOMPARE(shown->Chart().Markers().size(), form.States().States().size());
       }
       if (AtmosphericPressure != pressureBefore) {
         const bool entryAfter = form.Label1->Caption() == kPressurePrompt;

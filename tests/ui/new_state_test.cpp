@@ -196,8 +196,8 @@ class NewStateTest : public testing::ChartWindowFixture {
     QCOMPARE(recipe->secondValue, valueB);
     QCOMPARE(Restored(), Describe(*worksheet_));
     // Drawn on the chart as the newest state, joined to nothing: it came from values typed.
-    QVERIFY(!chart_->Markers().back().hidden);
-    QVERIFY(chart_->Links().empty());
+    QVERIFY(!chart_->Chart().Markers().back().hidden);
+    QVERIFY(chart_->Chart().Links().empty());
     // Ctrl+Z takes it back.
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(worksheet_->Count(), 1);

@@ -104,7 +104,7 @@ class RecipeEditTest : public QObject {
     TChartWindow& chart = WorkedDesign();
     const Worksheet& w = F().States();
     const MoistAirState mixBefore = w.States()[2].state;
-    const PlanePoint mixAtBefore = chart.Markers()[2].at;
+    const PlanePoint mixAtBefore = chart.Chart().Markers()[2].at;
 
     TRecipeEditor* editor = OpenEditor(chart, 0);
     QVERIFY(editor != nullptr);
@@ -125,13 +125,13 @@ class RecipeEditTest : public QObject {
     QVERIFY(
         SameBits(w.States()[3].state, HeatMoistureLineAtRelativeHumidity(N, 12500, 101325, 0.9)));
     QCOMPARE(Cell(chart, 0, kDryBulbColumn), QString("36.00"));
-    QVERIFY(!(chart.Markers()[2].at == mixAtBefore));
+    QVERIFY(!(chart.Chart().Markers()[2].at == mixAtBefore));
 
     chart.activateWindow();  // as the window manager does when the dialog closes
     QVERIFY(QTest::qWaitForWindowActive(&chart));
     QTest::keyClick(&chart, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(SameBits(w.States()[2].state, mixBefore));
-    QVERIFY(chart.Markers()[2].at == mixAtBefore);
+    QVERIFY(chart.Chart().Markers()[2].at == mixAtBefore);
     QCOMPARE(Cell(chart, 0, kDryBulbColumn), QString("34.00"));
     QVERIFY(harness_.Errors().empty());
   }
@@ -166,18 +166,18 @@ class RecipeEditTest : public QObject {
     for (const int row : {1, 2, 3}) {
       QCOMPARE(Cell(chart, row, kDryBulbColumn), QString::fromUtf8(kRefusedCellText));
       QCOMPARE(Cell(chart, row, kEnthalpyColumn), QString());
-      QVERIFY(chart.Markers()[static_cast<std::size_t>(row)].hidden);
+      QVERIFY(chart.Chart().Markers()[static_cast<std::size_t>(row)].hidden);
     }
     QCOMPARE(chart.StateList().Table()->model()->index(1, kNameColumn).data(Qt::ToolTipRole),
              QVariant(QString::fromUtf8(kRelativeHumidityAboveSaturationText)));
-    QVERIFY(!chart.Markers()[0].hidden);
-    QVERIFY(chart.Links().empty());
+    QVERIFY(!chart.Chart().Markers()[0].hidden);
+    QVERIFY(chart.Chart().Links().empty());
 
     chart.activateWindow();  // as the window manager does when the dialog closes
     QVERIFY(QTest::qWaitForWindowActive(&chart));
     QTest::keyClick(&chart, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Cell(chart, 2, kDryBulbColumn), mixT);
-    QVERIFY(!chart.Markers()[2].hidden);
+    QVERIFY(!chart.Chart().Markers()[2].hidden);
     QVERIFY(harness_.Errors().empty());
   }
 };

@@ -72,9 +72,10 @@ class StateListTest : public QObject {
                       table.visualRect(table.model()->index(row, kDryBulbColumn)).center());
   }
 
+  // The colour the chart's view shows at `point`, in its pixels.
   static QColor PixelAt(TChartWindow& chart, const QPointF& point) {
     QApplication::processEvents();
-    const QImage image = chart.grab().toImage();
+    const QImage image = chart.Chart().grab().toImage();
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(static_cast<int>(std::lround(point.x() * ratio)),
                             static_cast<int>(std::lround(point.y() * ratio)));
@@ -97,7 +98,7 @@ class StateListTest : public QObject {
     Compute(1, "30", "40");
     QVERIFY(errors_.empty());
     QCOMPARE(Table(chart).model()->rowCount(), 2);
-    QCOMPARE(chart.Markers().size(), std::size_t{2});
+    QCOMPARE(chart.Chart().Markers().size(), std::size_t{2});
     struct Row {
       const char* name;
       int row;
@@ -136,13 +137,13 @@ class StateListTest : public QObject {
     QTest::keyClick(editor, Qt::Key_Return);
     // The editor hands its text over once the key's event is done.
     QTRY_COMPARE(F().States().States()[0].name, QString("Outdoor W"));
-    const std::vector<ChartMarker> markers = chart.Markers();
+    const std::vector<ChartMarker> markers = chart.Chart().Markers();
     QCOMPARE(markers[0].label, std::string("Outdoor W"));
     QCOMPARE(markers[1].label, std::string("2"));
-    QVERIFY(chart.TipAt(ToQt(markers[0].at)).find("状态 Outdoor W") == 0);
+    QVERIFY(chart.Chart().TipAt(ToQt(markers[0].at)).find("状态 Outdoor W") == 0);
     // The rename is one undo step.
     QTest::keyClick(&table, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(chart.Markers()[0].label, std::string("1"));
+    QCOMPARE(chart.Chart().Markers()[0].label, std::string("1"));
   }
 
   void rowsAndPointsSelectEachOther() {
@@ -150,9 +151,9 @@ class StateListTest : public QObject {
     Compute(1, "10", "80");
     Compute(1, "23", "60");
     TChartWindow& chart = OpenChartWithF2();
-    const std::vector<ChartMarker> markers = chart.Markers();
+    const std::vector<ChartMarker> markers = chart.Chart().Markers();
     // Clicking a point selects its row.
-    QTest::mouseClick(&chart, Qt::LeftButton, {}, ToQt(markers[1].at).toPoint());
+    QTest::mouseClick(&chart.Chart(), Qt::LeftButton, {}, ToQt(markers[1].at).toPoint());
     QCOMPARE(Table(chart).SelectedRows(), QList<int>{1});
     // Selecting a row rings its point on the chart, and only that one.
     const QPointF below(0, 7);  // on the ring, outside the disc
@@ -162,8 +163,8 @@ class StateListTest : public QObject {
     QVERIFY(IsSelectionOrange(PixelAt(chart, ToQt(markers[0].at) + below)));
     QVERIFY(!IsSelectionOrange(PixelAt(chart, ToQt(markers[1].at) + below)));
     // A click away from every point leaves the selection.
-    QTest::mouseClick(&chart, Qt::LeftButton, {},
-                      ToQt(chart.Mapping().PlotRect().TopLeft()).toPoint() + QPoint(5, 5));
+    QTest::mouseClick(&chart.Chart(), Qt::LeftButton, {},
+                      ToQt(chart.Chart().Mapping().PlotRect().TopLeft()).toPoint() + QPoint(5, 5));
     QCOMPARE(Table(chart).SelectedRows(), QList<int>{0});
   }
 
@@ -179,14 +180,14 @@ class StateListTest : public QObject {
     QCOMPARE(table.model()->rowCount(), 1);
     QCOMPARE(Cell(chart, 0, kDryBulbColumn), QString("10.00"));
     QCOMPARE(Cell(chart, 0, kNumberColumn), QString("1"));
-    QCOMPARE(chart.Markers().size(), std::size_t{1});
+    QCOMPARE(chart.Chart().Markers().size(), std::size_t{1});
 
     MainWindowHarness::Click(chart.StateList().ClearButton());
     QCOMPARE(table.model()->rowCount(), 0);
-    QVERIFY(chart.Markers().empty());
+    QVERIFY(chart.Chart().Markers().empty());
 
     // Undo walks back through both steps, redo forward again; the keys work from the chart too.
-    QTest::keyClick(&chart, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&chart.Chart(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(table.model()->rowCount(), 1);
     QTest::keyClick(&table, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(table.model()->rowCount(), 3);
@@ -194,7 +195,7 @@ class StateListTest : public QObject {
     QCOMPARE(Cell(chart, 2, kDryBulbColumn), QString("23.00"));
     QTest::keyClick(&table, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(table.model()->rowCount(), 1);
-    QTest::keyClick(&chart, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&chart.Chart(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(table.model()->rowCount(), 0);
     QVERIFY(errors_.empty());
   }
@@ -369,7 +370,9 @@ class StateListTest : public QObject {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QString chosen;
-    chart.ChooseFile = [&chosen](bool, const QString&) { return FileChoice{chosen, {}}; };
+    chart.ChooseFile = [&chosen](bool, const QString&, const QString&) {
+      return FileChoice{chosen, {}};
+    };
     QLabel& status = *chart.StateList().StatusLine();
 
     // The list as CSV: a byte-order mark, then the titles with their units.
@@ -382,17 +385,15 @@ class StateListTest : public QObject {
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.contains("t (°C)"));
 
-    // The picture: the chart part of the window, the newest state drawn red.
+    // The picture: the chart's view, the newest state drawn red.
     chosen = folder.filePath("design.png");
     MainWindowHarness::Click(chart.StateList().ExportButton());
     QImage png(chosen);
     QVERIFY(!png.isNull());
     QCOMPARE(png.width(),
-             static_cast<int>(std::lround(chart.ChartArea().width() * png.devicePixelRatio())));
-    // The picture starts at the chart area's corner, under the chart's buttons.
-    const QPoint newest =
-        ((ToQt(chart.Markers()[1].at) - chart.ChartArea().topLeft()) * png.devicePixelRatio())
-            .toPoint();
+             static_cast<int>(std::lround(chart.Chart().width() * png.devicePixelRatio())));
+    // The picture starts at the view's corner: the buttons above the chart are not in it.
+    const QPoint newest = (ToQt(chart.Chart().Markers()[1].at) * png.devicePixelRatio()).toPoint();
     const QColor red = png.pixelColor(newest);
     QVERIFY(red.red() > 180 && red.green() < 90 && red.blue() < 90);
 
@@ -464,7 +465,7 @@ class StateListTest : public QObject {
     QCOMPARE(again.size(), QSize(900, 610));
     QCOMPARE(again.findChild<QSplitter*>("ChartSplitter")->sizes(), sidesSizes);
     QCOMPARE(again.findChild<QSplitter*>("ListSplitter")->sizes(), listSizes);
-    QCOMPARE(again.ChartArea().width(), sidesSizes[0]);
+    QCOMPARE(again.Chart().width(), sidesSizes[0]);
   }
 };
 

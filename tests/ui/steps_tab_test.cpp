@@ -316,7 +316,7 @@ class StepsTabTest : public testing::ChartWindowFixture {
     QVERIFY(SameBits(EvaluateRecipe(made.origin, kPa, parents), made.state));
 
     // Drawn from its start, carrying the step's name; saved.
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     QVERIFY(std::find(links.begin(), links.end(),
                       ChartLink{static_cast<std::size_t>(s.start), 4, ChartLinkKind::Process,
                                 s.label}) != links.end());
@@ -336,8 +336,8 @@ class StepsTabTest : public testing::ChartWindowFixture {
     Prepare(StepChoice::Coil, W, nullptr, {});
     Click(Tab().AddButton());
     QCOMPARE(worksheet_->Count(), 6);
-    const std::vector<ChartLabel>& labels = chart_->Labels().labels;
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLabel>& labels = chart_->Chart().Labels().labels;
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     for (const char* name : {"加热", "冷却除湿"}) {
       const auto label = std::find_if(labels.begin(), labels.end(), [&](const ChartLabel& l) {
         return l.kind == ChartLabelKind::Link && l.text == name;
@@ -583,15 +583,15 @@ class StepsTabTest : public testing::ChartWindowFixture {
     QCOMPARE(testing::Child<QLabel>(Panel(), "ProcessFigures")->toolTip(), tip);
 
     // The chart writes the chosen pair's line the same way, and its text's tooltip the figure.
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     QVERIFY(!links.empty() && links.front().kind == ChartLinkKind::Chosen);
     QCOMPARE(links.front().label, std::string("ε = +∞"));
-    const std::vector<ChartLabel>& labels = chart_->Labels().labels;
+    const std::vector<ChartLabel>& labels = chart_->Chart().Labels().labels;
     const auto text = std::find_if(labels.begin(), labels.end(), [](const ChartLabel& l) {
       return l.kind == ChartLabelKind::Link && l.source == 0;
     });
     QVERIFY(text != labels.end());
-    QCOMPARE(QString::fromStdString(chart_->TipAt(ToQt(text->box).center())), tip);
+    QCOMPARE(QString::fromStdString(chart_->Chart().TipAt(ToQt(text->box).center())), tip);
 
     // Cooled the other way, at constant d as far as the list shows: −∞.
     ClickRow(5);
@@ -603,12 +603,12 @@ class StepsTabTest : public testing::ChartWindowFixture {
     QVERIFY(testing::Child<QLabel>(Panel(), "ProcessFigures")
                 ->toolTip()
                 .endsWith("按显热过程记为 ε = −∞。"));
-    QCOMPARE(chart_->Links().front().label, std::string("ε = −∞"));
+    QCOMPARE(chart_->Chart().Links().front().label, std::string("ε = −∞"));
     // A pair whose d changes by what the list shows keeps its ε, and no tooltip.
     ClickRow(W);
     ClickRow(4, Qt::ControlModifier);
     QCOMPARE(testing::Child<QLabel>(Panel(), "ProcessFigures")->toolTip(), QString());
-    QCOMPARE(chart_->Links().front().label,
+    QCOMPARE(chart_->Chart().Links().front().label,
              HeatMoistureRatioLabel(HeatMoistureRatio(At(W).state, c)));
   }
 

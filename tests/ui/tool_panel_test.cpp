@@ -107,10 +107,15 @@ class ToolPanelTest : public testing::ChartWindowFixture {
   void cleanup() { CloseChartWindow(); }
 
  private:
-  // The pixels of the chart's part of `window`, painted now.
+  // The pixels of `window`'s chart, painted now.
   static QImage ChartPixels(TChartWindow& window) {
     QApplication::processEvents();
-    return window.grab(window.ChartArea().toRect()).toImage();
+    return window.Chart().grab().toImage();
+  }
+  // Where the chart's view is in the window, in window pixels.
+  QRectF ChartPlace() const {
+    const TChartView& view = chart_->Chart();
+    return {QPointF(view.mapTo(chart_.get(), QPoint())), QSizeF(view.size())};
   }
 
   // How many pixels of the chart differ between this window and one that draws the same list
@@ -188,7 +193,7 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QCOMPARE(origin->parentB, Row(1).id);
     QCOMPARE(origin->amountA, 0.3);
     // Dashed lines to both parents and no process line from the state before it.
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     QCOMPARE(CountLinks(links, ChartLinkKind::MixParent, 2), std::size_t{2});
     QCOMPARE(CountLinks(links, ChartLinkKind::Process, 2), std::size_t{0});
     QCOMPARE(Restored(), Describe(*worksheet_));
@@ -299,7 +304,7 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 3 O → 2 N"));
     const QString figures = Child<QLabel>(Panel(), "ProcessFigures")->text();
     QVERIFY2(figures.contains(QStringLiteral("Δt = 12.00 ℃")), qPrintable(figures));
-    std::vector<ChartLink> links = chart_->Links();
+    std::vector<ChartLink> links = chart_->Chart().Links();
     QVERIFY(!links.empty() && links.front().kind == ChartLinkKind::Chosen);
     QCOMPARE(links.front().from, std::size_t{2});
     QCOMPARE(links.front().to, std::size_t{1});
@@ -311,7 +316,7 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     ClickRow(0, Qt::ControlModifier);
     ClickRow(0, Qt::ControlModifier);
     QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 2 N → 1 W"));
-    links = chart_->Links();
+    links = chart_->Chart().Links();
     QCOMPARE(links.front().from, std::size_t{1});
     QCOMPARE(links.front().to, std::size_t{0});
   }
@@ -348,7 +353,9 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QVERIFY(file.open(QIODevice::Append));
     for (int i = 0; i < 12; ++i) file.write("9,x,1,2\r\n");
     file.close();
-    chart_->ChooseFile = [csv](bool, const QString&) { return FileChoice{csv, {}}; };
+    chart_->ChooseFile = [csv](bool, const QString&, const QString&) {
+      return FileChoice{csv, {}};
+    };
     Click(chart_->StateList().ImportButton());
     QString skipped;
     for (int line = 4; line <= 15; ++line) {
@@ -388,11 +395,11 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     auto* sides = chart_->findChild<QSplitter*>("ChartSplitter");
     auto* list = chart_->findChild<QSplitter*>("ListSplitter");
     QVERIFY(sides != nullptr && list != nullptr);
-    const QRectF area = chart_->ChartArea();
+    const QRectF area = ChartPlace();
     QCOMPARE(area.left(), 0.0);
     QCOMPARE(area.width(), 720.0);
     QCOMPARE(area.bottom(), 600.0);
-    const QRectF plot = ToQt(chart_->Mapping().PlotRect());
+    const QRectF plot = ToQt(chart_->Chart().Mapping().PlotRect());
     const int listWidth = chart_->StateList().width();
     const int panelHeight = Panel().height();
 
@@ -410,9 +417,9 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     };
     // Far enough that the chart, which its height limits here, becomes narrower.
     drag(sides->handle(1), QPoint(-250, 0));
-    QCOMPARE(chart_->ChartArea(), QRectF(0, area.top(), 470, area.height()));
+    QCOMPARE(ChartPlace(), QRectF(0, area.top(), 470, area.height()));
     QCOMPARE(chart_->StateList().width(), listWidth + 250);
-    QVERIFY(ToQt(chart_->Mapping().PlotRect()).width() < plot.width());
+    QVERIFY(ToQt(chart_->Chart().Mapping().PlotRect()).width() < plot.width());
     QCOMPARE(ChartPixels(*chart_).size(),
              QSize(470, static_cast<int>(area.height())) * chart_->devicePixelRatio());
 
@@ -591,7 +598,9 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QVERIFY(exports.isValid());
     const QString csv = exports.filePath("design.csv");
     QCOMPARE(chart_->ExportTo(csv), "已导出到 " + QDir::toNativeSeparators(csv) + "。");
-    chart_->ChooseFile = [csv](bool, const QString&) { return FileChoice{csv, {}}; };
+    chart_->ChooseFile = [csv](bool, const QString&, const QString&) {
+      return FileChoice{csv, {}};
+    };
     Click(chart_->StateList().ImportButton());
     QCOMPARE(chart_->StateList().StatusLine()->text(), QString("已导入 2 个状态。"));
     ShowTab("送风量");
@@ -735,7 +744,7 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QVERIFY(origin->target == EpsilonTarget::SupplyTempDifference && origin->targetValue == 8);
 
     // Both drawn from N, written with their ε; both saved, each one undo step.
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     for (const std::size_t to : {std::size_t{2}, std::size_t{3}}) {
       const auto line = std::find_if(links.begin(), links.end(), [&](const ChartLink& k) {
         return k.kind == ChartLinkKind::EpsilonLine && k.to == to;
@@ -780,7 +789,7 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QCOMPARE(worksheet_->Count(), 3);
     QCOMPARE(Row(2).state.HumidityRatio, Row(1).state.HumidityRatio);
     QVERIFY(std::fabs(Row(2).state.DryBulbTemp - (epsilon > 0 ? 18 : 34)) < 1e-9);
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     const auto line = std::find_if(links.begin(), links.end(), [](const ChartLink& k) {
       return k.kind == ChartLinkKind::EpsilonLine;
     });
@@ -860,7 +869,7 @@ class ToolPanelTest : public testing::ChartWindowFixture {
             QStringLiteral("Δh = %1 kJ/kg").arg(QString::number(c.Enthalpy - w.Enthalpy, 'f', 2))),
         qPrintable(figures));
 
-    const std::vector<ChartLink> links = chart_->Links();
+    const std::vector<ChartLink> links = chart_->Chart().Links();
     QVERIFY(!links.empty() && links.front().kind == ChartLinkKind::Chosen);
     QCOMPARE(links.front().from, std::size_t{0});
     QCOMPARE(links.front().to, std::size_t{2});

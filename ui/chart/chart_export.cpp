@@ -8,13 +8,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTranslator>
+#include <QStandardPaths>
 #include <optional>
 
 #include "calc/report.hpp"
@@ -22,6 +20,7 @@
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/csv.hpp"
 #include "worksheet/csv_io.hpp"
+#include "worksheet/file_names.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -75,20 +74,21 @@ QString WriteWhole(const QString& path, const QByteArray& bytes) {
 
 QString TChartWindow::ExportTo(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const QRect area = ChartArea().toRect();
+  const QRect area = chart_->rect();
   std::optional<QByteArray> bytes;
   if (suffix == "csv") {
     bytes = WorksheetCsvBytes(worksheet_.States());
   } else if (suffix == "png") {
     // The pixels as shown, at the screen's ratio.
-    const QImage picture = ChartPicture();
+    const QImage picture = chart_->ChartPicture();
     QByteArray png;
     QBuffer buffer(&png);
     if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")) bytes = png;
   } else if (suffix == "svg") {
-    bytes = ChartSvg(Drawing(), area.size());
+    bytes = ChartSvg(chart_->Drawing(), area.size());
   } else if (suffix == "pdf") {
-    bytes = ChartPdf(Drawing(), area.size(), ExportHeading(drawnPressurePa_, QDate::currentDate()));
+    bytes = ChartPdf(chart_->Drawing(), area.size(),
+                     ExportHeading(chart_->DrawnPressurePa(), QDate::currentDate()));
   } else {
     return QString::fromUtf8(kExportSuffixText);
   }
@@ -96,18 +96,25 @@ QString TChartWindow::ExportTo(const QString& path) {
   return WriteWhole(path, *bytes);
 }
 
-FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& start,
                       const QString& dialogTitle) {
-  // Qt's words in the dialog (its columns, tooltips and menus) in Chinese while it is open; the
-  // main window keeps the platform's own. Our labels below are set whether or not they are found.
-  QTranslator qtTexts;
-  const bool translated = qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-                          QCoreApplication::installTranslator(&qtTexts);
+  // Qt's words in the dialog (its columns, tooltips and menus) in Chinese while it is open. Our
+  // labels below are set whether or not they are found.
+  const ChineseQtTexts qtTexts;
   const QString title = !dialogTitle.isEmpty() ? dialogTitle
                         : save                 ? QStringLiteral("导出")
                                                : QStringLiteral("导入");
-  QFileDialog dialog(parent, title, folder, filters);
+  QFileDialog dialog(parent, title, QString(), filters);
+  // A folder opens as it is; a file's path opens its folder with its name offered.
+  if (!start.isEmpty()) {
+    const QFileInfo at(start);
+    if (at.isDir()) {
+      dialog.setDirectory(at.absoluteFilePath());
+    } else {
+      dialog.setDirectory(at.absolutePath());
+      dialog.selectFile(at.fileName());
+    }
+  }
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // Replacing is asked below, of the name with its suffix, which the dialog does not know.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -132,19 +139,38 @@ FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const 
     if (question.clickedButton() == replace) break;
     choice = {};
   }
-  if (translated) QCoreApplication::removeTranslator(&qtTexts);
   return choice;
 }
 
+QString TChartWindow::ExportFolder() const {
+  if (!worksheet_.IsAutoSaved() && !worksheet_.FilePath().isEmpty()) {
+    return QFileInfo(worksheet_.FilePath()).absolutePath();
+  }
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString TChartWindow::DocumentName() const {
+  if (worksheet_.IsAutoSaved() || worksheet_.FilePath().isEmpty()) return QStringLiteral("焓湿图");
+  return QFileInfo(worksheet_.FilePath()).completeBaseName();
+}
+
+QString TChartWindow::ExportPath(const QString& name, const QString& suffix) const {
+  // The name is the design's or the file's, typed by whoever made the file: made safe, it is one
+  // file's name, so the path stays in the export folder.
+  return QDir(ExportFolder()).filePath(SafeFileName(name, DocumentName()) + suffix);
+}
+
 void TChartWindow::Export() {
-  const FileChoice choice = ChooseFile(true, kExportFilter);
+  const FileChoice choice = ChooseFile(true, kExportFilter, ExportPath(DocumentName(), {}));
   if (choice.path.isEmpty()) return;
   lastFolder_ = QFileInfo(choice.path).absolutePath();
   stateList_->ShowMessage(ExportTo(WithChosenSuffix(choice)));
 }
 
 void TChartWindow::Import() {
-  const FileChoice choice = ChooseFile(false, kImportFilter);
+  const FileChoice choice =
+      ChooseFile(false, kImportFilter, lastFolder_.isEmpty() ? ExportFolder() : lastFolder_);
   if (choice.path.isEmpty()) return;
   lastFolder_ = QFileInfo(choice.path).absolutePath();
   stateList_->ShowMessage(ImportWorksheetCsv(worksheet_, choice.path));

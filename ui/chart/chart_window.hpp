@@ -1,32 +1,28 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The chart window: the h–d chart (焓湿图) of chart/ painted at the program's pressure, with the
-// worksheet's states, and the worksheet's state list beside it (ui/worksheet/state_list.hpp). The
-// numbers and the geometry live in chart/; this window converts its places to Qt's types, paints
-// them and answers the pointer.
+// The chart window: the chart view (chart_view.hpp) with its buttons, and the worksheet's state
+// list beside it (ui/worksheet/state_list.hpp) with the tool panel under it. The window assembles
+// them, keeps its geometry and answers the 文件 menu and the exports; what the chart shows and
+// how the pointer moves it is the view's.
 
-#include <QImage>
-#include <QPointF>
-#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <optional>
 #include <vector>
 
-#include "chart/chart.hpp"
-#include "render/chart_export.hpp"
-#include "render/chart_painter.hpp"
-#include "render/chart_pictures.hpp"
+#include "render/report.hpp"
+#include "ui/chart/chart_print.hpp"
+#include "ui/chart/chart_view.hpp"
 #include "ui/toolkit/form.hpp"
 
-class QContextMenuEvent;
+class QAction;
 class QDate;
-class QMouseEvent;
 class QPainter;
+class QPrinter;
 class QPushButton;
 class QSplitter;
-class QWheelEvent;
 
 namespace nimbrel {
 
@@ -71,78 +67,61 @@ struct FileChoice {
 // The chart window's file dialog, in Chinese whatever the locale: `save` asks for a file to
 // export to (and, once the chosen type's suffix is added, whether to replace one that is there),
 // else for one to import. Qt's own dialog rather than the desktop's, so that its words are ours.
-// The dialog opens in `folder` (empty: the working folder).
+// The dialog opens at `start`: an existing folder, or a file's path, whose folder it opens in
+// with the file's name offered (empty: the working folder).
 // `title` names the dialog and its button (empty: 导出 or 导入).
-FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& folder,
+FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const QString& start,
                       const QString& title = {});
 
-// The tooltip over the chart where no state is near: the air at the pointer, with its values, or
-// fog beyond the saturation curve, with the pointer's d and h.
-inline constexpr const char* kPointerTipText = "指针处（Ctrl+单击添加此状态）";
-inline constexpr const char* kFogTipText = "指针处在饱和曲线以外（雾区）";
 // The chart's buttons and the line beside them that says how to move the chart.
 inline constexpr const char* kFullChartText = "全图";
 inline constexpr const char* kFitStatesText = "适合状态";
 inline constexpr const char* kChartHintText = "滚轮缩放，中键或按住空格拖动平移，Ctrl+单击添加状态";
 
-// The chart window, titled "焓湿图": the chart at the pressure `pressurePa` refers to, with the
-// worksheet's states (each placed by its own pressure) and the lines of their processes, and the
-// state list on its right with the tool panel (ui/worksheet/tool_panel.hpp) under it, each
-// side's share set by the user with splitters. It follows the worksheet (every change draws
-// again) and the pressure (Refresh when its owner changed it, and at the latest on the next
-// paint), shows a state's values in a tooltip (and the values of the air at the pointer where no
-// state is near), rings the states selected in the list, selects a state's row when its point is
-// clicked and offers "复制图像" (the chart area's picture to the clipboard) in its context menu.
-// Ctrl+Z and Ctrl+Shift+Z undo and redo the worksheet's changes.
-//
-// The chart moves: the wheel zooms about the pointer, a drag with the middle button or with Space
-// held moves it, Home and 全图 show the full chart again, 适合状态 the worksheet's states; lines,
-// scales and labels are drawn for the part in view. Ctrl+click adds the state at the pointer.
-// The worksheet and the pressure must outlive it.
+// The chart window, titled "焓湿图": the chart view (TChartView) at the pressure `pressurePa`
+// refers to, under its buttons 全图 and 适合状态, and the state list on its right with the tool
+// panel (ui/worksheet/tool_panel.hpp) under it, each side's share set by the user with splitters.
+// Ctrl+Z and Ctrl+Shift+Z undo and redo the worksheet's changes. The worksheet and the pressure
+// must outlive it.
 class TChartWindow : public TForm {
  public:
   TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidget* parent = nullptr);
   ~TChartWindow() override;
 
+  // The chart, left of the splitter between it and the state list with the tool panel, under
+  // the chart's buttons.
+  TChartView& Chart() const { return *chart_; }
   // The state list beside the chart.
   TStateList& StateList() const { return *stateList_; }
   // The tool panel under the state list.
   TToolPanel& ToolPanel() const { return *toolPanel_; }
-  // The part of the window the chart is painted in: the left side of the splitter between the
-  // chart and the state list with the tool panel, under the chart's buttons, in window pixels.
-  QRectF ChartArea() const;
   // The window's geometry, its splitters' places and the part of the chart in view are read from
   // the settings file `path` (INI) now, when it holds them, and written there whenever the window
   // is hidden and when it is destroyed. Not called: the window remembers nothing.
   void RememberGeometryIn(const QString& path);
-  // The chart's mapping at the window's present size and view.
-  ChartMapping Mapping() const;
-
-  // The part of the chart in view; the full chart at first.
-  const ChartView& View() const { return view_; }
-  // Shows `view` (as ClampView makes it): builds the lines for it and draws again.
-  void SetView(const ChartView& view);
-  // Home and 全图: the full chart.
-  void ShowFullChart();
-  // 适合状态: the closest view with every state drawn in it and a margin around them
-  // (FitView); the full chart when none is drawn.
-  void FitStates();
-  // The chart's buttons above it.
+  // The chart's buttons above it: 全图 shows the full chart, 适合状态 the worksheet's states
+  // (TChartView::ShowFullChart, FitStates).
   QPushButton* FullChartButton() const { return fullChart_; }
   QPushButton* FitStatesButton() const { return fitStates_; }
-  // Ctrl+click: adds the state at `point` (window pixels, inside the frame) to the worksheet: its
-  // (d, h) at the pressure in use, with the recipe of mode 0 (已知 QE,D) for that h and d, and
-  // says so in the state list's status line (kStateAddedText), or why not (the solver's refusal:
-  // air beyond saturation, for one), changing nothing.
-  void AddStateAt(const QPointF& point);
 
-  // Asks the user for a file: `save` for 导出… (a file to write), else for 导入… (one to read),
-  // offering the file types of `filters` (QFileDialog's form, ";;" between them). Returns the
-  // path as chosen (empty when the user cancels) with the type chosen with it. The program asks
-  // with AskForFile, opened in LastFolder; tests put their own choice here.
-  std::function<FileChoice(bool save, const QString& filters)> ChooseFile;
-  // The folder of the last file chosen for 导出… or 导入… in this window; empty before the first.
+  // Asks the user for a file: `save` for an export (a file to write), else for 导入… (one to
+  // read), offering the file types of `filters` (QFileDialog's form, ";;" between them), opened
+  // at `start` (AskForFile's: for an export ExportPath, for 导入… the last folder chosen or
+  // ExportFolder). Returns the path as chosen (empty when the user cancels) with the type chosen
+  // with it. The program asks with AskForFile; tests put their own choice here.
+  std::function<FileChoice(bool save, const QString& filters, const QString& start)> ChooseFile;
+  // The folder of the last file chosen in this window's file dialogs; empty before the first.
   const QString& LastFolder() const { return lastFolder_; }
+  // The folder every export opens in: the design file's, or the documents folder
+  // (QStandardPaths::DocumentsLocation, the home folder where there is none) for the auto-saved
+  // worksheet.
+  QString ExportFolder() const;
+  // The file an export offers: `name` made one safe file name (SafeFileName, DocumentName when
+  // nothing is left of it) with `suffix` ("" when the dialog's type adds it), in ExportFolder.
+  QString ExportPath(const QString& name, const QString& suffix) const;
+  // The name the chart and the list are offered under: the design file's name without its
+  // suffix, or 焓湿图 for the auto-saved worksheet.
+  QString DocumentName() const;
   // Design files (.nimbrel) through the 文件 menu beside the list: 新建… starts an empty design
   // in a new file, 打开… opens one, 另存为… keeps the design in a file of the user's choosing;
   // each makes that file the document's (Worksheet::OpenFile, NewFile, SaveAs), adds it to the
@@ -163,8 +142,8 @@ class TChartWindow : public TForm {
   // worksheet, else the file's name), with （只读） when changes are not saved.
   QString TitleText() const;
   // Writes what the file's suffix asks for (in any letter case): .csv the state list (the
-  // worksheet's CSV), .png the chart area as shown, .svg the chart area as a scalable picture of
-  // the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
+  // worksheet's CSV), .png the chart as the view shows it, .svg the same as a scalable picture
+  // of the same size in pixels, titled "焓湿图", .pdf the chart on an A4 landscape page under
   // ExportHeading with today's date. Each is written beside its place first and replaces an
   // existing file only once written whole, so a failed export leaves the folder as it was.
   // Returns the message for the status line: kExportedText, kExportNoFolderText,
@@ -173,9 +152,9 @@ class TChartWindow : public TForm {
   // suffix (nothing written).
   QString ExportTo(const QString& path);
   // 导出… and 导入…: a file from ChooseFile, then ExportTo or the worksheet's CSV import, with
-  // the outcome (the rows skipped, with their line numbers) in the status line. A name to export
-  // to without one of ExportTo's suffixes takes the suffix of the chosen type: "design" with the
-  // PNG type is written to design.png.
+  // the outcome (the rows skipped, with their line numbers) in the status line. 导出… offers
+  // DocumentName. A name to export to without one of ExportTo's suffixes takes the suffix of the
+  // chosen type: "design" with the PNG type is written to design.png.
   void Export();
   void Import();
   // Writes the report of the system design `chain` (DesignOrigin::chain) to `path`: the A4 PDF
@@ -186,103 +165,67 @@ class TChartWindow : public TForm {
   // chain the list does not hold, kReportRefusedText for a design that cannot be worked out now,
   // ExportTo's refusals for the PDF, kReportWithoutLoadsText when only the CSV failed.
   QString WriteDesignReport(const QString& path, std::uint64_t chain);
+  // 打印…: asks with AskToPrint what to print and on which printer, offering `offered`, prints it
+  // there with PrintOn and says the outcome in the status line. The 文件 menu's 打印… (PrintAction,
+  // Ctrl+P anywhere in the window) offers the report of the design the 系统设计 tab shows, or the
+  // chart where it shows none; the chart's context menu offers the chart.
+  void Print(PrintContent offered);
+  // 文件 → 打印… with its shortcut Ctrl+P.
+  QAction* PrintAction() const { return printAction_; }
+  // Prints `content` on `printer` as it is set up (its page size, orientation, margins and
+  // resolution): the chart as the view shows it on one page under ExportHeading with today's
+  // date, scaled to the page (PaintChartPage); or the report (render/report.hpp) of the design
+  // the 系统设计 tab shows, or of every design in the list. Returns the message for the status
+  // line: kPrintedToFileText or kPrintedText; kPrintNotCreatedText for a file that cannot be
+  // made, kPrintNoPrinterText when the printer would not start, kPrintIncompleteText when it did
+  // not take every page, kPrintNoDesignText for a report without a design, kPrintRefusedText
+  // with the report's reason for a design that cannot be worked out now.
+  QString PrintOn(QPrinter& printer, PrintContent content);
+  // Asks what to print and on which printer: TPrintChoice, offering `offered`, then Qt's print
+  // dialog for `printer` (MakePrintDialog) or its print preview, which paints with PrintOn and
+  // prints from there itself, saying so in the status line. `printer` comes set for A4 at high
+  // resolution; the dialogs turn it portrait for the report and landscape for the chart and name
+  // the job after what is printed. Returns what to print on `printer` now, or nothing (cancelled,
+  // or printed from the preview). Tests put their own here.
+  std::function<std::optional<PrintContent>(QPrinter& printer, PrintContent offered)> AskToPrint;
   // 导出设计报告…: the design whose loads the 系统设计 tab shows, to a PDF file from ChooseFile
-  // (".pdf" added to a name without it), with WriteDesignReport's outcome in the status line.
+  // (offered as the design's name, ".pdf" added to a name without it), with WriteDesignReport's
+  // outcome in the status line.
   void ExportDesignReport();
-  // The lines as last built.
-  const ChartLines& Lines() const { return lines_; }
-  // The pressure (Pa) the lines were last built for.
-  double DrawnPressurePa() const { return drawnPressurePa_; }
-  // The worksheet's states in order, placed on the chart at the present size.
-  std::vector<ChartMarker> Markers() const;
-  // The lines drawn between them (worksheet/links.hpp), for the rows selected in the list.
-  std::vector<ChartLink> Links() const;
-  // The tooltip text for the state drawn nearest to `point` (window pixels) within a few pixels;
-  // else, over the chosen pair's ε written as ±∞ for a d that barely changed, its exact figure
-  // (ExactHeatMoistureRatioTip); else, inside the frame, the air at the pointer: kPointerTipText
-  // and the value lines of mode 0 for its (d, h) at the pressure in use, or kFogTipText with its
-  // d and h where no such air exists; else an empty text.
-  std::string TipAt(const QPointF& point) const;
-  // The labels as the window paints them at its present size, pressure and states: the chart's
-  // label layout measured in the window's fonts, kept clear of the newest state's value box. Worked
-  // out again only when one of those changed.
-  const ChartLabelLayout& Labels() const;
-  // Where the newest state's value box is drawn (empty without states), as laid out with Labels.
-  QRectF ValueBoxRect() const {
-    Labels();
-    return pictures_.Values().box;
-  }
-  // The size in pixels of a label's text in the window's font for its kind, its design size
-  // times `scale` (ChartTextScale).
-  static TextSize MeasureLabel(const std::string& text, ChartLabelKind kind, double scale);
-  // MeasureLabel at the present size's text scale, as the window lays its labels out.
-  TextMeasure LabelMeasure() const;
-
-  // Rebuilds the lines when the pressure changed and draws again.
-  void Refresh();
-  // What the chart area shows, for a painter of its own: the states, the lines for the rows
-  // selected in the list, the pressure the lines were built for, the view, the newest state
-  // marked and the selected rows ringed.
-  ChartDrawing Drawing() const;
-  // The chart area as shown, in device pixels: what 复制图像 copies and a PNG export writes.
-  QImage ChartPicture();
-  // Puts ChartPicture on the clipboard.
-  void CopyImage();
 
  protected:
-  bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Builds the lines again when the pressure or the view is not the one they were built for.
-  void FollowPressure();
-  // The worksheet's states as the chart takes them.
-  std::vector<ChartState> ChartStates() const;
   void SaveGeometry() const;
   // The splitter between the state list and the tool panel.
   QSplitter& ListSplitter() const;
-  // Where the chart is drawn now: the window's size and pixel ratio, ChartArea, Mapping and the
-  // lines as last built.
-  ChartScene Scene() const;
-
-  Worksheet& worksheet_;
-  QSplitter* sides_;    // the chart | the list over the panel
-  QWidget* chartPane_;  // the chart's place on its side, under its buttons
-  QPushButton* fullChart_;
-  QPushButton* fitStates_;
-  TStateList* stateList_;
-  TToolPanel* toolPanel_;
   // The 文件 menu with its recent files, built anew when it opens; the title after a change of
   // the document's file.
   void FillFileMenu();
   void ShowTitle();
   void RememberDesign(const QString& path);
+  // The print dialogs, as AskToPrint asks by default.
+  std::optional<PrintContent> AskWithPrintDialogs(QPrinter& printer, PrintContent offered);
+  // The name of what `content` prints: the design's, or the document's (DocumentName; 设计报告
+  // for the reports of the auto-saved worksheet).
+  QString PrintName(PrintContent content) const;
+  // The report of the designs `chains` as the document holds them now, named as the list names
+  // them, with the document's file name and today's date.
+  DesignReportInput ReportInput(const std::vector<std::uint64_t>& chains) const;
 
+  Worksheet& worksheet_;
+  const double& pressurePa_;
+  QSplitter* sides_;  // the chart | the list over the panel
+  QPushButton* fullChart_;
+  QPushButton* fitStates_;
+  TStateList* stateList_;
+  TToolPanel* toolPanel_;
+  TChartView* chart_;
+  QAction* printAction_;
   QString settingsPath_;
   QString lastFolder_;
-  const double& pressurePa_;
-  ChartView view_ = ChartView::Full();
-  ChartLines lines_;
-  double drawnPressurePa_ = 0;
-  // The label layout and the pictures of the chart, worked out again only when the scene or the
-  // worksheet's content (its states, the selection) changed.
-  mutable ChartPictures pictures_;
-  bool paintFailed_ = false;  // the last paint ended in an error, which has been reported
-  // A move of the chart under way: where the drag began (window pixels) and the view then.
-  bool panning_ = false;
-  QPointF panFrom_;
-  ChartView panView_;
-  bool spaceHeld_ = false;  // Space is down: a drag with the left button moves the chart
 };
 
 }  // namespace nimbrel

@@ -62,6 +62,8 @@ void TChartWindow::FillFileMenu() {
   menu->addAction(QStringLiteral("打开…"), this, [this] { Dispatch([this] { OpenDesign(); }); });
   menu->addAction(QStringLiteral("另存为…"), this,
                   [this] { Dispatch([this] { SaveDesignAs(); }); });
+  menu->addSeparator();
+  menu->addAction(printAction_);
   const QStringList recent = RecentDesigns();
   if (!recent.isEmpty()) {
     menu->addSeparator();

@@ -28,11 +28,7 @@ QString TChartWindow::WriteDesignReport(const QString& path, std::uint64_t chain
   const auto& states = worksheet_.States();
   const std::vector<int> rows = DesignChainRows(states, chain);
   if (rows.empty()) return QString::fromUtf8(kReportNoDesignText);
-  DesignReportInput in;
-  in.states = states;
-  in.designs = {{chain, DesignName(states, {}, chain)}};
-  if (!worksheet_.IsAutoSaved()) in.fileName = QFileInfo(worksheet_.FilePath()).fileName();
-  in.date = QDate::currentDate();
+  const DesignReportInput in = ReportInput({chain});
 
   const QFileInfo info(path);
   if (!info.absoluteDir().exists()) {
@@ -79,13 +75,26 @@ QString TChartWindow::WriteDesignReport(const QString& path, std::uint64_t chain
   return QString::fromUtf8(kReportExportedText).arg(Native(path), Native(csvPath));
 }
 
+DesignReportInput TChartWindow::ReportInput(const std::vector<std::uint64_t>& chains) const {
+  DesignReportInput in;
+  in.states = worksheet_.States();
+  for (const std::uint64_t chain : chains) {
+    in.designs.push_back({chain, DesignName(in.states, {}, chain)});
+  }
+  if (!worksheet_.IsAutoSaved()) in.fileName = QFileInfo(worksheet_.FilePath()).fileName();
+  in.date = QDate::currentDate();
+  return in;
+}
+
 void TChartWindow::ExportDesignReport() {
   const std::optional<std::uint64_t> chain = toolPanel_->DesignTab().ShownChain();
   if (!chain) {
     stateList_->ShowMessage(QString::fromUtf8(kReportNoDesignText));
     return;
   }
-  const FileChoice choice = ChooseFile(true, QStringLiteral("PDF 文档 (*.pdf)"));
+  const FileChoice choice =
+      ChooseFile(true, QStringLiteral("PDF 文档 (*.pdf)"),
+                 ExportPath(DesignName(worksheet_.States(), {}, *chain), QStringLiteral(".pdf")));
   if (choice.path.isEmpty()) return;
   lastFolder_ = QFileInfo(choice.path).absolutePath();
   QString path = choice.path;

@@ -180,7 +180,7 @@ void TForm1::CommitPressure(const std::string& kpaText) {
   // Read as the pressure entry reads it; a refused text throws before anything changes.
   AtmosphericPressure = PressureFromKPaText(kpaText);
   StatusBar1->SetFieldText(PressureText(AtmosphericPressure));
-  if (chartWindow_) chartWindow_->Refresh();
+  if (chartWindow_) chartWindow_->Chart().Refresh();
 }
 
 void TForm1::SetPressureText(const std::string& kpaText) {
