@@ -272,6 +272,11 @@ class DesignTabTest : public testing::ChartWindowFixture {
     QCOMPARE(LoadCell("校核 G·(h_N − h_O)"), QString::number(check, 'f', 3));
     QCOMPARE(LoadCell("室内负荷 Q"), QString::number(typed.q.toDouble(), 'f', 3));
     if (!winter) QCOMPARE(LoadCell("表冷器冷量"), QString::number(expected.coilKw, 'f', 3));
+    // A part the design does not have shows "—", never 0.000: no reheat at the machine dew
+    // point, after steam, or in 二次回风.
+    const bool reheats =
+        winter ? humidifier == Humidifier::WaterSpray : typed.design == 0 && !typed.dt.isEmpty();
+    QCOMPARE(LoadCell("再热量") == "—", !reheats);
     QCOMPARE(Restored(), Describe(*worksheet_));
 
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -297,6 +302,13 @@ class DesignTabTest : public testing::ChartWindowFixture {
         << "冬季设计的室内热负荷Q必须小于0：房间失热，请输入负值（kW）";
     QTest::newRow("a volume of no air")
         << Typed{0, "25", "9", "0", true, "8", 0, ""} << "新风量必须大于0：请输入新风量（m³/h）";
+    // The moisture load is typed in kg/h, and refused in that unit.
+    QTest::newRow("a room that takes moisture")
+        << Typed{0, "25", "-1", "20", false, "8", 0, ""}
+        << "室内湿负荷W不能小于0：请输入房间的散湿量（kg/h）";
+    QTest::newRow("fan coils with all the supply air fresh")
+        << Typed{3, "25", "9", "100", false, "8", 0, ""}
+        << "新风量不小于送风量，风机盘管没有风量可处理：请减小新风量，或减小送风温差以加大送风量";
     QTest::newRow("Q left empty") << Typed{0, "", "9", "20", false, "8", 0, ""}
                                   << "请输入室内负荷 Q。";
     QTest::newRow("no summer design to take G from")
