@@ -9,6 +9,7 @@
 #include "ui/worksheet/design_tab.hpp"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -271,6 +272,11 @@ class DesignTabTest : public testing::ChartWindowFixture {
     QCOMPARE(LoadCell("校核 G·(h_N − h_O)"), QString::number(check, 'f', 3));
     QCOMPARE(LoadCell("室内负荷 Q"), QString::number(typed.q.toDouble(), 'f', 3));
     if (!winter) QCOMPARE(LoadCell("表冷器冷量"), QString::number(expected.coilKw, 'f', 3));
+    // A part the design does not have shows "—", never 0.000: no reheat at the machine dew
+    // point, after steam, or in 二次回风.
+    const bool reheats =
+        winter ? humidifier == Humidifier::WaterSpray : typed.design == 0 && !typed.dt.isEmpty();
+    QCOMPARE(LoadCell("再热量") == "—", !reheats);
     QCOMPARE(Restored(), Describe(*worksheet_));
 
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -296,6 +302,13 @@ class DesignTabTest : public testing::ChartWindowFixture {
         << "冬季设计的室内热负荷Q必须小于0：房间失热，请输入负值（kW）";
     QTest::newRow("a volume of no air")
         << Typed{0, "25", "9", "0", true, "8", 0, ""} << "新风量必须大于0：请输入新风量（m³/h）";
+    // The moisture load is typed in kg/h, and refused in that unit.
+    QTest::newRow("a room that takes moisture")
+        << Typed{0, "25", "-1", "20", false, "8", 0, ""}
+        << "室内湿负荷W不能小于0：请输入房间的散湿量（kg/h）";
+    QTest::newRow("fan coils with all the supply air fresh")
+        << Typed{3, "25", "9", "100", false, "8", 0, ""}
+        << "新风量不小于送风量，风机盘管没有风量可处理：请减小新风量，或减小送风温差以加大送风量";
     QTest::newRow("Q left empty") << Typed{0, "", "9", "20", false, "8", 0, ""}
                                   << "请输入室内负荷 Q。";
     QTest::newRow("no summer design to take G from")
@@ -315,6 +328,161 @@ class DesignTabTest : public testing::ChartWindowFixture {
     QVERIFY(Tab().Result()->styleSheet().contains("#c00000"));
     QCOMPARE(Describe(*worksheet_), before);
     QCOMPARE(worksheet_->UndoStack().count(), steps);
+  }
+
+  // The tab opens with the usual choices made: the fresh air as a fraction (20 %), the supply at
+  // a temperature difference, winter's G from the summer design; so Q alone designs.
+  void theTabStartsWithTheUsualChoices() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    QVERIFY(Inputs().ByFraction()->isChecked());
+    QVERIFY(!Inputs().ByVolume()->isChecked() && !Inputs().ByMass()->isChecked());
+    QVERIFY(Inputs().BySupplyTemp()->isChecked());
+    QVERIFY(!Inputs().AtDewPoint()->isChecked());
+    QVERIFY(Inputs().SupplyMassFromSummer()->isChecked());
+    QCOMPARE(Inputs().FreshAirFraction()->text(), QString("20"));
+    Type(Inputs().HeatLoad(), "25");
+    Click(Tab().DesignButton());
+    QCOMPARE(Tab().Result()->text(), QString("已添加一次回风（夏季）的状态 3 C、4 L、5 O。"));
+  }
+
+  // 风机盘管加新风 typed into the tab, the fresh air in kg/s: L, M and O are the library's to the
+  // bit, the load table gives its figures at their precision with "—" for nothing; an edit of W
+  // moves L, M and O as one step; the file opened again holds the same design, and the tab shows
+  // its inputs.
+  void aFanCoilDesignMovesAsOneAndComesBackFromItsFile() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Choose(Inputs().Design(), 3);
+    QCOMPARE(Inputs().Design()->currentText(), QString("风机盘管加新风（夏季）"));
+    QVERIFY(Inputs().TreatmentChoice()->isEnabled());
+    Choose(Inputs().TreatmentChoice(), 2);
+    Type(Inputs().HeatLoad(), "25");
+    Type(Inputs().MoistureLoad(), "9");
+    Click(Inputs().ByMass());
+    Type(Inputs().FreshAirMass(), "0.5");
+    const double vW = Row(0).state.SpecVolume;
+    QCOMPARE(Inputs().FreshAirConversion()->text(),
+             QString("按室外状态 W 的比容 %1 m³/kg：0.5000 kg/s = %2 m³/h")
+                 .arg(QString::number(vW, 'f', 4), QString::number(0.5 * 3600 * vW, 'f', 1)));
+    Click(Tab().DesignButton());
+    QCOMPARE(Tab().Result()->text(), QString("已添加风机盘管加新风（夏季）的状态 3 L、4 M、5 O。"));
+
+    const auto library = [this](const MoistAirState& w) {
+      return FanCoilWithFreshAir({w,
+                                  Row(1).state,
+                                  {25, static_cast<double>(9 / 3600.0L)},
+                                  0.5,
+                                  FreshAirTreatment::ToTakeRoomMoisture,
+                                  8.0,
+                                  0.9},
+                                 kPa);
+    };
+    const auto expectChain = [this](const FanCoilDesign& d) {
+      QVERIFY(SameBits(Row(2).state, d.FreshAirLeaving));
+      QVERIFY(SameBits(Row(3).state, d.FanCoilLeaving));
+      QVERIFY(SameBits(Row(4).state, d.Supply));
+    };
+    const FanCoilDesign d = library(Row(0).state);
+    expectChain(d);
+    const auto fixed = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+    const std::pair<const char*, QString> cells[] = {
+        {"送风量 G", fixed(d.SupplyMassKgPerS, 4)},
+        {"新风量 G_W", "0.5000"},
+        {"风机盘管风量 G_F", fixed(d.FanCoilMassKgPerS, 4)},
+        {"新风表冷器冷量", fixed(d.FreshAirCoilKw, 3)},
+        {"新风冷凝水量", fixed(d.FreshAirCondensateKgPerS * 3600, 2)},
+        {"风机盘管冷量", fixed(d.FanCoilKw, 3)},
+        {"风机盘管冷凝水量", "0.00"},  // the fresh air takes all the moisture: the coils run dry
+        {"新风负荷", fixed(d.FreshAirKw, 3)},
+        {"冷量合计（新风表冷器＋风机盘管）", fixed(d.FreshAirCoilKw + d.FanCoilKw, 3)},
+        {"校核 Q＋新风负荷", fixed(25 + d.FreshAirKw, 3)},
+    };
+    for (const auto& [item, text] : cells) QCOMPARE(LoadCell(item), text);
+
+    // W edited in its recipe editor: L, M and O move together, as one step.
+    const int steps = worksheet_->UndoStack().count();
+    TRecipeEditor* editor = OpenEditor(0);
+    QVERIFY(editor != nullptr);
+    Type(editor->findChild<QLineEdit*>("RecipeFirst"), "36");
+    Type(editor->findChild<QLineEdit*>("RecipeSecond"), "50");
+    PressOk(editor);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    expectChain(library(SolveKnownCondition(DryBulbRelHumidity, 36, 50, kPa)));
+    const QString edited = Describe(*worksheet_);
+
+    // The file opened again by a new window.
+    worksheet_->WaitUntilSaved();
+    chart_.reset();
+    worksheet_ = std::make_unique<Worksheet>(folder_->path());
+    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
+    chart_->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart_.get()));
+    QTRY_COMPARE(Describe(*worksheet_), edited);
+    ShowDesignTab();
+    QTRY_COMPARE(Inputs().Design()->currentText(), QString("风机盘管加新风（夏季）"));
+    QCOMPARE(Inputs().TreatmentChoice()->currentText(), QString("新风承担室内全部湿负荷"));
+    QVERIFY(Inputs().ByMass()->isChecked());
+    QCOMPARE(Inputs().FreshAirMass()->text(), QString("0.5"));
+    QCOMPARE(Inputs().HeatLoad()->text(), QString("25"));
+    QCOMPARE(Inputs().TempDifference()->text(), QString("8"));
+    QCOMPARE(LoadCell("风机盘管冷凝水量"), QString("0.00"));
+  }
+
+  // The winter designs the tab builds beyond spray and steam: heating only, and the fresh air
+  // preheated before a spray or steam. The chain holds only the parts there are, and the load
+  // table gives "—" for the others.
+  void theWinterTabBuildsHeatingOnlyAndPreheat_data() {
+    QTest::addColumn<int>("humidifier");
+    QTest::addColumn<bool>("preheat");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("heating only") << 2 << false << "已添加一次回风（冬季）的状态 3 C、4 O。";
+    QTest::newRow("preheat and spray")
+        << 0 << true << "已添加一次回风（冬季）的状态 3 W'、4 C、5 L、6 O。";
+    QTest::newRow("preheat and steam")
+        << 1 << true << "已添加一次回风（冬季）的状态 3 W'、4 C、5 M、6 O。";
+  }
+  void theWinterTabBuildsHeatingOnlyAndPreheat() {
+    QFETCH(int, humidifier);
+    QFETCH(bool, preheat);
+    QFETCH(QString, result);
+    AddOutdoorAndRoom(true);
+    ShowDesignTab();
+    Enter(Typed{2, "-15", "3.6", "30", false, "", humidifier, "2.2626"});
+    QCOMPARE(Inputs().Preheat()->isChecked(), false);
+    if (preheat) {
+      Click(Inputs().Preheat());
+      Type(Inputs().PreheatTemp(), "5");
+    }
+    Click(Tab().DesignButton());
+    QCOMPARE(Tab().Result()->text(), result);
+
+    const auto kind = static_cast<Humidifier>(humidifier);
+    const WinterDesign d = PrimaryReturnWinter({Row(0).state,
+                                                Row(1).state,
+                                                {-15, static_cast<double>(3.6 / 3600.0L)},
+                                                2.2626,
+                                                0.3,
+                                                kind,
+                                                0.9,
+                                                100,
+                                                preheat ? std::optional<double>(5) : std::nullopt},
+                                               kPa);
+    QVERIFY(SameBits(Row(worksheet_->Count() - 1).state, d.Supply));
+    if (preheat) QVERIFY(SameBits(Row(2).state, d.Preheated));
+    const auto fixed = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+    const QString none("—");
+    QCOMPARE(LoadCell("新风预热量"), preheat ? fixed(d.PreheaterKw, 3) : none);
+    QCOMPARE(LoadCell("一次加热量"), d.HeaterKw > 0 ? fixed(d.HeaterKw, 3) : none);
+    QCOMPARE(LoadCell("再热量"), kind == Humidifier::WaterSpray ? fixed(d.ReheatKw, 3) : none);
+    QCOMPARE(LoadCell("加湿量"),
+             kind == Humidifier::None ? none : fixed(d.HumidifierKgPerS * 3600, 2));
+    QCOMPARE(LoadCell("蒸汽加湿热量"),
+             kind == Humidifier::Steam ? fixed(d.HumidifierHeatKw, 3) : none);
+    QCOMPARE(LoadCell("室内达到的含湿量"), fixed(d.RoomHumidityRatio, 2));
+    QCOMPARE(LoadCell("加热合计（预热＋加热＋再热＋蒸汽）"),
+             fixed(d.PreheaterKw + d.HeaterKw + d.ReheatKw + d.HumidifierHeatKw, 3));
   }
 
   // 取夏季设计: a winter design takes G of the summer design in the list, to the bit.

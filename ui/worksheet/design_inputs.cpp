@@ -2,13 +2,17 @@
 #include "ui/worksheet/design_inputs.hpp"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <exception>
+#include <vector>
 
+#include "calc/number_text.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/tab_support.hpp"
 #include "worksheet/designs.hpp"
@@ -36,9 +40,11 @@ TDesignInputs::TDesignInputs(QWidget* parent) : QWidget(parent) {
   setObjectName("DesignInputs");
   design_ = new QComboBox(this);
   design_->setObjectName("DesignKind");
+  // In the order the designs came: the textbook all-air designs, then the fan coils and 直流式.
   for (const SystemDesign d :
        {SystemDesign::PrimaryReturnSummer, SystemDesign::SecondaryReturnSummer,
-        SystemDesign::PrimaryReturnWinter}) {
+        SystemDesign::PrimaryReturnWinter, SystemDesign::FanCoilWithFreshAir,
+        SystemDesign::OnceThroughSummer, SystemDesign::OnceThroughWinter}) {
     design_->addItem(SystemDesignTitle(d), static_cast<int>(d));
   }
   heatLoad_ = Field(this, "DesignHeatLoad");
@@ -46,36 +52,55 @@ TDesignInputs::TDesignInputs(QWidget* parent) : QWidget(parent) {
   moistureLoad_ = Field(this, "DesignMoistureLoad", QStringLiteral("0"));
   moistureLoad_->setToolTip(QStringLiteral("房间的散湿量（kg/h）"));
   byFraction_ = Choice(this, "DesignByFraction", QStringLiteral("新风比"));
-  byFraction_->setChecked(true);
   fraction_ = Field(this, "DesignFreshAirFraction", QStringLiteral("20"));
   fraction_->setToolTip(Name(kDesignFreshAirFractionName) + u'：' + kPercentRule);
   byVolume_ = Choice(this, "DesignByVolume", QStringLiteral("新风量 (m³/h)"));
   volume_ = Field(this, "DesignFreshAirVolume");
   volume_->setToolTip(QStringLiteral("室外状态下的新风体积流量"));
+  byMass_ = Choice(this, "DesignByMass", QStringLiteral("新风量 (kg/s)"));
+  mass_ = Field(this, "DesignFreshAirMass");
+  mass_->setToolTip(QStringLiteral("新风的干空气质量流量"));
+  conversion_ = new QLabel(this);
+  conversion_->setObjectName("DesignFreshAirConversion");
+  treatment_ = new QComboBox(this);
+  treatment_->setObjectName("DesignTreatment");
+  for (const FreshAirTreatment t :
+       {FreshAirTreatment::ToRoomEnthalpy, FreshAirTreatment::ToRoomHumidityRatio,
+        FreshAirTreatment::ToTakeRoomMoisture}) {
+    treatment_->addItem(FreshAirTreatmentTitle(t), static_cast<int>(t));
+  }
   bySupplyTemp_ = Choice(this, "DesignBySupplyTemp", QStringLiteral("送风温差 Δt₀ (K)"));
-  bySupplyTemp_->setChecked(true);
   tempDifference_ = Field(this, "DesignTempDifference", QStringLiteral("8"));
   atDewPoint_ = Choice(this, "DesignAtDewPoint", QStringLiteral("露点送风"));
   dewPointHumidity_ = Field(this, "DesignDewPointHumidity", QStringLiteral("90"));
   dewPointHumidity_->setToolTip(QStringLiteral("表冷器出口（冬季：喷水后）空气的相对湿度：") +
                                 kPercentRule);
+  preheat_ = new QCheckBox(QStringLiteral("新风预热到 (℃)"), this);
+  preheat_->setObjectName("DesignPreheat");
+  preheatTemp_ = Field(this, "DesignPreheatTemp", QStringLiteral("5"));
+  preheatTemp_->setToolTip(
+      QStringLiteral("新风在与回风混合前等含湿量加热到的温度，防止起雾、结霜"));
   humidifier_ = new QComboBox(this);
   humidifier_->setObjectName("DesignHumidifier");
   humidifier_->addItem(QStringLiteral("喷水加湿"), static_cast<int>(Humidifier::WaterSpray));
   humidifier_->addItem(QStringLiteral("蒸汽加湿"), static_cast<int>(Humidifier::Steam));
+  humidifier_->addItem(QStringLiteral("不加湿（只加热）"), static_cast<int>(Humidifier::None));
   steamTemp_ = Field(this, "DesignSteamTemp", QStringLiteral("100"));
   fromSummer_ = Choice(this, "DesignSupplyMassFromSummer", QStringLiteral("取夏季设计"));
-  fromSummer_->setChecked(true);
   typed_ = Choice(this, "DesignSupplyMassTyped", QStringLiteral("输入 (kg/s)"));
   supplyMass_ = Field(this, "DesignSupplyMass");
-  // Each pair of choices is a group of its own: they sit in one widget.
-  for (const auto& [a, b] :
-       {std::pair{byFraction_, byVolume_}, std::pair{bySupplyTemp_, atDewPoint_},
-        std::pair{fromSummer_, typed_}}) {
+  // Each set of choices is a group of its own, though they all sit in one widget, so checking
+  // one leaves the others' choices alone. The usual choices start checked, once the groups are
+  // set up.
+  for (const auto& choices :
+       {std::vector{byFraction_, byVolume_, byMass_}, std::vector{bySupplyTemp_, atDewPoint_},
+        std::vector{fromSummer_, typed_}}) {
     auto* group = new QButtonGroup(this);
-    group->addButton(a);
-    group->addButton(b);
+    for (QRadioButton* choice : choices) group->addButton(choice);
   }
+  byFraction_->setChecked(true);
+  bySupplyTemp_->setChecked(true);
+  fromSummer_->setChecked(true);
 
   auto* form = new QFormLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
@@ -90,13 +115,21 @@ TDesignInputs::TDesignInputs(QWidget* parent) : QWidget(parent) {
   fresh->addWidget(fraction_, 1);
   fresh->addWidget(byVolume_);
   fresh->addWidget(volume_, 1);
+  fresh->addWidget(byMass_);
+  fresh->addWidget(mass_, 1);
   form->addRow(QStringLiteral("新风"), fresh);
+  form->addRow(QString(), conversion_);
+  form->addRow(QStringLiteral("新风处理"), treatment_);
   auto* supply = new QHBoxLayout;
   supply->addWidget(bySupplyTemp_);
   supply->addWidget(tempDifference_, 1);
   supply->addWidget(atDewPoint_);
   form->addRow(QStringLiteral("送风"), supply);
   form->addRow(QStringLiteral("φ_L"), dewPointHumidity_);
+  auto* preheat = new QHBoxLayout;
+  preheat->addWidget(preheat_);
+  preheat->addWidget(preheatTemp_, 1);
+  form->addRow(QStringLiteral("预热"), preheat);
   auto* humidify = new QHBoxLayout;
   humidify->addWidget(humidifier_);
   humidify->addWidget(new QLabel(QStringLiteral("蒸汽温度 (℃)"), this));
@@ -110,31 +143,68 @@ TDesignInputs::TDesignInputs(QWidget* parent) : QWidget(parent) {
 
   connect(design_, &QComboBox::currentIndexChanged, this, [this] { EnableFields(); });
   connect(humidifier_, &QComboBox::currentIndexChanged, this, [this] { EnableFields(); });
+  connect(preheat_, &QCheckBox::toggled, this, [this] { EnableFields(); });
   // Both of each pair: the one let go is told first, while the other is not yet checked.
   for (QRadioButton* choice :
-       {byFraction_, byVolume_, bySupplyTemp_, atDewPoint_, fromSummer_, typed_}) {
+       {byFraction_, byVolume_, byMass_, bySupplyTemp_, atDewPoint_, fromSummer_, typed_}) {
     connect(choice, &QRadioButton::toggled, this, [this] { EnableFields(); });
+  }
+  for (QLineEdit* field : {volume_, mass_}) {
+    connect(field, &QLineEdit::textChanged, this, [this] { ShowConversion(); });
   }
   EnableFields();
 }
 
 void TDesignInputs::EnableFields() {
-  const bool winter =
-      design_->currentData().toInt() == static_cast<int>(SystemDesign::PrimaryReturnWinter);
-  const bool primary =
-      design_->currentData().toInt() == static_cast<int>(SystemDesign::PrimaryReturnSummer);
-  fraction_->setEnabled(byFraction_->isChecked());
-  volume_->setEnabled(byVolume_->isChecked());
+  const auto design = static_cast<SystemDesign>(design_->currentData().toInt());
+  const bool winter = IsWinterDesign(design);
+  const bool onceThrough =
+      design == SystemDesign::OnceThroughSummer || design == SystemDesign::OnceThroughWinter;
   // Which states a design's chain has follows from these; a design in the worksheet keeps them.
-  bySupplyTemp_->setEnabled(!winter && !(chainKept_ && primary));
-  atDewPoint_->setEnabled(!winter && !(chainKept_ && primary));
+  const bool dewPointChoice =
+      design == SystemDesign::PrimaryReturnSummer || design == SystemDesign::OnceThroughSummer;
+  for (QRadioButton* choice : {byFraction_, byVolume_, byMass_}) choice->setEnabled(!onceThrough);
+  fraction_->setEnabled(!onceThrough && byFraction_->isChecked());
+  volume_->setEnabled(!onceThrough && byVolume_->isChecked());
+  mass_->setEnabled(!onceThrough && byMass_->isChecked());
+  treatment_->setEnabled(design == SystemDesign::FanCoilWithFreshAir);
+  bySupplyTemp_->setEnabled(!winter && !(chainKept_ && dewPointChoice));
+  atDewPoint_->setEnabled(!winter && !(chainKept_ && dewPointChoice));
   tempDifference_->setEnabled(!winter && bySupplyTemp_->isChecked());
+  const auto humidifier = static_cast<Humidifier>(humidifier_->currentData().toInt());
+  dewPointHumidity_->setEnabled(!winter || humidifier == Humidifier::WaterSpray);
+  preheat_->setEnabled(winter && !chainKept_);
+  preheatTemp_->setEnabled(winter && preheat_->isChecked());
   humidifier_->setEnabled(winter && !chainKept_);
-  steamTemp_->setEnabled(winter &&
-                         humidifier_->currentData().toInt() == static_cast<int>(Humidifier::Steam));
+  steamTemp_->setEnabled(winter && humidifier == Humidifier::Steam);
   fromSummer_->setEnabled(winter);
   typed_->setEnabled(winter);
   supplyMass_->setEnabled(winter && typed_->isChecked());
+  ShowConversion();
+}
+
+void TDesignInputs::ShowConversion() {
+  const auto design = static_cast<SystemDesign>(design_->currentData().toInt());
+  const bool onceThrough =
+      design == SystemDesign::OnceThroughSummer || design == SystemDesign::OnceThroughWinter;
+  const std::optional<double> v = OutdoorSpecVolume ? OutdoorSpecVolume() : std::nullopt;
+  const bool byVolume = byVolume_->isChecked();
+  QString text;
+  if (v && !onceThrough && (byVolume || byMass_->isChecked())) {
+    try {
+      const double typed = ReadNumber((byVolume ? volume_ : mass_)->text(), QString());
+      const long double kgPerS = byVolume ? typed / (3600.0L * *v) : typed;
+      text = QString::fromUtf8(kFreshAirConversionText)
+                 .arg(QString::fromStdString(FormatFixed(*v, 15, 4)),
+                      QString::fromStdString(FormatFixed(static_cast<double>(kgPerS), 15, 4)),
+                      QString::fromStdString(
+                          FormatFixed(static_cast<double>(kgPerS * 3600.0L * *v), 15, 1)));
+    } catch (const std::exception&) {
+      text.clear();  // nothing to convert until a number is typed
+    }
+  }
+  conversion_->setText(text);
+  conversion_->setVisible(!text.isEmpty());
 }
 
 DesignOrigin TDesignInputs::Read(DesignOrigin base) const {
@@ -142,16 +212,25 @@ DesignOrigin TDesignInputs::Read(DesignOrigin base) const {
   d.design = static_cast<SystemDesign>(design_->currentData().toInt());
   d.heatKw = ReadNumber(heatLoad_->text(), Name(kDesignHeatLoadName));
   d.moistureKgPerH = ReadNumber(moistureLoad_->text(), Name(kDesignMoistureLoadName));
-  if (byFraction_->isChecked()) {
+  if (d.design == SystemDesign::OnceThroughSummer || d.design == SystemDesign::OnceThroughWinter) {
+    d.freshAirBasis = FreshAirBasis::Fraction;
+    d.freshAir = 1;
+  } else if (byFraction_->isChecked()) {
     d.freshAirBasis = FreshAirBasis::Fraction;
     d.freshAir = ReadPercent(fraction_->text(), Name(kDesignFreshAirFractionName));
-  } else {
+  } else if (byVolume_->isChecked()) {
     d.freshAirBasis = FreshAirBasis::VolumeM3PerH;
     d.freshAir = ReadNumber(volume_->text(), Name(kDesignFreshAirVolumeName));
+  } else {
+    d.freshAirBasis = FreshAirBasis::MassKgPerS;
+    d.freshAir = ReadNumber(mass_->text(), Name(kDesignFreshAirMassName));
+  }
+  if (d.design == SystemDesign::FanCoilWithFreshAir) {
+    d.treatment = static_cast<FreshAirTreatment>(treatment_->currentData().toInt());
   }
   d.machineDewPointRelativeHumidity =
       ReadPercent(dewPointHumidity_->text(), Name(kDesignDewPointHumidityName));
-  if (d.design != SystemDesign::PrimaryReturnWinter) {
+  if (!IsWinterDesign(d.design)) {
     d.supplyTempDifference.reset();
     if (bySupplyTemp_->isChecked()) {
       d.supplyTempDifference = ReadNumber(tempDifference_->text(), Name(kDesignTempDifferenceName));
@@ -159,6 +238,9 @@ DesignOrigin TDesignInputs::Read(DesignOrigin base) const {
     return d;
   }
   d.supplyTempDifference.reset();
+  d.preheatTempC.reset();
+  if (preheat_->isChecked())
+    d.preheatTempC = ReadNumber(preheatTemp_->text(), Name(kDesignPreheatName));
   d.humidifier = static_cast<Humidifier>(humidifier_->currentData().toInt());
   if (d.humidifier == Humidifier::Steam) {
     d.steamTempC = ReadNumber(steamTemp_->text(), Name(kDesignSteamTempName));
@@ -173,15 +255,28 @@ void TDesignInputs::Show(const DesignOrigin& d) {
   design_->setCurrentIndex(design_->findData(static_cast<int>(d.design)));
   heatLoad_->setText(RecipeNumberText(d.heatKw));
   moistureLoad_->setText(RecipeNumberText(d.moistureKgPerH));
-  const bool byFraction = d.freshAirBasis == FreshAirBasis::Fraction;
-  (byFraction ? byFraction_ : byVolume_)->setChecked(true);
-  (byFraction ? fraction_ : volume_)->setText(RecipeNumberText(d.freshAir));
+  if (d.design != SystemDesign::OnceThroughSummer && d.design != SystemDesign::OnceThroughWinter) {
+    QRadioButton* choice = byFraction_;
+    QLineEdit* field = fraction_;
+    if (d.freshAirBasis == FreshAirBasis::VolumeM3PerH) {
+      choice = byVolume_;
+      field = volume_;
+    } else if (d.freshAirBasis == FreshAirBasis::MassKgPerS) {
+      choice = byMass_;
+      field = mass_;
+    }
+    choice->setChecked(true);
+    field->setText(RecipeNumberText(d.freshAir));
+  }
+  treatment_->setCurrentIndex(treatment_->findData(static_cast<int>(d.treatment)));
   (d.supplyTempDifference ? bySupplyTemp_ : atDewPoint_)->setChecked(true);
   if (d.supplyTempDifference) tempDifference_->setText(RecipeNumberText(*d.supplyTempDifference));
   dewPointHumidity_->setText(RecipeNumberText(d.machineDewPointRelativeHumidity));
+  preheat_->setChecked(d.preheatTempC.has_value());
+  if (d.preheatTempC) preheatTemp_->setText(RecipeNumberText(*d.preheatTempC));
   humidifier_->setCurrentIndex(humidifier_->findData(static_cast<int>(d.humidifier)));
   steamTemp_->setText(RecipeNumberText(d.steamTempC));
-  if (d.design == SystemDesign::PrimaryReturnWinter) {
+  if (IsWinterDesign(d.design)) {
     typed_->setChecked(true);
     supplyMass_->setText(RecipeNumberText(d.supplyMassKgPerS));
   }

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The inputs of a system design as the engineer types them: the design, the room's loads Q (kW)
-// and W (kg/h), the fresh air as a fraction or a volume (m³/h), Δt₀ or 露点送风, φ_L, and for
-// winter the humidifier, the steam's temperature and G, typed or taken from the summer design. The
-// 系统设计 tab adds a design from them; the recipe editor changes a design's inputs with them.
+// and W (kg/h), the fresh air as a fraction, a volume (m³/h, converted at W's specific volume,
+// shown beside it) or a mass (kg/s), for the fan coils its treatment, Δt₀ or 露点送风, φ_L, and for
+// winter the fresh-air preheat, the humidifier (or none: heating only), the steam's temperature
+// and G, typed or taken from the summer design. 直流式 takes all outdoor air: its fresh-air fields
+// rest. The 系统设计 tab adds a design from them; the recipe editor changes a design's inputs with
+// them.
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "worksheet/state.hpp"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +33,12 @@ inline constexpr const char* kDesignTempDifferenceName = "送风温差 Δt₀";
 inline constexpr const char* kDesignDewPointHumidityName = "机器露点相对湿度 φ_L";
 inline constexpr const char* kDesignSteamTempName = "蒸汽温度";
 inline constexpr const char* kDesignSupplyMassName = "送风量 G";
+inline constexpr const char* kDesignFreshAirMassName = "新风量 (kg/s)";
+inline constexpr const char* kDesignPreheatName = "新风预热温度";
+// The line under the fresh-air fields when a volume or a mass is typed: %1 W's specific volume
+// (m³/kg), %2 the fresh air in kg/s, %3 in m³/h.
+inline constexpr const char* kFreshAirConversionText =
+    "按室外状态 W 的比容 %1 m³/kg：%2 kg/s = %3 m³/h";
 
 class TDesignInputs : public QWidget {
  public:
@@ -40,6 +51,12 @@ class TDesignInputs : public QWidget {
   QLineEdit* FreshAirFraction() const { return fraction_; }
   QRadioButton* ByVolume() const { return byVolume_; }
   QLineEdit* FreshAirVolume() const { return volume_; }  // m³/h
+  QRadioButton* ByMass() const { return byMass_; }
+  QLineEdit* FreshAirMass() const { return mass_; }  // kg/s
+  QLabel* FreshAirConversion() const { return conversion_; }
+  QComboBox* TreatmentChoice() const { return treatment_; }
+  QCheckBox* Preheat() const { return preheat_; }
+  QLineEdit* PreheatTemp() const { return preheatTemp_; }  // °C
   QRadioButton* BySupplyTemp() const { return bySupplyTemp_; }
   QLineEdit* TempDifference() const { return tempDifference_; }  // K
   QRadioButton* AtDewPoint() const { return atDewPoint_; }
@@ -53,6 +70,11 @@ class TDesignInputs : public QWidget {
   // G of the summer design, for a winter design whose G is taken from it; throws
   // EImpossibleState with the reason when there is none. Unset: the choice is not offered.
   std::function<double()> SummerSupplyMass;
+  // The specific volume (m³/kg) of the outdoor state the fresh air is measured at, when there is
+  // one; it converts between m³/h and kg/s for the line under the fresh-air fields.
+  std::function<std::optional<double>()> OutdoorSpecVolume;
+  // Writes the conversion line again (after W changed).
+  void ShowConversion();
 
   // The inputs as a recipe: `base` with the design and the inputs read from the fields (its ids
   // and role kept). A summer design keeps base's winter inputs, a winter design has no Δt₀. Throws
@@ -76,6 +98,12 @@ class TDesignInputs : public QWidget {
   QLineEdit* fraction_;
   QRadioButton* byVolume_;
   QLineEdit* volume_;
+  QRadioButton* byMass_;
+  QLineEdit* mass_;
+  QLabel* conversion_;
+  QComboBox* treatment_;
+  QCheckBox* preheat_;
+  QLineEdit* preheatTemp_;
   QRadioButton* bySupplyTemp_;
   QLineEdit* tempDifference_;
   QRadioButton* atDewPoint_;

@@ -72,6 +72,11 @@ TDesignTab::TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemMo
   room_ = MakeStatePicker(page, "DesignRoom", states, 8);
   inputs_ = new TDesignInputs(page);
   inputs_->SummerSupplyMass = [this] { return SummerSupplyMass(); };
+  inputs_->OutdoorSpecVolume = [this]() -> std::optional<double> {
+    const WorksheetState* outdoor = PickedState(worksheet_, outdoor_);
+    if (outdoor == nullptr || !outdoor->refusal.isEmpty()) return std::nullopt;
+    return outdoor->state.SpecVolume;
+  };
   design_ = new QPushButton(QStringLiteral("设计"), page);
   design_->setObjectName("DesignButton");
   result_ = MakeResultLine(page, "DesignResult");
@@ -125,9 +130,19 @@ TDesignTab::TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemMo
   connect(&worksheet_, &Worksheet::statesRemoved, this, follow);
   connect(&worksheet_, &Worksheet::statesChanged, this, follow);
   connect(&worksheet_, &Worksheet::documentReset, this, follow);
-  connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { ShowLoads(); });
+  // A file opened shows its newest design's inputs, once the pickers follow the new list.
+  connect(
+      &worksheet_, &Worksheet::documentReset, this, [this] { ShowChosenInputs(); },
+      Qt::QueuedConnection);
+  connect(&worksheet_, &Worksheet::statesChanged, this, [this] { inputs_->ShowConversion(); });
+  connect(outdoor_, &QComboBox::currentIndexChanged, this, [this] { inputs_->ShowConversion(); });
+  connect(table_.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    ShowLoads();
+    // The design just added is chosen with the very inputs the tab holds.
+    if (!adding_) ShowChosenInputs();
+  });
   ShowLoads();
+  ShowChosenInputs();
 }
 
 void TDesignTab::AddDesign() {
@@ -139,7 +154,9 @@ void TDesignTab::AddDesign() {
     const std::vector<int> rows =
         worksheet_.AddDerivedStates(NewDesignStates(inputs, *outdoor, *room, worksheet_.NextId()));
     // The new design's supply state chosen in the list: its loads below, its last step in 过程.
+    adding_ = true;
     table_.selectRow(rows.back());
+    adding_ = false;
     return QString::fromUtf8(kDesignAddedText)
         .arg(SystemDesignTitle(inputs.design), Captions(worksheet_, rows));
   });
@@ -172,6 +189,32 @@ void TDesignTab::CopyLoads() {
   if (shownRows_.empty()) return;
   QApplication::clipboard()->setText(DesignLoadsTsv(shownRows_));
   ShowResult(result_, QString::fromUtf8(kDesignLoadsCopiedText), false);
+}
+
+void TDesignTab::ShowChosenInputs() {
+  const auto& states = worksheet_.States();
+  // The design of the first state chosen in the list that belongs to one, else the newest; a
+  // choice of other states leaves the tab alone.
+  const DesignOrigin* origin = nullptr;
+  const QList<int> chosen = table_.SelectionOrder();
+  for (const int row : chosen) {
+    if (row < 0 || row >= worksheet_.Count()) continue;
+    origin = std::get_if<DesignOrigin>(&states[static_cast<std::size_t>(row)].origin);
+    if (origin != nullptr) break;
+  }
+  if (origin == nullptr && !chosen.isEmpty()) return;
+  for (std::size_t i = states.size(); origin == nullptr && i-- > 0;) {
+    origin = std::get_if<DesignOrigin>(&states[i].origin);
+  }
+  if (origin == nullptr) return;
+  const DesignOrigin shown = *origin;
+  const DesignRows where(states);
+  const int outdoor = where.Row(shown, DesignPoint::Outdoor);
+  const int room = where.Row(shown, DesignPoint::Room);
+  // Shown, not chosen: the pickers still follow W and N by name as the list changes.
+  if (outdoor >= 0) outdoor_->setCurrentIndex(outdoor);
+  if (room >= 0) room_->setCurrentIndex(room);
+  inputs_->Show(shown);
 }
 
 void TDesignTab::ShowLoads() {

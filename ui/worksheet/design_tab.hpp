@@ -3,9 +3,10 @@
 // The tool panel's 系统设计 tab: a whole system design at once. The engineer picks the design,
 // the outdoor state W and the room state N from the worksheet and types the design's inputs
 // (design_inputs.hpp); 设计 adds the chain's states, named C, L, O, M, with their lines, as one
-// undo step. Under it, the load table of the design chosen in the list (else of the newest one),
-// kept live as the worksheet changes, copied as tab-separated text, and 导出设计报告…, which the
-// chart window answers (it paints the chart into the report).
+// undo step. Choosing a state of a design in the list, or opening a file that holds designs, shows
+// that design's W, N and inputs in the tab. Under it, the load table of the design chosen in the
+// list (else of the newest one), kept live as the worksheet changes, copied as tab-separated text,
+// and 导出设计报告…, which the chart window answers (it paints the chart into the report).
 
 #include <QScrollArea>
 #include <QString>
@@ -65,6 +66,9 @@ class TDesignTab : public QScrollArea {
  private:
   // Shows the loads of the design chosen in the list, or of the newest.
   void ShowLoads();
+  // Shows the W, N and inputs of the design chosen in the list, or of the newest when none is
+  // chosen; leaves the tab as it is when the list holds no design.
+  void ShowChosenInputs();
   // G of the newest summer design of the list that can be worked out now.
   double SummerSupplyMass() const;
 
@@ -80,6 +84,7 @@ class TDesignTab : public QScrollArea {
   QPushButton* copy_;
   QPushButton* report_;
   std::optional<std::uint64_t> shownChain_;
+  bool adding_ = false;  // while 设计 chooses the design it added
   std::vector<DesignLoadRow> shownRows_;
 };
 
