@@ -14,6 +14,7 @@
 #include "worksheet/columns.hpp"
 #include "worksheet/commands.hpp"
 #include "worksheet/recipes.hpp"
+#include "worksheet/validate.hpp"
 
 namespace nimbrel {
 namespace {
@@ -89,7 +90,9 @@ void Worksheet::OpenFile(const QString& path) {
   // A design file may come from anyone. One that cannot be used is refused before anything
   // changes: the document stays as it was, its file unwritten, and the refused file where and
   // as it is (it is the user's, perhaps just received, and not ours to rename).
-  if (const QString fault = StoredFileFault(ReadStoredFile(path)); !fault.isEmpty()) {
+  // The file is read once: the bytes judged here are the ones the document takes.
+  StoredFile stored = ReadStoredFile(path);
+  if (const QString fault = StoredFileFault(stored); !fault.isEmpty()) {
     PostStatus(QString::fromUtf8(kDesignRefusedText).arg(QDir::toNativeSeparators(path), fault));
     return;
   }
@@ -97,7 +100,7 @@ void Worksheet::OpenFile(const QString& path) {
   QStringList said;
   auto store = std::make_unique<WorksheetStore>(
       path, [&said](const QString& message) { said.append(message); });
-  WorksheetContents contents = store->Restore();
+  WorksheetContents contents = store->Restore(std::move(stored));
   store->SetPost([this](const QString& message) { PostStatus(message); });
   SwitchTo(std::move(store), std::move(contents));
   for (const QString& message : said) PostStatus(message);
@@ -148,6 +151,14 @@ QString Worksheet::NewFile(const QString& path) {
 }
 
 Worksheet::~Worksheet() = default;
+
+bool Worksheet::TakeOverFile() {
+  if (!store_->TakeOver()) return false;
+  emit documentChanged();
+  // What the list shows is what the file holds from now on.
+  Save();
+  return true;
+}
 
 QString Worksheet::DefaultFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -251,6 +262,15 @@ void Worksheet::Admit(const MoistAirState& state, double pressurePa, std::size_t
   if (contents_.states.size() + count > kMaxWorksheetStates) {
     throw EImpossibleState(
         QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates).toStdString());
+  }
+  AdmitIds(count);
+}
+
+void Worksheet::AdmitIds(std::size_t count) const {
+  // Ids are never reused, and a file whose next-id passed the limit would be refused when read
+  // back: a received file may start right under it.
+  if (count > kMaxWorksheetNextId - contents_.nextId) {
+    throw EImpossibleState(kWorksheetIdsUsedUpText);
   }
 }
 
@@ -459,6 +479,7 @@ void Worksheet::SetSettings(const WorksheetSettings& settings) {
 bool Worksheet::AddImported(std::vector<WorksheetState> states) {
   if (contents_.states.size() + states.size() > kMaxWorksheetStates) return false;
   if (states.empty()) return true;
+  AdmitIds(states.size());
   StateRows rows;
   rows.reserve(states.size());
   for (WorksheetState& s : states) {

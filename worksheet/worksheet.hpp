@@ -46,6 +46,9 @@ inline constexpr const char* kStatePressureText = "无法加入状态：大气�
 // %1: the limit.
 inline constexpr const char* kWorksheetFullText =
     "状态列表已有 %1 个状态，达到上限，不能再加入状态。";
+// The file's ids (never reused) would pass the limit a file may hold (kMaxWorksheetNextId).
+inline constexpr const char* kWorksheetIdsUsedUpText =
+    "无法加入状态：这个设计的状态编号已用到上限，不能再加入状态。";
 inline constexpr const char* kSettingsNotFiniteText = "风量和负荷必须是有限的数，风量必须大于0。";
 
 // Design files: %1 the path.
@@ -123,7 +126,8 @@ class Worksheet : public QObject {
   // field has the same bits as the last one's, at the same pressure, adds nothing (a double click
   // on 计算): then returns false and makes no undo step. Throws EImpossibleState, adding nothing:
   // kStateNotFiniteText for a field that is NaN or infinite, kStatePressureText for a pressure
-  // that is not a finite number above 0, kWorksheetFullText at kMaxWorksheetStates states.
+  // that is not a finite number above 0, kWorksheetFullText at kMaxWorksheetStates states,
+  // kWorksheetIdsUsedUpText when the next id would pass kMaxWorksheetNextId.
   bool AddComputed(const MoistAirState& state, double pressurePa, const ComputedOrigin& recipe);
   // The same with the recipe of the state's own dry bulb and humidity ratio (已知 T,D).
   bool AddComputed(const MoistAirState& state, double pressurePa) {
@@ -175,6 +179,18 @@ class Worksheet : public QObject {
   // last one is on the disk, or its failure is said. A switch to another file and the worksheet's
   // end wait the same way.
   void WaitUntilSaved() { store_->Flush(); }
+  // Whether the file lacks the newest changes because their writing failed (WaitUntilSaved
+  // first): what a switch to another file or the end would lose.
+  bool LastSaveFailed() const { return store_->LastWriteFailed(); }
+  // Whether another running copy holds the document's file, which is shown read-only; the host
+  // and process its lock names.
+  bool LockedByAnother() const { return store_->LockedByAnother(); }
+  QString LockHost() const { return store_->LockHost(); }
+  qint64 LockProcess() const { return store_->LockProcess(); }
+  // Takes the document's file over from the copy whose lock holds it (WorksheetStore::TakeOver,
+  // which says the outcome) and writes the list there at once; documentChanged follows. Returns
+  // false, changing nothing, when the lock could not be taken.
+  bool TakeOverFile();
   // Names the state in `row` (control characters become blanks). No step when the name is
   // unchanged or the row does not exist.
   void Rename(int row, const QString& name);
@@ -190,7 +206,8 @@ class Worksheet : public QObject {
 
   // Appends `states` (as ReadWorksheetCsv gives them) in their order with new ids, as one step
   // (导入 CSV); none adds nothing and makes no step. Returns false, adding none, when the list
-  // would then hold more than kMaxWorksheetStates.
+  // would then hold more than kMaxWorksheetStates; throws EImpossibleState
+  // (kWorksheetIdsUsedUpText), adding none, when their ids would pass kMaxWorksheetNextId.
   bool AddImported(std::vector<WorksheetState> states);
 
   // The status messages posted since the last call (the saved file's problems), joined by a
@@ -226,6 +243,9 @@ class Worksheet : public QObject {
   // Throws, as AddComputed says, unless `count` more states fit and `state` at `pressurePa` may be
   // kept.
   void Admit(const MoistAirState& state, double pressurePa, std::size_t count) const;
+  // Throws EImpossibleState (kWorksheetIdsUsedUpText) unless `count` more ids fit under
+  // kMaxWorksheetNextId.
+  void AdmitIds(std::size_t count) const;
 
   // The changes the undo commands (commands.hpp) make, and only they; each saves when it is done
   // and says what it changed through the signals.

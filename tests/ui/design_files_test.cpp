@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -173,9 +174,12 @@ class DesignFilesTest : public QObject {
     QVERIFY(ChooseFromFileMenu(chart, "打开…"));
     QCOMPARE(F().States().Count(), 1);
     QCOMPARE(chart.windowTitle(), QString("焓湿图 — shared.nimbrel（只读）"));
-    QCOMPARE(Status(chart), QString("另一个正在运行的 Nimbrel 正在使用状态列表文件 %1。"
-                                    "这里只读显示它，本次的更改不会保存。")
-                                .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(Status(chart),
+             QString("另一个正在运行的 Nimbrel（主机 %2 上的进程 %3）正在使用状态列表文件 %1。"
+                     "这里只读显示它，本次的更改不会保存。如果那个 Nimbrel 已经不在运行，"
+                     "可以用“文件 → 接管文件…”接管它。")
+                 .arg(QDir::toNativeSeparators(path), QSysInfo::machineHostName(),
+                      QString::number(QCoreApplication::applicationPid())));
     Compute(1, "30", "40");
     QCOMPARE(F().States().Count(), 2);
     QCOMPARE(testing::ReadAll(path), saved);

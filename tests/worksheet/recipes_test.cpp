@@ -5,8 +5,10 @@
 
 #include "worksheet/recipes.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -238,10 +240,14 @@ class RecipesTest : public QObject {
     {
       Worksheet second(dir.path());
       QVERIFY(!second.Saving());
-      QCOMPARE(second.TakeStatusMessage(),
-               QStringLiteral("另一个正在运行的 Nimbrel 正在使用状态列表文件 ") +
-                   QDir::toNativeSeparators(path) +
-                   QStringLiteral("。这里只读显示它，本次的更改不会保存。"));
+      QCOMPARE(
+          second.TakeStatusMessage(),
+          QStringLiteral("另一个正在运行的 Nimbrel（主机 %1 上的进程 %2）正在使用状态列表文件 ")
+                  .arg(QSysInfo::machineHostName())
+                  .arg(QCoreApplication::applicationPid()) +
+              QDir::toNativeSeparators(path) +
+              QStringLiteral("。这里只读显示它，本次的更改不会保存。如果那个 Nimbrel "
+                             "已经不在运行，可以用“文件 → 接管文件…”接管它。"));
       QCOMPARE(Describe(second), Describe(*first));
       second.AddComputed(testing::AirAt(10, 0.5), kSeaLevel);
       second.Clear();
