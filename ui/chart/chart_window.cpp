@@ -109,6 +109,8 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   ChooseDesignFile = [this](bool save, const QString& filters, const QString& title) {
     return AskForFile(this, save, filters, lastFolder_, title);
   };
+  AskAboutUnsaved = [this](const QString& text) { return AskWithUnsavedBox(text); };
+  ConfirmTakeOver = [this](const QString& warning) { return AskWithTakeOverBox(warning); };
   connect(stateList_->FileButton()->menu(), &QMenu::aboutToShow, this, [this] { FillFileMenu(); });
   // 打印… in the 文件 menu, its Ctrl+P anywhere in the window; the chart's own offers the chart.
   printAction_ = new QAction(QStringLiteral("打印…"), this);

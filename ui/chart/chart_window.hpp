@@ -47,6 +47,18 @@ inline constexpr const char* kDesignSavedText = "设计已保存到 %1，此后�
 inline constexpr const char* kDesignCreatedText = "已新建设计文件 %1。";
 inline constexpr const char* kDesignMissingText = "找不到设计文件 %1。";
 inline constexpr int kRecentDesignCount = 8;
+// The document's last changes could not be written to its file (%1) when it is to be let go.
+inline constexpr const char* kLastSaveFailedText =
+    "最近的更改没能保存到 %1，文件里没有它们。要把设计另存为其他文件、放弃这些更改，还是取消？";
+inline constexpr const char* kChangesDiscardedText = "没能保存的更改已放弃。";
+// Before 接管文件…: %1 the file's path, %2 the host and %3 the process id its lock names.
+inline constexpr const char* kTakeOverWarningText =
+    "锁文件表明主机 %2 上的进程 %3 正在使用 %1。只有确定那个 Nimbrel 已经不在运行"
+    "（那台电脑已关机，或程序已崩溃）时才接管。如果它仍在运行，两边会互相覆盖对方的更改，"
+    "一方的更改会丢失。要接管吗？";
+
+// What to do with changes whose writing failed, before the document is let go.
+enum class UnsavedChoice { SaveElsewhere, Discard, Cancel };
 inline constexpr const char* kExportNotDrawnText = "无法导出：无法绘制 %1 的内容。";
 
 // The status line after 导出设计报告…. In kReportExportedText %1 is the report's path, %2 the load
@@ -134,8 +146,24 @@ class TChartWindow : public TForm {
   void OpenDesign();
   void SaveDesignAs();
   // Opens `path` as 打开… does once the file is chosen; a missing file is refused with
-  // kDesignMissingText and left out of the recent files.
+  // kDesignMissingText and left out of the recent files, anything else that is not a regular
+  // file with kDesignRefusedText.
   void OpenDesignFile(const QString& path);
+  // Before the document is let go (新建…, 打开…, a recent file, the program's end): waits for its
+  // last change to be written; when that failed, asks with AskAboutUnsaved (kLastSaveFailedText)
+  // and 另存为… (SaveDesignAs, asked again when it is cancelled or refused), discards the
+  // changes (kChangesDiscardedText in the status line) or cancels. Returns whether the document
+  // may be let go.
+  bool SettleLastSave();
+  // Asks the question `text` with the buttons 另存为…, 放弃更改 and 取消 (the default); tests put
+  // their own here.
+  std::function<UnsavedChoice(const QString& text)> AskAboutUnsaved;
+  // 文件 → 接管文件…, offered while another running copy holds the document's file (its lock
+  // names host and process): asks with ConfirmTakeOver (kTakeOverWarningText) and takes it over
+  // (Worksheet::TakeOverFile), which says the outcome in the status line.
+  void TakeOverFile();
+  // Asks the yes-or-no question `warning`, 取消 the default; tests put their own here.
+  std::function<bool(const QString& warning)> ConfirmTakeOver;
   // The recent design files, newest first.
   QStringList RecentDesigns() const;
   // The window's title: "焓湿图 — " and the document's name (工作表 for the auto-saved
@@ -206,6 +234,9 @@ class TChartWindow : public TForm {
   void FillFileMenu();
   void ShowTitle();
   void RememberDesign(const QString& path);
+  // The message boxes AskAboutUnsaved and ConfirmTakeOver ask with by default.
+  UnsavedChoice AskWithUnsavedBox(const QString& text);
+  bool AskWithTakeOverBox(const QString& warning);
   // The print dialogs, as AskToPrint asks by default.
   std::optional<PrintContent> AskWithPrintDialogs(QPrinter& printer, PrintContent offered);
   // The name of what `content` prints: the design's, or the document's (DocumentName; 设计报告

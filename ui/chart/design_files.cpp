@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
 
@@ -62,6 +64,10 @@ void TChartWindow::FillFileMenu() {
   menu->addAction(QStringLiteral("打开…"), this, [this] { Dispatch([this] { OpenDesign(); }); });
   menu->addAction(QStringLiteral("另存为…"), this,
                   [this] { Dispatch([this] { SaveDesignAs(); }); });
+  if (worksheet_.LockedByAnother()) {
+    menu->addAction(QStringLiteral("接管文件…"), this,
+                    [this] { Dispatch([this] { TakeOverFile(); }); });
+  }
   menu->addSeparator();
   menu->addAction(printAction_);
   const QStringList recent = RecentDesigns();
@@ -80,7 +86,63 @@ void TChartWindow::FillFileMenu() {
           [this] { Dispatch([this] { worksheet_.RecomputeAt(pressurePa_); }); });
 }
 
+bool TChartWindow::SettleLastSave() {
+  worksheet_.WaitUntilSaved();
+  while (worksheet_.LastSaveFailed()) {
+    const QString file = worksheet_.FilePath();
+    switch (AskAboutUnsaved(QString::fromUtf8(kLastSaveFailedText).arg(Native(file)))) {
+      case UnsavedChoice::Cancel:
+        return false;
+      case UnsavedChoice::Discard:
+        stateList_->ShowMessage(QString::fromUtf8(kChangesDiscardedText));
+        return true;
+      case UnsavedChoice::SaveElsewhere:
+        SaveDesignAs();
+        // Kept elsewhere when the document is another file now; otherwise asked again.
+        if (worksheet_.FilePath() != file) worksheet_.WaitUntilSaved();
+        break;
+    }
+  }
+  return true;
+}
+
+UnsavedChoice TChartWindow::AskWithUnsavedBox(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("更改没有保存"), text, QMessageBox::NoButton,
+                  this);
+  QPushButton* elsewhere = box.addButton(QStringLiteral("另存为…"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("放弃更改"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == elsewhere) return UnsavedChoice::SaveElsewhere;
+  if (box.clickedButton() == discard) return UnsavedChoice::Discard;
+  return UnsavedChoice::Cancel;
+}
+
+bool TChartWindow::AskWithTakeOverBox(const QString& warning) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("接管文件"), warning, QMessageBox::NoButton,
+                  this);
+  QPushButton* take = box.addButton(QStringLiteral("接管"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == take;
+}
+
+void TChartWindow::TakeOverFile() {
+  if (!worksheet_.LockedByAnother()) return;
+  const QString warning = QString::fromUtf8(kTakeOverWarningText)
+                              .arg(Native(worksheet_.FilePath()), worksheet_.LockHost(),
+                                   QString::number(worksheet_.LockProcess()));
+  if (!ConfirmTakeOver(warning)) return;
+  // The outcome reaches the status line as the worksheet's own message.
+  worksheet_.TakeOverFile();
+}
+
 void TChartWindow::NewDesign() {
+  if (!SettleLastSave()) return;
   const FileChoice choice = ChooseDesignFile(true, kDesignFilter, QStringLiteral("新建设计"));
   if (choice.path.isEmpty()) return;
   const QString path = WithDesignSuffix(choice.path);
@@ -102,7 +164,8 @@ void TChartWindow::OpenDesign() {
 }
 
 void TChartWindow::OpenDesignFile(const QString& path) {
-  if (!QFileInfo(path).isFile()) {
+  // A name that is there but no regular file (a pipe, a device) is the worksheet's to refuse.
+  if (!QFileInfo::exists(path)) {
     if (!settingsPath_.isEmpty()) {
       QStringList recent = RecentDesigns();
       recent.removeAll(QFileInfo(path).absoluteFilePath());
@@ -111,6 +174,7 @@ void TChartWindow::OpenDesignFile(const QString& path) {
     stateList_->ShowMessage(QString::fromUtf8(kDesignMissingText).arg(Native(path)));
     return;
   }
+  if (QFileInfo(path) != QFileInfo(worksheet_.FilePath()) && !SettleLastSave()) return;
   // The store's own words about the file (read-only, set aside), which the list shows as they
   // come, stand; otherwise the list says the file is open.
   bool said = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/air.hpp"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QScreen>
@@ -265,6 +266,22 @@ void TForm1::WriteResultReport(const ComputeResult& result) {
 void TForm1::OpenDesign(const QString& path) {
   ShowChart();
   chartWindow_->OpenDesignFile(path);
+}
+
+bool TForm1::SettleWorksheet(bool mayAsk) {
+  worksheet_->WaitUntilSaved();
+  if (!worksheet_->LastSaveFailed()) return true;
+  if (!mayAsk) return false;
+  ShowChart();
+  return chartWindow_->SettleLastSave();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!SettleWorksheet(true)) {
+    event->ignore();
+    return;
+  }
+  TForm::closeEvent(event);
 }
 
 void TForm1::ShowChart() {

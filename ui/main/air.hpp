@@ -109,6 +109,11 @@ class TForm1 : public TForm {
   // Opens the chart window with the design file `path` as its document (TChartWindow::
   // OpenDesignFile): how a design double-clicked in a file manager arrives.
   void OpenDesign(const QString& path);
+  // Before the program ends: waits until the worksheet's last change is written. When that
+  // failed and `mayAsk`, the chart window asks what to do with the changes
+  // (TChartWindow::SettleLastSave). Returns whether the program may end: false when the writing
+  // failed and the user cancelled, or could not be asked.
+  bool SettleWorksheet(bool mayAsk);
   // The chart window, or nullptr until it is first opened. Closing it only hides it.
   TChartWindow* ChartWindow() const { return chartWindow_.get(); }
   // The altitude box, or nullptr until it is first opened.
@@ -117,6 +122,9 @@ class TForm1 : public TForm {
  protected:
   // A change of the system's settings: the decimal mark follows the user's locale again.
   void changeEvent(QEvent* event) override;
+  // Closing the window ends the program once the worksheet is settled (SettleWorksheet, asking);
+  // 取消 keeps it running.
+  void closeEvent(QCloseEvent* event) override;
   // The first frame: the worksheet waiting for it is read right after it.
   void paintEvent(QPaintEvent* event) override;
 
