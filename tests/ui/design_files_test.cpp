@@ -4,6 +4,8 @@
 // kept and saved again; a file another running copy holds opened read-only; a recent file that
 // is gone. Every folder is a temporary one.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -217,6 +219,131 @@ class DesignFilesTest : public QObject {
         QString("无法打开设计文件 %1（").arg(QDir::toNativeSeparators(Path("notes.nimbrel")))));
     QCOMPARE(F().States().FilePath(), Path("kept.nimbrel"));
     QCOMPARE(chart.RecentDesigns(), QStringList{Path("kept.nimbrel")});
+  }
+
+  // A lock whose owner on another machine cannot be asked: the notice names it, and 接管文件…
+  // takes the file over once the user has read the warning.
+  void aLockOfAnotherHostIsTakenOverFromTheFileMenu() {
+    const QString path = Path("shared.nimbrel");
+    const QString native = QDir::toNativeSeparators(path);
+    {
+      Worksheet other{QString{}};
+      QCOMPARE(other.NewFile(path), QString());
+      other.AddComputed(testing::AirAt(23, 0.6), 101325);
+      other.WaitUntilSaved();
+    }
+    QVERIFY(testing::WriteAll(path + ".lock", "4242\nnimbrel\nfar-host\n"));
+    TChartWindow& chart = OpenChart();
+    chosen_ = path;
+    QVERIFY(ChooseFromFileMenu(chart, "打开…"));
+    QCOMPARE(chart.windowTitle(), QString("焓湿图 — shared.nimbrel（只读）"));
+    QVERIFY(Status(chart).contains("主机 far-host 上的进程 4242"));
+
+    QString warned;
+    chart.ConfirmTakeOver = [&warned](const QString& warning) {
+      warned = warning;
+      return false;
+    };
+    QVERIFY(ChooseFromFileMenu(chart, "接管文件…"));
+    QCOMPARE(warned, QString("锁文件表明主机 far-host 上的进程 4242 正在使用 %1。只有确定那个 "
+                             "Nimbrel 已经不在运行（那台电脑已关机，或程序已崩溃）时才接管。如果它"
+                             "仍在运行，两边会互相覆盖对方的更改，一方的更改会丢失。要接管吗？")
+                         .arg(native));
+    QCOMPARE(chart.windowTitle(), QString("焓湿图 — shared.nimbrel（只读）"));
+
+    chart.ConfirmTakeOver = [](const QString&) { return true; };
+    QVERIFY(ChooseFromFileMenu(chart, "接管文件…"));
+    QCOMPARE(chart.windowTitle(), QString("焓湿图 — shared.nimbrel"));
+    QCOMPARE(Status(chart), QString("已接管状态列表文件 %1（原来的锁属于主机 far-host 上的进程 "
+                                    "4242）。此后的更改都保存在这个文件里。")
+                                .arg(native));
+    QVERIFY(!ChooseFromFileMenu(chart, "接管文件…"));
+    Compute(1, "30", "40");
+    F().States().WaitUntilSaved();
+    QCOMPARE(ReadStoredFile(path).reading.contents.states.size(), std::size_t{2});
+  }
+
+  // The last change could not be written: before the document goes, the user chooses.
+  void aFailedLastSaveIsSettledBeforeTheDocumentGoes() {
+    TChartWindow& chart = OpenChart();
+    QString rescue;
+    chart.ChooseDesignFile = [this, &rescue](bool save, const QString&, const QString&) {
+      return FileChoice{save ? rescue : chosen_, {}};
+    };
+    QVERIFY(QDir().mkpath(Path("sub")));
+    rescue = Path("sub/design");
+    QVERIFY(ChooseFromFileMenu(chart, "另存为…"));
+    const QString design = Path("sub/design.nimbrel");
+    QCOMPARE(F().States().FilePath(), design);
+    {
+      Worksheet other{QString{}};
+      QCOMPARE(other.NewFile(Path("other.nimbrel")), QString());
+    }
+    // The design's folder goes (a removable disk pulled out): nothing can be written there.
+    QVERIFY(QDir().rename(Path("sub"), Path("sub-away")));
+    QVERIFY(testing::WriteAll(Path("sub"), "in the folder's place"));
+    Compute(1, "30", "40");
+    const QString shown = testing::Describe(F().States());
+    QStringList asked;
+    UnsavedChoice answer = UnsavedChoice::Cancel;
+    chart.AskAboutUnsaved = [&asked, &answer](const QString& text) {
+      asked.append(text);
+      return answer;
+    };
+    const QString question = QString(
+                                 "最近的更改没能保存到 %1，文件里没有它们。要把设计另存为其他"
+                                 "文件、放弃这些更改，还是取消？")
+                                 .arg(QDir::toNativeSeparators(design));
+
+    // 取消: the design stays, for 打开… and for the window's closing alike.
+    chosen_ = Path("other.nimbrel");
+    QVERIFY(ChooseFromFileMenu(chart, "打开…"));
+    QCOMPARE(asked, QStringList{question});
+    QCOMPARE(F().States().FilePath(), design);
+    F().close();
+    QCOMPARE(asked, (QStringList{question, question}));
+    QVERIFY(F().isVisible());
+
+    // 另存为…: the changes are kept elsewhere, whole, and then the other design opens.
+    asked.clear();
+    answer = UnsavedChoice::SaveElsewhere;
+    rescue = Path("rescued");
+    QVERIFY(ChooseFromFileMenu(chart, "打开…"));
+    QCOMPARE(asked, QStringList{question});
+    QCOMPARE(F().States().FilePath(), Path("other.nimbrel"));
+    Worksheet rescued{QString{}};
+    rescued.OpenFile(Path("rescued.nimbrel"));
+    QCOMPARE(testing::Describe(rescued), shown);
+
+    // 放弃更改: said, and the switch goes on.
+    chosen_ = design;
+    QVERIFY(QFile::remove(Path("sub")));
+    QVERIFY(QDir().rename(Path("sub-away"), Path("sub")));
+    // The lock went away with the folder and could not be removed by its old name.
+    QVERIFY(QFile::remove(Path("sub/design.nimbrel.lock")));
+    QVERIFY(ChooseFromFileMenu(chart, "打开…"));
+    QCOMPARE(F().States().FilePath(), design);
+    QVERIFY(QDir().rename(Path("sub"), Path("sub-away")));
+    QVERIFY(testing::WriteAll(Path("sub"), "in the folder's place"));
+    Compute(1, "31", "40");
+    asked.clear();
+    answer = UnsavedChoice::Discard;
+    chosen_ = Path("other.nimbrel");
+    QVERIFY(ChooseFromFileMenu(chart, "打开…"));
+    QCOMPARE(asked, QStringList{question});
+    QCOMPARE(F().States().FilePath(), Path("other.nimbrel"));
+    chart.AskAboutUnsaved = [](const QString&) { return UnsavedChoice::Cancel; };
+  }
+
+  // A pipe named like a design is refused as what it is, not as missing, and at once.
+  void aPipeNamedLikeADesignIsRefused() {
+    TChartWindow& chart = OpenChart();
+    const QString pipe = Path("pipe.nimbrel");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    chart.OpenDesignFile(pipe);
+    QCOMPARE(Status(chart), QString("无法打开设计文件 %1（不是普通文件，而是管道、设备或套接字）。"
+                                    "当前的设计没有改变。")
+                                .arg(QDir::toNativeSeparators(pipe)));
   }
 };
 
