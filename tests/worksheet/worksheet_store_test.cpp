@@ -276,6 +276,7 @@ class WorksheetStoreTest : public QObject {
     const qint64 read = BytesReadSoFar() - before;
     QCOMPARE(w.Count(), 20000);
     QCOMPARE(w.TakeStatusMessage(), QString());
+    qInfo("%lld bytes read to open a file of %lld", read, static_cast<long long>(bytes.size()));
     // Once, with room for the small reads around it; twice would be 2 × the file.
     QVERIFY2(
         read >= bytes.size() && read < bytes.size() + bytes.size() / 4,
