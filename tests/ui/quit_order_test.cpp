@@ -4,7 +4,7 @@
 // window closed, or kill -9. No change it acknowledged as saved is ever lost, the file is always
 // whole, and every ending but kill -9 keeps every change it made. NIMBREL_QUIT_ROUNDS sets the
 // rounds of each ending (1 by default), NIMBREL_QUIT_STATES the worksheet's states at the start
-// (10,000 by default) and NIMBREL_QUIT_SEED the random moments' seed.
+// (10,000 by default, at most 99,000) and NIMBREL_QUIT_SEED the random moments' seed.
 
 #include <signal.h>
 
@@ -61,7 +61,9 @@ class QuitOrderTest : public QObject {
  private slots:
   void initTestCase() {
     if (qEnvironmentVariableIsSet("NIMBREL_QUIT_STATES")) {
-      initialStates_ = qEnvironmentVariableIntValue("NIMBREL_QUIT_STATES");
+      // Room is left for the changes under the list's limit of kMaxWorksheetStates.
+      initialStates_ = std::clamp(qEnvironmentVariableIntValue("NIMBREL_QUIT_STATES"), 0,
+                                  static_cast<int>(kMaxWorksheetStates) - 1000);
     }
     WorksheetContents contents;
     for (int i = 0; i < initialStates_; ++i) {
