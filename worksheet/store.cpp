@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace nimbrel {
 namespace {
@@ -114,10 +115,12 @@ void WorksheetStore::RefreshLock() {
       (pid != QCoreApplication::applicationPid() || host != QSysInfo::machineHostName())) {
     // Another copy took the file while this one did not touch its lock (a machine suspended
     // past kStaleLockMs). The lock is now that copy's: letting ours go would delete its lock
-    // file, so ours is left as it is, open, until the program ends.
+    // file, so ours is left as it is, open, until the program ends: kept in a list that is
+    // never destroyed, so no destructor at exit unlocks it either.
     lockHost_ = host;
     lockPid_ = pid;
-    static_cast<void>(lock_.release());
+    static auto* const surrendered = new std::vector<std::unique_ptr<QLockFile>>;
+    surrendered->push_back(std::move(lock_));
     refresh_.reset();
     blocked_ = true;
     Post(QString::fromUtf8(kWorksheetLockLostText)
