@@ -55,7 +55,8 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   fullChart_->setToolTip(QStringLiteral("显示整个焓湿图（Home）"));
   fitStates_ = new QPushButton(QString::fromUtf8(kFitStatesText), chartSide);
   fitStates_->setObjectName("FitStatesButton");
-  fitStates_->setToolTip(QStringLiteral("放大到恰好显示状态列表中的全部状态"));
+  fitStates_->setToolTip(
+      QStringLiteral("显示状态列表中的全部状态及其周围（窗口打开时即显示此范围）"));
   for (QPushButton* button : {fullChart_, fitStates_}) button->setFocusPolicy(Qt::NoFocus);
   auto* hint = new QLabel(QString::fromUtf8(kChartHintText), chartSide);
   hint->setObjectName("ChartHint");

@@ -76,7 +76,8 @@ FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const 
 // The chart's buttons and the line beside them that says how to move the chart.
 inline constexpr const char* kFullChartText = "全图";
 inline constexpr const char* kFitStatesText = "适合状态";
-inline constexpr const char* kChartHintText = "滚轮缩放，中键或按住空格拖动平移，Ctrl+单击添加状态";
+inline constexpr const char* kChartHintText =
+    "滚轮缩放，中键或按住空格拖动平移，Home 显示全图，Ctrl+单击添加状态";
 
 // The chart window, titled "焓湿图": the chart view (TChartView) at the pressure `pressurePa`
 // refers to, under its buttons 全图 and 适合状态, and the state list on its right with the tool
