@@ -56,14 +56,21 @@ TChartView::TChartView(Worksheet& worksheet, const double& pressurePa, TStateLis
     pictures_.ContentChanged();
     update();
   };
-  connect(&worksheet_, &Worksheet::statesInserted, this, [this, redraw](int first, int last) {
+  // A change of the states lays their labels out afresh, as a window opened on the new list
+  // would; only the wheel, a drag and a resize leave them where they stood.
+  const auto statesChanged = [this, redraw] {
+    pictures_.ForgetPlaces();
     redraw();
-    BringIntoView(first, last);
-  });
-  connect(&worksheet_, &Worksheet::statesRemoved, this, redraw);
-  connect(&worksheet_, &Worksheet::statesChanged, this, redraw);
-  connect(&worksheet_, &Worksheet::documentReset, this, [this, redraw] {
-    redraw();
+  };
+  connect(&worksheet_, &Worksheet::statesInserted, this,
+          [this, statesChanged](int first, int last) {
+            statesChanged();
+            BringIntoView(first, last);
+          });
+  connect(&worksheet_, &Worksheet::statesRemoved, this, statesChanged);
+  connect(&worksheet_, &Worksheet::statesChanged, this, statesChanged);
+  connect(&worksheet_, &Worksheet::documentReset, this, [this, statesChanged] {
+    statesChanged();
     FitStates();
   });
   connect(list_.Table()->selectionModel(), &QItemSelectionModel::selectionChanged, this, redraw);

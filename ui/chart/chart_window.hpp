@@ -96,7 +96,9 @@ class TChartWindow : public TForm {
   TStateList& StateList() const { return *stateList_; }
   // The tool panel under the state list.
   TToolPanel& ToolPanel() const { return *toolPanel_; }
-  // The window's geometry, its splitters' places and the part of the chart in view are read from
+  // The window's geometry, its splitters' places, the widths the user gave the list's columns and
+  // the part of the chart in view (taken only
+  // when the list is empty; else the view stays on the states) are read from
   // the settings file `path` (INI) now, when it holds them, and written there whenever the window
   // is hidden and when it is destroyed. Not called: the window remembers nothing.
   void RememberGeometryIn(const QString& path);
