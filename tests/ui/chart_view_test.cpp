@@ -8,9 +8,11 @@
 // of a view have their own tests in tests/chart.
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -27,7 +29,9 @@
 #include "render/chart_export.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
+#include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -209,6 +213,27 @@ class ChartViewTest : public QObject {
     QCOMPARE(Window().StateList().StatusLine()->text(), QStringLiteral("已添加状态 1。"));
     // Drawn where it was clicked, as the newest state.
     QVERIFY(Distance(ToQt(Chart().Markers()[0].at), QPointF(pointer)) < 1e-6);
+
+    // Its edit shows h and d as the list does, to two decimals; OK with nothing typed keeps the
+    // recipe's every bit.
+    TStateTable& table = *Window().StateList().Table();
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {},
+                       table.visualRect(table.model()->index(0, kEnthalpyColumn)).center());
+    auto* editor = dynamic_cast<TRecipeEditor*>(QApplication::activeModalWidget());
+    QVERIFY(editor != nullptr);
+    auto* first = editor->findChild<QLineEdit*>("RecipeFirst");
+    auto* second = editor->findChild<QLineEdit*>("RecipeSecond");
+    QCOMPARE(first->text(), QString::number(recipe.first, 'f', 2));
+    QCOMPARE(second->text(), QString::number(recipe.second, 'f', 2));
+    const ComputedOrigin before = recipe;
+    QTest::mouseClick(first, Qt::LeftButton);
+    QTest::keyClick(first, Qt::Key_Tab);
+    QTest::mouseClick(editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    const auto& after = std::get<ComputedOrigin>(Row(0).origin);
+    QCOMPARE(after.first, before.first);
+    QCOMPARE(after.second, before.second);
   }
 
   // A state taken out of the middle, that removal undone and a rename draw again only where the
