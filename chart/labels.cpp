@@ -137,9 +137,9 @@ class Placer {
   }
 
   void Keep(ChartLabelKind kind, std::string text, const PlaneRect& box, std::size_t source,
-            bool leader = false) {
+            bool leader = false, StateLabelPlace place = {}) {
     occupied_.Take(box);
-    layout_.labels.push_back({kind, std::move(text), box, source, leader});
+    layout_.labels.push_back({kind, std::move(text), box, source, leader, place});
   }
 
   // Places the label at `box` when that is free, or drops it.
@@ -191,27 +191,62 @@ PlanePoint LeavingRoom(const PlaneRect& room, PlanePoint to) {
 // corners beside it (above right first, where a reader looks first), the middles of its sides,
 // then the same a step of one text height farther out, and two steps; those farther out with a
 // leader.
+// A label kept from an earlier layout tries its own side first, nearest ring first out to the
+// ring it stood in, and only then the others in their usual order.
 struct LabelPlace {
   PlaneRect box;
   bool leader;
+  StateLabelPlace place;
 };
 
-std::vector<LabelPlace> PlacesAround(const PlaneRect& room, TextSize size) {
+constexpr int kSides = 8;
+constexpr int kRings = 3;
+
+LabelPlace PlaceAround(const PlaneRect& room, TextSize size, StateLabelPlace place) {
+  const PlaneRect r = room.Grown(size.height * place.ring);
+  const PlanePoint centre = r.Centre();
+  PlaneRect box;
+  switch (place.side) {
+    case 0:
+      box = BoxAt(r.TopRight(), size, -1, 1);
+      break;
+    case 1:
+      box = BoxAt(r.TopLeft(), size, 1, 1);
+      break;
+    case 2:
+      box = BoxAt({r.Right(), r.Bottom()}, size, -1, -1);
+      break;
+    case 3:
+      box = BoxAt(r.BottomLeft(), size, 1, -1);
+      break;
+    case 4:
+      box = BoxAt({r.Right(), centre.y}, size, -1, 0);
+      break;
+    case 5:
+      box = BoxAt({r.left, centre.y}, size, 1, 0);
+      break;
+    case 6:
+      box = BoxAt({centre.x, r.top}, size, 0, 1);
+      break;
+    default:
+      box = BoxAt({centre.x, r.Bottom()}, size, 0, -1);
+      break;
+  }
+  return {box, place.ring > 0, place};
+}
+
+std::vector<LabelPlace> PlacesAround(const PlaneRect& room, TextSize size,
+                                     const StateLabelPlace* kept) {
   std::vector<LabelPlace> places;
-  for (int ring = 0; ring <= 2; ++ring) {
-    const PlaneRect r = room.Grown(size.height * ring);
-    const PlanePoint centre = r.Centre();
-    const LabelPlace ringPlaces[] = {
-        {BoxAt(r.TopRight(), size, -1, 1), ring > 0},
-        {BoxAt(r.TopLeft(), size, 1, 1), ring > 0},
-        {BoxAt({r.Right(), r.Bottom()}, size, -1, -1), ring > 0},
-        {BoxAt(r.BottomLeft(), size, 1, -1), ring > 0},
-        {BoxAt({r.Right(), centre.y}, size, -1, 0), ring > 0},
-        {BoxAt({r.left, centre.y}, size, 1, 0), ring > 0},
-        {BoxAt({centre.x, r.top}, size, 0, 1), ring > 0},
-        {BoxAt({centre.x, r.Bottom()}, size, 0, -1), ring > 0},
-    };
-    places.insert(places.end(), std::begin(ringPlaces), std::end(ringPlaces));
+  if (kept != nullptr && kept->side >= 0 && kept->side < kSides) {
+    for (int ring = 0; ring <= std::min(kept->ring, kRings - 1); ++ring) {
+      places.push_back(PlaceAround(room, size, {kept->side, ring}));
+    }
+  }
+  for (int ring = 0; ring < kRings; ++ring) {
+    for (int side = 0; side < kSides; ++side) {
+      places.push_back(PlaceAround(room, size, {side, ring}));
+    }
   }
   return places;
 }
@@ -260,8 +295,40 @@ class PointGrid {
   std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
 };
 
+// Places the label `text` of marker n at the first free place around its room (its kept place
+// first), with a leader that passes over no other drawn marker; false when there is none.
+bool PlaceStateLabel(Placer& placer, const std::vector<ChartMarker>& markers,
+                     const std::vector<PlaneRect>& markerBoxes, const PointGrid& drawn,
+                     std::size_t n, const std::string& text, const KeptLabelPlaces& kept) {
+  const ChartMarker& marker = markers[n];
+  const TextSize size = placer.Measure(text, ChartLabelKind::State);
+  const auto keptPlace = kept.find(text);
+  for (const LabelPlace& place :
+       PlacesAround(markerBoxes[n], size, keptPlace != kept.end() ? &keptPlace->second : nullptr)) {
+    if (!placer.Occupied().IsFree(place.box)) continue;
+    if (place.leader) {
+      // A leader that passed over another state would point at it as well. Inside its own
+      // marker's room it may: in a crowd the neighbours lie there.
+      const PlanePoint end = NearestPointOf(place.box, marker.at);
+      const PlanePoint start = LeavingRoom(markerBoxes[n], end);
+      const PlaneRect near{std::min(start.x, end.x) - kLeaderClearance,
+                           std::min(start.y, end.y) - kLeaderClearance,
+                           std::fabs(end.x - start.x) + 2 * kLeaderClearance,
+                           std::fabs(end.y - start.y) + 2 * kLeaderClearance};
+      const bool crosses = drawn.AnyIn(near, [&](std::size_t m) {
+        return m != n && SquaredDistanceToSegment(markers[m].at, start, end) <
+                             kLeaderClearance * kLeaderClearance;
+      });
+      if (crosses) continue;
+    }
+    placer.Keep(ChartLabelKind::State, text, place.box, n, place.leader, place.place);
+    return true;
+  }
+  return false;
+}
+
 void PlaceStateLabels(Placer& placer, const std::vector<ChartMarker>& markers,
-                      const std::vector<PlaneRect>& markerBoxes) {
+                      const std::vector<PlaneRect>& markerBoxes, const KeptLabelPlaces& kept) {
   // Every marker drawn, for the leaders' check; and those newer than the one being placed.
   PointGrid drawn;
   PointGrid newer;
@@ -284,28 +351,25 @@ void PlaceStateLabels(Placer& placer, const std::vector<ChartMarker>& markers,
       placer.Drop();
       continue;
     }
-    const TextSize size = placer.Measure(marker.label, ChartLabelKind::State);
-    bool placed = false;
-    for (const LabelPlace& place : PlacesAround(markerBoxes[n], size)) {
-      if (!placer.Occupied().IsFree(place.box)) continue;
-      if (place.leader) {
-        // A leader that passed over another state would point at it as well. Inside its own
-        // marker's room it may: in a crowd the neighbours lie there.
-        const PlanePoint end = NearestPointOf(place.box, marker.at);
-        const PlanePoint start = LeavingRoom(markerBoxes[n], end);
-        const PlaneRect near{std::min(start.x, end.x) - kLeaderClearance,
-                             std::min(start.y, end.y) - kLeaderClearance,
-                             std::fabs(end.x - start.x) + 2 * kLeaderClearance,
-                             std::fabs(end.y - start.y) + 2 * kLeaderClearance};
-        const bool crosses = drawn.AnyIn(near, [&](std::size_t m) {
-          return m != n && SquaredDistanceToSegment(markers[m].at, start, end) <
-                               kLeaderClearance * kLeaderClearance;
+    // The states under it on its spot are named with it, in the list's order, so none is lost
+    // from sight: a design with all fresh air puts its mix on the outdoor air ("W, C").
+    std::vector<std::size_t> spot;
+    drawn.AnyIn(
+        PlaneRect{marker.at.x - kSameSpot, marker.at.y - kSameSpot, 2 * kSameSpot, 2 * kSameSpot},
+        [&](std::size_t m) {
+          if (m < n && SquaredDistance(markers[m].at, marker.at) < kSameSpot * kSameSpot) {
+            spot.push_back(m);
+          }
+          return false;
         });
-        if (crosses) continue;
-      }
-      placer.Keep(ChartLabelKind::State, marker.label, place.box, n, place.leader);
-      placed = true;
-      break;
+    std::sort(spot.begin(), spot.end());
+    std::string text;
+    for (const std::size_t m : spot) text += markers[m].label + ", ";
+    text += marker.label;
+    // Where a pile's names all together find no room, the newest's own name stands for it.
+    bool placed = PlaceStateLabel(placer, markers, markerBoxes, drawn, n, text, kept);
+    if (!placed && !spot.empty()) {
+      placed = PlaceStateLabel(placer, markers, markerBoxes, drawn, n, marker.label, kept);
     }
     if (!placed) placer.Drop();
   }
@@ -511,7 +575,8 @@ ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines
                                    double pressurePa, const std::vector<ChartMarker>& markers,
                                    const PlaneRect& window, const TextMeasure& measure,
                                    const std::vector<PlaneRect>& keepClear,
-                                   const std::vector<ChartLink>& links) {
+                                   const std::vector<ChartLink>& links,
+                                   const KeptLabelPlaces& kept) {
   ChartLabelLayout layout;
   Placer placer(window, measure, layout);
   layout.markerBoxes.reserve(markers.size());
@@ -520,11 +585,17 @@ ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines
     if (!marker.hidden) placer.Occupied().Take(layout.markerBoxes.back());
   }
   for (const PlaneRect& box : keepClear) placer.Occupied().Take(box);
-  PlaceStateLabels(placer, markers, layout.markerBoxes);
+  PlaceStateLabels(placer, markers, layout.markerBoxes, kept);
   PlaceHumidityLabels(placer, mapping, lines);
   PlaceAxisLabels(placer, mapping, lines, pressurePa, window);
   PlaceLinkLabels(placer, mapping, markers, links);
   return layout;
+}
+
+void KeepLabelPlaces(const ChartLabelLayout& layout, KeptLabelPlaces& kept) {
+  for (const ChartLabel& label : layout.labels) {
+    if (label.kind == ChartLabelKind::State) kept[label.text] = label.place;
+  }
 }
 
 }  // namespace nimbrel

@@ -7,7 +7,8 @@
 //   1. the room of every state's marker is kept first;
 //   2. the states' labels, the newest first, each at the first free place beside its marker (a
 //      corner, then the middle of a side); where states crowd, a little farther out, joined to
-//      its marker by a thin leader line that crosses no other marker;
+//      its marker by a thin leader line that crosses no other marker; states on one spot share
+//      one label naming them all, and a label that still fits where it stood before stays there;
 //   3. the relative-humidity labels (10 % … 100 %), each centred on its own curve, at the free
 //      place nearest to a point part-way along the stretch of the curve inside the frame;
 //   4. the axis labels and titles: the chart's title with the pressure, the dry-bulb temperatures
@@ -25,6 +26,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "chart/geometry.hpp"
@@ -55,6 +57,20 @@ struct TextSize {
 // Measures `text` (UTF-8) in the font the window uses for labels of `kind`.
 using TextMeasure = std::function<TextSize(const std::string& text, ChartLabelKind kind)>;
 
+// Where a state's label stands beside its marker: `side` 0 to 7 is the corner above right, above
+// left, below right, below left, then the middle of the right, left, top and bottom side; `ring`
+// 0 is beside the marker's room, 1 and 2 a text height or two farther out, with a leader line.
+struct StateLabelPlace {
+  int side = 0;
+  int ring = 0;
+  friend bool operator==(const StateLabelPlace&, const StateLabelPlace&) = default;
+};
+
+// The places the states' labels took in the layouts before, by the label's text. A label that
+// still fits at its place keeps it, so that zooming or resizing does not make labels jump from
+// one side of their state to the other.
+using KeptLabelPlaces = std::unordered_map<std::string, StateLabelPlace>;
+
 // One placed label: its text drawn with its top-left corner at box's.
 struct ChartLabel {
   ChartLabelKind kind = ChartLabelKind::State;
@@ -66,6 +82,8 @@ struct ChartLabel {
   std::size_t source = 0;
   // State: the label stands away from its marker, and a leader line joins them.
   bool leader = false;
+  // State: where it stands beside its marker.
+  StateLabelPlace place;
 };
 
 struct ChartLabelLayout {
@@ -97,11 +115,20 @@ PlaneRect MarkerBox(const ChartMarker& marker);
 // links' texts lie inside the frame, each link's centred on a point of its line (between a
 // quarter and three quarters of the way). `links` join indices of `markers` (a link naming a
 // marker that does not exist is ignored). `measure` is called once per text and must not throw.
+// States drawn on one spot share one label, the newest's, naming them all in the list's order
+// ("W, C"). A state's label found in `kept` tries its place there first: the same side, nearest
+// ring first out to the kept one; otherwise the corners beside its marker first.
 ChartLabelLayout LayoutChartLabels(const ChartMapping& mapping, const ChartLines& lines,
                                    double pressurePa, const std::vector<ChartMarker>& markers,
                                    const PlaneRect& window, const TextMeasure& measure,
                                    const std::vector<PlaneRect>& keepClear = {},
-                                   const std::vector<ChartLink>& links = {});
+                                   const std::vector<ChartLink>& links = {},
+                                   const KeptLabelPlaces& kept = {});
+
+// Records in `kept` the place of every state's label of `layout`; the others are left as they
+// were, so a label dropped at one zoom takes its old place again when there is room. Laying out
+// the same chart again with the result gives `layout` once more.
+void KeepLabelPlaces(const ChartLabelLayout& layout, KeptLabelPlaces& kept);
 
 // Whether two boxes share some area (touching edges do not count).
 bool Overlap(const PlaneRect& a, const PlaneRect& b);

@@ -62,7 +62,7 @@ void PaintChart(QPainter& painter, const QRectF& area, const ChartDrawing& drawi
       [scale](const std::string& text, ChartLabelKind kind) {
         return MeasureChartLabel(text, kind, scale);
       },
-      keepClear, drawing.links);
+      keepClear, drawing.links, drawing.labelPlaces);
   std::vector<QStaticText> texts;
   texts.reserve(layout.labels.size());
   for (const ChartLabel& label : layout.labels) {

@@ -32,6 +32,9 @@ struct ChartDrawing {
   bool markNewest = true;
   // Indices into `states` ringed as selected in the window's list; others ignored.
   std::vector<std::size_t> ringed;
+  // Where the states' labels stood in the window (ChartPictures::KeptPlaces), so that a copy
+  // shows them where the window does.
+  KeptLabelPlaces labelPlaces;
 };
 
 // The closest view that shows every drawn state of `states` with `margin` of their span around

@@ -104,7 +104,8 @@ void ChartPictures::Update(const ChartScene& scene, const std::function<ChartCon
       [scale](const std::string& text, ChartLabelKind kind) {
         return MeasureChartLabel(text, kind, scale);
       },
-      keepClear, allLinks_);
+      keepClear, allLinks_, kept_);
+  KeepLabelPlaces(layout_, kept_);
   // The texts prepared for drawing, kept from one layout to the next: after a change of the
   // list nearly all of them are the ones drawn before.
   std::unordered_map<std::string, QStaticText> prepared;

@@ -73,6 +73,14 @@ class ChartPictures {
   const ValueBox& Values() const { return values_; }
   const ChartLabelLayout& Layout() const { return layout_; }
   PreparedLabels Labels() const { return {layout_, texts_, values_.scale}; }
+  // Where the states' labels stood in the layouts so far (KeepLabelPlaces): each layout lets a
+  // label keep its place while it fits, so labels stay put as the chart is zoomed or resized.
+  const KeptLabelPlaces& KeptPlaces() const { return kept_; }
+  // The next layout places every label afresh.
+  void ForgetPlaces() {
+    kept_.clear();
+    layoutValid_ = false;
+  }
 
   // The picture of the last Update's scene: background, lines, discs and labels, in device
   // pixels at the scene's ratio, of the window's size (the chart's area in its place).
@@ -110,6 +118,7 @@ class ChartPictures {
   std::vector<ChartLink> links_;
   ValueBox values_;
   ChartLabelLayout layout_;
+  KeptLabelPlaces kept_;
   std::vector<QStaticText> texts_;                         // one per label, in the layout's order
   std::unordered_map<std::string, QStaticText> prepared_;  // the same by kind, size and text
 

@@ -24,6 +24,7 @@
 #include "render/chart_painter.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
+#include "worksheet/figures.hpp"
 #include "worksheet/recipes.hpp"
 
 namespace nimbrel {
@@ -51,7 +52,9 @@ QFont ReportFont(double points, bool bold = false) {
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // A number as the engineer typed it: up to 15 significant digits, no trailing zeros.
-QString Typed(double value) { return Text(FormatGeneral(value, 15)); }
+// An input of the design as the report writes it: as typed, or a computed one (a winter
+// design's G taken from its summer design) with `decimals` digits (FigureText).
+QString Typed(double value, int decimals) { return FigureText(value, decimals); }
 
 QString Percent(double fraction) { return Text(FormatFixed(fraction * 100.0L, 15, 1)) + " %"; }
 
@@ -295,7 +298,8 @@ ChartDrawing DesignDrawing(const std::vector<WorksheetState>& states, const Work
 // The inputs the engineer typed, after the air of W and N.
 void DesignInputs(ReportPages& pages, const DesignOrigin& origin, const DesignOutcome& outcome) {
   pages.Text(QStringLiteral("室内负荷 Q = %1 kW，湿负荷 W = %2 kg/h，热湿比 %3 kJ/kg")
-                 .arg(Typed(origin.heatKw), Typed(origin.moistureKgPerH),
+                 .arg(Typed(origin.heatKw, kLoadDecimals),
+                      Typed(origin.moistureKgPerH, kLoadDecimals),
                       Text(HeatMoistureRatioLabel(outcome.epsilon))));
   const bool fanCoil = origin.design == SystemDesign::FanCoilWithFreshAir;
   if (origin.design == SystemDesign::OnceThroughSummer ||
@@ -307,12 +311,16 @@ void DesignInputs(ReportPages& pages, const DesignOrigin& origin, const DesignOu
     const QString unit = origin.freshAirBasis == FreshAirBasis::MassKgPerS ? QStringLiteral("kg/s")
                                                                            : QStringLiteral("m³/h");
     pages.Text(QStringLiteral("新风量 %1 %2（新风比 x = %3）")
-                   .arg(Typed(origin.freshAir), unit, Percent(outcome.freshAirFraction)));
+                   .arg(Typed(origin.freshAir, origin.freshAirBasis == FreshAirBasis::MassKgPerS
+                                                   ? kMassFlowDecimals
+                                                   : kVolumeFlowDecimals),
+                        unit, Percent(outcome.freshAirFraction)));
   }
   if (fanCoil) pages.Text(QStringLiteral("新风处理：") + FreshAirTreatmentTitle(origin.treatment));
   if (!IsWinterDesign(origin.design)) {
     pages.Text(origin.supplyTempDifference
-                   ? QStringLiteral("送风温差 Δt₀ = %1 K").arg(Typed(*origin.supplyTempDifference))
+                   ? QStringLiteral("送风温差 Δt₀ = %1 K")
+                         .arg(Typed(*origin.supplyTempDifference, kTemperatureDecimals))
                    : QStringLiteral("露点送风"));
     pages.Text(QStringLiteral("机器露点相对湿度 φ_L = %1")
                    .arg(Percent(origin.machineDewPointRelativeHumidity)));
@@ -321,11 +329,13 @@ void DesignInputs(ReportPages& pages, const DesignOrigin& origin, const DesignOu
     return;
   }
   if (origin.preheatTempC) {
-    pages.Text(QStringLiteral("新风预热到 %1 ℃").arg(Typed(*origin.preheatTempC)));
+    pages.Text(
+        QStringLiteral("新风预热到 %1 ℃").arg(Typed(*origin.preheatTempC, kTemperatureDecimals)));
   }
   switch (origin.humidifier) {
     case Humidifier::Steam:
-      pages.Text(QStringLiteral("加湿：蒸汽加湿，蒸汽温度 %1 ℃").arg(Typed(origin.steamTempC)));
+      pages.Text(QStringLiteral("加湿：蒸汽加湿，蒸汽温度 %1 ℃")
+                     .arg(Typed(origin.steamTempC, kTemperatureDecimals)));
       break;
     case Humidifier::WaterSpray:
       pages.Text(QStringLiteral("加湿：喷水加湿，喷水后相对湿度 φ_L = %1")
@@ -335,7 +345,8 @@ void DesignInputs(ReportPages& pages, const DesignOrigin& origin, const DesignOu
       pages.Text(QStringLiteral("不加湿（只加热）"));
       break;
   }
-  pages.Text(QStringLiteral("送风量 G = %1 kg/s").arg(Typed(origin.supplyMassKgPerS)));
+  pages.Text(
+      QStringLiteral("送风量 G = %1 kg/s").arg(Typed(origin.supplyMassKgPerS, kMassFlowDecimals)));
 }
 
 void DesignChapter(ReportPages& pages, const std::vector<WorksheetState>& states,

@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "calc/number_text.hpp"
+#include "worksheet/figures.hpp"
 
 namespace nimbrel {
 
-QString SettingFieldText(double value) { return QString::fromStdString(FormatGeneral(value, 15)); }
+QString SettingFieldText(double value, int decimals) { return FigureText(value, decimals); }
 
 AirFlowUnit AirFlowFieldUnit(const WorksheetSettings& settings) {
   return settings.unconvertedM3PerH ? AirFlowUnit::CubicMetresPerHour : settings.airFlowUnit;
@@ -15,6 +16,9 @@ AirFlowUnit AirFlowFieldUnit(const WorksheetSettings& settings) {
 
 QString AirFlowFieldText(const WorksheetSettings& settings, const WorksheetState* basis) {
   std::optional<double> figure;
+  const int decimals = AirFlowFieldUnit(settings) == AirFlowUnit::KilogramsPerSecond
+                           ? kMassFlowDecimals
+                           : kVolumeFlowDecimals;
   if (settings.unconvertedM3PerH) {
     figure = settings.unconvertedM3PerH;
   } else if (settings.airFlow && settings.airFlowUnit == AirFlowUnit::KilogramsPerSecond) {
@@ -23,11 +27,11 @@ QString AirFlowFieldText(const WorksheetSettings& settings, const WorksheetState
     // kg/s of dry air times m³ per kg of dry air, 3600 s an hour.
     figure = StoreAsDouble(*settings.airFlow * 3600.0L * basis->state.SpecVolume);
   }
-  return figure ? SettingFieldText(*figure) : QString();
+  return figure ? SettingFieldText(*figure, decimals) : QString();
 }
 
 QString RoomLoadFieldText(const WorksheetSettings& settings) {
-  return settings.roomLoadKw ? SettingFieldText(*settings.roomLoadKw) : QString();
+  return settings.roomLoadKw ? SettingFieldText(*settings.roomLoadKw, kLoadDecimals) : QString();
 }
 
 bool AirFlowFieldChanged(const std::optional<WorksheetSettings>& shown,

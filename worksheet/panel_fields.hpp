@@ -13,9 +13,10 @@
 
 namespace nimbrel {
 
-// A kept setting as its field shows it: 15 significant digits (FormatGeneral) with the program's
-// decimal mark, so a figure left as shown reads back to the value kept.
-QString SettingFieldText(double value);
+// A kept setting as its field shows it: FigureText (worksheet/figures.hpp), as it was typed, or
+// a computed figure (a flow the supply step found) with `decimals` digits after the decimal mark.
+// The tabs keep the setting itself while the field still shows this text.
+QString SettingFieldText(double value, int decimals);
 
 // The unit the air flow's field shows: the worksheet's, except for a volume from an older file,
 // which is shown in m³/h, as it was kept, until it is converted.
@@ -23,11 +24,13 @@ AirFlowUnit AirFlowFieldUnit(const WorksheetSettings& settings);
 
 // The air flow's field as it shows `settings`, in AirFlowFieldUnit: the volume from an older file
 // as it was kept; a flow shown in kg/s as it is kept; a flow shown in m³/h converted from the kept
-// kg/s at `basis`'s specific volume, V = 3600·G·v, rounded once; empty with no flow, or for a flow
+// kg/s at `basis`'s specific volume, V = 3600·G·v, rounded once; each by SettingFieldText, kg/s to
+// kMassFlowDecimals, m³/h to kVolumeFlowDecimals; empty with no flow, or for a flow
 // in m³/h with no state to convert it at (`basis` null).
 QString AirFlowFieldText(const WorksheetSettings& settings, const WorksheetState* basis);
 
-// The room load's field as it shows `settings`: the load kept, empty with none.
+// The room load's field as it shows `settings`: the load kept (SettingFieldText to
+// kLoadDecimals), empty with none.
 QString RoomLoadFieldText(const WorksheetSettings& settings);
 
 // Whether a change from the settings the fields last showed (`shown`; none before the first) to

@@ -100,14 +100,14 @@ std::vector<ChartLink> ProcessLinks(std::size_t count) {
 
 Chart LayOut(double width, double height, const std::vector<ChartState>& states,
              const ChartView& view = ChartView::Full(), std::vector<ChartLink> links = {},
-             bool processLinks = true) {
+             bool processLinks = true, const KeptLabelPlaces& kept = {}) {
   const PlaneRect window{0, 0, width, height};
   const ChartMapping mapping(ChartPlotArea(window), view);
   std::vector<ChartMarker> markers = PlaceMarkers(mapping, states);
   if (processLinks) links = ProcessLinks(markers.size());
   const ChartLines lines = view == ChartView::Full() ? Lines() : BuildChartLines(kPressurePa, view);
   ChartLabelLayout layout =
-      LayoutChartLabels(mapping, lines, kPressurePa, markers, window, FixedWidth, {}, links);
+      LayoutChartLabels(mapping, lines, kPressurePa, markers, window, FixedWidth, {}, links, kept);
   return {window, mapping, std::move(markers), std::move(links), std::move(layout)};
 }
 
@@ -129,8 +129,17 @@ void ExpectLegible(const Chart& s) {
       EXPECT_TRUE(Inside(a.box, s.mapping.PlotRect())) << a.text;
     }
     if (a.kind == ChartLabelKind::State) {
+      // Its own name, after those of the older states drawn on its spot, or alone where they do
+      // not all fit.
       ASSERT_LT(a.source, s.markers.size());
-      EXPECT_EQ(a.text, s.markers[a.source].label);
+      std::string all;
+      for (std::size_t m = 0; m < a.source; ++m) {
+        if (!s.markers[m].hidden && Distance(s.markers[m].at, s.markers[a.source].at) < 1) {
+          all += s.markers[m].label + ", ";
+        }
+      }
+      all += s.markers[a.source].label;
+      EXPECT_TRUE(a.text == all || a.text == s.markers[a.source].label) << a.text;
     }
     if (a.kind == ChartLabelKind::Link) {
       // Inside the frame, centred on its own line between a quarter and three quarters of the way.
@@ -525,6 +534,129 @@ TEST(LayoutChartLabels, TheRulesHoldInACrowdOfHundreds) {
   std::size_t leaders = 0;
   for (const ChartLabel& l : s.layout.labels) leaders += l.leader ? 1 : 0;
   EXPECT_GT(leaders, 10u);
+}
+
+// A design of all fresh air mixes nothing: its C lies on W. Both names stand at the spot, in the
+// list's order, and a state elsewhere keeps its own; a pile too long for any place shows at
+// least the newest's name.
+TEST(LayoutChartLabels, StatesOnOneSpotShareALabelNamingThemAll) {
+  const std::vector<ChartState> states = {At(18, 72, "W"), At(10, 45, "N"), At(18, 72, "C"),
+                                          At(10, 45, "O"), At(10, 45, "L"), At(5, 30, "D")};
+  const Chart s = LayOut(720, 560, states, ChartView::Full(), {}, false);
+  ExpectLegible(s);
+  std::vector<std::string> texts;
+  for (const ChartLabel& l : s.layout.labels) {
+    if (l.kind == ChartLabelKind::State) texts.push_back(l.text);
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"D", "N, O, L", "W, C"}));
+  ASSERT_NE(Find(s.layout, ChartLabelKind::State, 2), nullptr);
+  EXPECT_EQ(Find(s.layout, ChartLabelKind::State, 2)->text, "W, C");
+
+  std::vector<ChartState> pile;
+  for (int i = 0; i < 40; ++i) pile.push_back(At(10, 40, "状态" + std::to_string(i + 1)));
+  const Chart crowded = LayOut(720, 560, pile, ChartView::Full(), {}, false);
+  ExpectLegible(crowded);
+  ASSERT_NE(Find(crowded.layout, ChartLabelKind::State, 39), nullptr);
+  EXPECT_EQ(Find(crowded.layout, ChartLabelKind::State, 39)->text, "状态40");
+}
+
+// The box a label of `size` takes on `side` (StateLabelPlace's numbering) right beside the room
+// `room` of its marker, worked out here from the sides' description.
+PlaneRect SideBox(const PlaneRect& room, TextSize size, int side) {
+  const double right = room.left + room.width;
+  const double bottom = room.top + room.height;
+  const double midX = room.left + room.width / 2 - size.width / 2;
+  const double midY = room.top + room.height / 2 - size.height / 2;
+  switch (side) {
+    case 0:
+      return {right, room.top - size.height, size.width, size.height};
+    case 1:
+      return {room.left - size.width, room.top - size.height, size.width, size.height};
+    case 2:
+      return {right, bottom, size.width, size.height};
+    case 3:
+      return {room.left - size.width, bottom, size.width, size.height};
+    case 4:
+      return {right, midY, size.width, size.height};
+    case 5:
+      return {room.left - size.width, midY, size.width, size.height};
+    case 6:
+      return {midX, room.top - size.height, size.width, size.height};
+    default:
+      return {midX, bottom, size.width, size.height};
+  }
+}
+
+// The side a state's label takes beside its marker's room, found from the boxes alone: -1 when it
+// stands farther out.
+int SideOf(const ChartLabel& label, const PlaneRect& room) {
+  const TextSize size{label.box.width, label.box.height};
+  for (int side = 0; side < 8; ++side) {
+    const PlaneRect box = SideBox(room, size, side);
+    if (std::fabs(box.left - label.box.left) < 1e-6 && std::fabs(box.top - label.box.top) < 1e-6) {
+      return side;
+    }
+  }
+  return -1;
+}
+
+// Counts the states' labels that left a side of their marker although the box on that side was
+// still free at the next zoom: inside the window, clear of every marker's room and of the labels
+// of the newer states (placed before it).
+int Jumps(const Chart& before, const Chart& after) {
+  int jumps = 0;
+  for (const ChartLabel& was : before.layout.labels) {
+    if (was.kind != ChartLabelKind::State) continue;
+    const int side = SideOf(was, before.layout.markerBoxes[was.source]);
+    const ChartLabel* now = Find(after.layout, ChartLabelKind::State, was.source);
+    if (side < 0 || now == nullptr || now->text != was.text) continue;
+    const PlaneRect& room = after.layout.markerBoxes[was.source];
+    if (SideOf(*now, room) == side) continue;
+    const PlaneRect box = SideBox(room, {was.box.width, was.box.height}, side);
+    bool free = Inside(box, after.window);
+    for (const PlaneRect& marker : after.layout.markerBoxes) free = free && !Share(box, marker);
+    for (const ChartLabel& l : after.layout.labels) {
+      if (l.kind == ChartLabelKind::State && l.source > was.source)
+        free = free && !Share(box, l.box);
+    }
+    jumps += free ? 1 : 0;
+  }
+  return jumps;
+}
+
+// Wheel notches in and out over a crowd of states: with the places kept from one layout to the
+// next, no label leaves a side where it still fits, and every rule of the layout holds; laid out
+// afresh at each notch, labels do jump. Laying out again with the places kept gives the same
+// layout.
+TEST(LayoutChartLabels, ALabelKeepsItsPlaceWhileItStillFits) {
+  const std::vector<ChartState> states = States(60, true);
+  const RatioEnthalpy about{14, 50};
+  int freshJumps = 0;
+  KeptLabelPlaces kept;
+  ChartView view = ChartView::Full();
+  Chart keptBefore = LayOut(720, 560, states, view, {}, false);
+  Chart freshBefore = keptBefore;
+  KeepLabelPlaces(keptBefore.layout, kept);
+  for (const double factor : {1.25, 1.25, 1.25, 0.8, 1.25, 1.25, 0.8, 0.8}) {
+    view = ZoomView(view, about, factor);
+    SCOPED_TRACE("view width " + std::to_string(view.width));
+    Chart keptAfter = LayOut(720, 560, states, view, {}, false, kept);
+    Chart freshAfter = LayOut(720, 560, states, view, {}, false);
+    ExpectLegible(keptAfter);
+    EXPECT_EQ(Jumps(keptBefore, keptAfter), 0);
+    freshJumps += Jumps(freshBefore, freshAfter);
+    KeepLabelPlaces(keptAfter.layout, kept);
+    const Chart again = LayOut(720, 560, states, view, {}, false, kept);
+    ASSERT_EQ(again.layout.labels.size(), keptAfter.layout.labels.size());
+    for (std::size_t i = 0; i < again.layout.labels.size(); ++i) {
+      EXPECT_EQ(again.layout.labels[i].text, keptAfter.layout.labels[i].text);
+      EXPECT_EQ(again.layout.labels[i].box, keptAfter.layout.labels[i].box);
+    }
+    keptBefore = std::move(keptAfter);
+    freshBefore = std::move(freshAfter);
+  }
+  EXPECT_GT(freshJumps, 0);
 }
 
 }  // namespace

@@ -467,10 +467,11 @@ class ChartTest : public QObject {
         // The newest state's value box is kept clear of labels.
         std::vector<PlaneRect> keepClear;
         if (states > 0) keepClear.push_back(FromQt(chart.Chart().ValueBoxRect()));
-        const ChartLabelLayout expected = LayoutChartLabels(
-            chart.Chart().Mapping(), chart.Chart().Lines(), chart.Chart().DrawnPressurePa(),
-            chart.Chart().Markers(), FromQt(QRectF(chart.Chart().rect())),
-            chart.Chart().LabelMeasure(), keepClear, chart.Chart().Links());
+        const ChartLabelLayout expected =
+            LayoutChartLabels(chart.Chart().Mapping(), chart.Chart().Lines(),
+                              chart.Chart().DrawnPressurePa(), chart.Chart().Markers(),
+                              FromQt(QRectF(chart.Chart().rect())), chart.Chart().LabelMeasure(),
+                              keepClear, chart.Chart().Links(), chart.Chart().LabelPlaces());
         QVERIFY2(layout.labels.size() == expected.labels.size(), name.c_str());
         QVERIFY2(layout.labels.size() > 10, name.c_str());
         std::vector<QRect> boxes;

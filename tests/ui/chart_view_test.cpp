@@ -8,9 +8,12 @@
 // of a view have their own tests in tests/chart.
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -23,9 +26,12 @@
 
 #include "calc/solver.hpp"
 #include "process/process.hpp"
+#include "render/chart_export.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
+#include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -207,6 +213,27 @@ class ChartViewTest : public QObject {
     QCOMPARE(Window().StateList().StatusLine()->text(), QStringLiteral("已添加状态 1。"));
     // Drawn where it was clicked, as the newest state.
     QVERIFY(Distance(ToQt(Chart().Markers()[0].at), QPointF(pointer)) < 1e-6);
+
+    // Its edit shows h and d as the list does, to two decimals; OK with nothing typed keeps the
+    // recipe's every bit.
+    TStateTable& table = *Window().StateList().Table();
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {},
+                       table.visualRect(table.model()->index(0, kEnthalpyColumn)).center());
+    auto* editor = dynamic_cast<TRecipeEditor*>(QApplication::activeModalWidget());
+    QVERIFY(editor != nullptr);
+    auto* first = editor->findChild<QLineEdit*>("RecipeFirst");
+    auto* second = editor->findChild<QLineEdit*>("RecipeSecond");
+    QCOMPARE(first->text(), QString::number(recipe.first, 'f', 2));
+    QCOMPARE(second->text(), QString::number(recipe.second, 'f', 2));
+    const ComputedOrigin before = recipe;
+    QTest::mouseClick(first, Qt::LeftButton);
+    QTest::keyClick(first, Qt::Key_Tab);
+    QTest::mouseClick(editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    const auto& after = std::get<ComputedOrigin>(Row(0).origin);
+    QCOMPARE(after.first, before.first);
+    QCOMPARE(after.second, before.second);
   }
 
   // A state taken out of the middle, that removal undone and a rename draw again only where the
@@ -376,6 +403,125 @@ class ChartViewTest : public QObject {
     QCOMPARE(again.Chart().View(), ChartView::Full());
     again.RememberGeometryIn(settings);
     QCOMPARE(again.Chart().View(), view);
+  }
+
+  // A new window opens on its states, every one inside the frame with room around it, closer
+  // than the full chart; Home shows the full chart, and the window says so. A design added while
+  // another corner is in view is brought into view; one added inside the view leaves it be.
+  void aNewWindowOpensOnItsStatesAndAddedStatesComeIntoView() {
+    AddDesign();
+    chart_.reset();
+    chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
+    chart_->resize(1150, 600);
+    chart_->Show();
+    chart_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chart_.get()));
+    const auto allInside = [this] {
+      const QRectF plot = ToQt(Chart().Mapping().PlotRect());
+      for (const ChartMarker& marker : Chart().Markers()) {
+        if (marker.outside || !plot.adjusted(20, 20, -20, -20).contains(ToQt(marker.at))) {
+          return false;
+        }
+      }
+      return true;
+    };
+    QVERIFY(Chart().View().Zoom() > 2);
+    QVERIFY(allInside());
+    QVERIFY(Window().findChild<QLabel*>("ChartHint")->text().contains("Home"));
+    QVERIFY(Window().FullChartButton()->toolTip().contains("Home"));
+    Click(InFrame(0.95, 0.05));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QCOMPARE(Chart().View(), ChartView::Full());
+
+    // Far from the design, in the winter corner: a second design comes into view with the first.
+    Chart().SetView(ZoomView(ChartView::Full(), {0.5, -25}, 6));
+    QVERIFY(!allInside());
+    AddDesign();
+    QVERIFY(allInside());
+    // Zoomed closer on the design, a state added inside the view leaves the view as it is.
+    Wheel(InFrame(0.5, 0.5), 1);
+    const ChartView zoomed = Chart().View();
+    Click(InFrame(0.5, 0.5), Qt::ControlModifier);
+    QCOMPARE(worksheet_->Count(), 11);
+    QCOMPARE(Chart().View(), zoomed);
+  }
+
+  // Wheel notches in and out over a crowd of states: a state's label leaves its side only when
+  // that side no longer has room at the new zoom (a marker's room, a newer state's label, the
+  // value box or the window's edge is there); the window paints what a copy of the chart paints.
+  void labelsKeepTheirSideBetweenWheelNotches() {
+    for (int i = 0; i < 6; ++i) AddDesign();
+    Chart().SetView(ChartView::Full());
+    QApplication::processEvents();
+    std::vector<ChartLabel> before = Chart().Labels().labels;
+    std::vector<PlaneRect> beforeRooms = Chart().Labels().markerBoxes;
+    for (const int notches : {1, 1, 1, -1, 1, -1, -1, 1}) {
+      Wheel(InFrame(0.55, 0.45), notches);
+      const ChartLabelLayout& after = Chart().Labels();
+      const QRectF window = QRectF(Chart().rect());
+      for (const ChartLabel& was : before) {
+        if (was.kind != ChartLabelKind::State || was.leader) continue;
+        const ChartLabel* now = nullptr;
+        for (const ChartLabel& l : after.labels) {
+          if (l.kind == ChartLabelKind::State && l.text == was.text) now = &l;
+        }
+        if (now == nullptr) continue;
+        // The box on the label's old side, beside its marker's room now.
+        const PlaneRect& wasRoom = beforeRooms[was.source];
+        const PlaneRect& room = after.markerBoxes[now->source];
+        // A state that left the frame is marked by an arrow with a room of its own size.
+        if (room.width != wasRoom.width) continue;
+        const QRectF oldBox =
+            ToQt(was.box).translated(room.left - wasRoom.left, room.top - wasRoom.top);
+        if (ToQt(now->box) == oldBox) continue;
+        bool taken = !window.contains(oldBox) || Chart().ValueBoxRect().intersects(oldBox);
+        for (const PlaneRect& marker : after.markerBoxes) {
+          taken = taken || ToQt(marker).intersects(oldBox);
+        }
+        for (const ChartLabel& l : after.labels) {
+          if (l.kind == ChartLabelKind::State && l.source > now->source) {
+            taken = taken || ToQt(l.box).intersects(oldBox);
+          }
+        }
+        QVERIFY2(taken, was.text.c_str());
+      }
+      before = after.labels;
+      beforeRooms = after.markerBoxes;
+    }
+    QVERIFY(Chart().Labels().labels.size() > 10);
+    // What the window shows is what its copy shows.
+    QImage copy(Chart().size(), QImage::Format_ARGB32_Premultiplied);
+    copy.fill(Qt::white);
+    {
+      QPainter painter(&copy);
+      PaintChart(painter, QRectF(Chart().rect()), Chart().Drawing());
+    }
+    const ChartLabelLayout& shown = Chart().Labels();
+    const ChartLabelLayout again = LayoutChartLabels(
+        Chart().Mapping(), Chart().Lines(), Chart().DrawnPressurePa(), Chart().Markers(),
+        FromQt(QRectF(Chart().rect())), Chart().LabelMeasure(), {FromQt(Chart().ValueBoxRect())},
+        Chart().Links(), Chart().Drawing().labelPlaces);
+    QCOMPARE(again.labels.size(), shown.labels.size());
+    for (std::size_t i = 0; i < shown.labels.size(); ++i) {
+      QVERIFY(again.labels[i].box == shown.labels[i].box);
+    }
+  }
+
+  // A design of all fresh air puts its mix on the outdoor air: both names stand at the spot.
+  void statesOnOneSpotShowAllTheirNames() {
+    worksheet_->AddComputed(AirAt(34, 0.6), kPa);
+    worksheet_->AddComputed(AirAt(26, 0.55), kPa);
+    worksheet_->Rename(0, "W");
+    worksheet_->Rename(1, "N");
+    worksheet_->AddComputed(AirAt(34, 0.6), kPa);
+    worksheet_->Rename(2, "C");
+    QApplication::processEvents();
+    QStringList names;
+    for (const ChartLabel& label : Chart().Labels().labels) {
+      if (label.kind == ChartLabelKind::State) names << QString::fromStdString(label.text);
+    }
+    names.sort();
+    QCOMPARE(names, QStringList({"N", "W, C"}));
   }
 
   // In a small window the list and panel give way to the chart, and the newest state's values

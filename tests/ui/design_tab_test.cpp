@@ -507,6 +507,44 @@ class DesignTabTest : public testing::ChartWindowFixture {
     const Reference expected = Library(2, Row(5).state, Row(6).state, -15, 3.6, 0.3, std::nullopt,
                                        Humidifier::WaterSpray, summerG);
     QVERIFY(SameBits(Row(10).state, expected.states[3]));
+
+    // The taken G is a computed figure: its edit shows it as the load table does, to four
+    // decimals, and an OK after passing through the field unchanged keeps it to the bit.
+    const QString shownG = QString::number(summerG, 'f', 4);
+    TRecipeEditor* editor = OpenEditor(7);
+    QVERIFY(editor != nullptr);
+    QLineEdit* g = editor->findChild<TDesignInputs*>("DesignInputs")->SupplyMass();
+    QCOMPARE(g->text(), shownG);
+    QTest::mouseClick(g, Qt::LeftButton);
+    QTest::keyClick(g, Qt::Key_Tab);
+    PressOk(editor);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(std::get<DesignOrigin>(Row(7).origin).supplyMassKgPerS, summerG);
+    QVERIFY(SameBits(Row(10).state, expected.states[3]));
+    // Typed over, the field is read as typed.
+    editor = OpenEditor(7);
+    QVERIFY(editor != nullptr);
+    g = editor->findChild<TDesignInputs*>("DesignInputs")->SupplyMass();
+    Type(g, "2.5");
+    PressOk(editor);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(std::get<DesignOrigin>(Row(7).origin).supplyMassKgPerS, 2.5);
+    worksheet_->UndoStack().undo();
+    QCOMPARE(std::get<DesignOrigin>(Row(7).origin).supplyMassKgPerS, summerG);
+
+    // The report writes G as the edit shows it.
+    QTemporaryDir out;
+    chart_->ChooseFile = [&](bool, const QString& offered, const QString&) {
+      return FileChoice{out.filePath("冬季设计"), offered};
+    };
+    Click(Tab().ReportButton());
+    const QString reader = QStandardPaths::findExecutable("pdftotext");
+    if (reader.isEmpty()) QSKIP("pdftotext (poppler-utils) is missing: the report is not read");
+    QProcess process;
+    process.start(reader, {"-layout", "-enc", "UTF-8", out.filePath("冬季设计.pdf"), "-"});
+    QVERIFY(process.waitForFinished(30000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(text.contains(QString("送风量 G = %1 kg/s").arg(shownG)), qPrintable(text));
   }
 
   // An edit of W in its recipe editor moves every state of the design to the library's design

@@ -11,10 +11,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -25,6 +28,7 @@
 #include "ui/chart/chart_window.hpp"
 #include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
+#include "ui/worksheet/column_widths.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -255,6 +259,76 @@ class StateListTest : public QObject {
              QString::fromUtf8(kWorksheetDamagedText).arg(movedTo));
     // Once: a closed and reopened window does not post it again.
     QVERIFY(F().States().TakeStatusMessage().isEmpty());
+    QVERIFY(errors_.empty());
+  }
+
+  // Whether every cell and title of `chart`'s list fits its column whole, with the item view's
+  // margins: none is cut to "-10...".
+  static bool EveryValueFits(TChartWindow& chart, QString* cut) {
+    TStateTable& table = Table(chart);
+    const QFontMetrics metrics(table.font());
+    const int margin =
+        table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+    for (int column = 0; column < table.model()->columnCount(); ++column) {
+      // The title in the header's own font and margins, as Qt sizes a section for it.
+      if (table.horizontalHeader()->sectionSizeHint(column) > table.columnWidth(column)) {
+        *cut = table.model()->headerData(column, Qt::Horizontal).toString();
+        return false;
+      }
+      QStringList texts;
+      for (int row = 0; row < table.model()->rowCount(); ++row) texts << Cell(chart, row, column);
+      for (const QString& text : texts) {
+        if (metrics.horizontalAdvance(text) + 2 * margin > table.columnWidth(column)) {
+          *cut = QString("%1 in a column %2 wide").arg(text).arg(table.columnWidth(column));
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Each column is as wide as its widest value, a minus sign included, for states added with the
+  // list open and for a list read back at a restart; a column the user drags keeps the width
+  // they chose as states come, and after a restart.
+  void theColumnsFitTheirValuesAndKeepTheWidthsTheUserChose() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString settings = folder.filePath("nimbrel.conf");
+    F().KeepStatesIn(folder.path(), settings);
+    Compute(1, "28", "60");
+    TChartWindow& chart = OpenChartWithF2();
+    QString cut;
+    QVERIFY2(EveryValueFits(chart, &cut), qPrintable(cut));
+    for (int i = 0; i < 30; ++i) Compute(1, std::to_string(20 + i), "50");
+    Compute(1, "-10.5", "80");
+    Compute(1, "-38.25", "95");
+    QCOMPARE(Table(chart).model()->rowCount(), 33);
+    QVERIFY2(EveryValueFits(chart, &cut), qPrintable(cut));
+
+    // The user drags the right edge of t's title 40 pixels to the right.
+    QHeaderView* header = Table(chart).horizontalHeader();
+    const int before = Table(chart).columnWidth(kDryBulbColumn);
+    const int edge = header->sectionViewportPosition(kDryBulbColumn) + before - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 20, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 40, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+    const int chosen = Table(chart).columnWidth(kDryBulbColumn);
+    QVERIFY2(chosen >= before + 35, qPrintable(QString("%1 → %2").arg(before).arg(chosen)));
+    Compute(1, "-39.75", "95");
+    QCOMPARE(Table(chart).columnWidth(kDryBulbColumn), chosen);
+    F().States().WaitUntilSaved();
+
+    // A restart: the list read back fits, and t keeps the width the user chose.
+    F().KeepStatesIn(folder.path(), settings);
+    TChartWindow& again = OpenChartWithF2();
+    QCOMPARE(Table(again).model()->rowCount(), 34);
+    QCOMPARE(Table(again).columnWidth(kDryBulbColumn), chosen);
+    // Given back to the program, t fits its values again, read back with the list.
+    Table(again).ColumnWidths()->SetChosenWidths({});
+    QVERIFY(Table(again).columnWidth(kDryBulbColumn) < chosen);
+    QVERIFY2(EveryValueFits(again, &cut), qPrintable(cut));
     QVERIFY(errors_.empty());
   }
 

@@ -119,10 +119,11 @@ class ToolPanelTest : public testing::ChartWindowFixture {
   }
 
   // How many pixels of the chart differ between this window and one that draws the same list
-  // afresh, at the same size.
+  // afresh, at the same size and the same part of the chart.
   int PixelsUnlikeAFreshWindow() {
     TChartWindow fresh(*worksheet_, pressurePa_);
     fresh.resize(chart_->size());
+    fresh.Chart().SetView(chart_->Chart().View());
     fresh.Show();
     if (!QTest::qWaitForWindowExposed(&fresh)) return -1;
     const QImage a = ChartPixels(*chart_);
@@ -465,8 +466,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     const int steps = worksheet_->UndoStack().count();
     QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Down);
     QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("kg/s"));
-    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(),
-             QString::fromStdString(FormatGeneral(g, 15)));
+    // A computed flow, shown as the result line writes kg/s, to four decimals.
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString::number(g, 'f', 4));
     QCOMPARE(*worksheet_->Settings().airFlow, g);
     QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
     QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Up);
@@ -492,8 +493,9 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
     QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Up);
+    // Converted, the volume is a computed figure, shown whole as the result lines write m³/h.
     QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(),
-             QString::fromStdString(FormatGeneral(2 * 3600 * Row(2).state.SpecVolume, 15)));
+             QString::number(2 * 3600 * Row(2).state.SpecVolume, 'f', 0));
     QCOMPARE(*worksheet_->Settings().airFlow, 2.0);
   }
 
@@ -830,13 +832,13 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     // The 过程 tab shows the flow, and the room process N → O (the last state's step) carries
     // the room load.
     ShowTab("过程");
-    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(),
-             QString::fromStdString(FormatGeneral(g, 15)));
+    // A computed flow, shown as the result line writes kg/s, to four decimals.
+    QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString::number(g, 'f', 4));
     QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("kg/s"));
     QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 2 N → 3 O"));
     QVERIFY2(Child<QLabel>(Panel(), "ProcessLoads")->text().contains("总负荷 = 25.00 kW"),
              qPrintable(Child<QLabel>(Panel(), "ProcessLoads")->text()));
-    // Entering and leaving the flow's field as it shows it (15 digits) keeps the flow's every bit
+    // Entering and leaving the flow's field as it shows it (rounded) keeps the flow's every bit
     // and makes no step.
     const int stepsNow = worksheet_->UndoStack().count();
     const double flowNow = *worksheet_->Settings().airFlow;

@@ -71,10 +71,26 @@ class PanelFieldsTest : public QObject {
     }
   }
 
-  // Fifteen significant digits, no trailing zeros, in the program's decimal mark.
-  void settingTextShowsFifteenDigitsWithTheProgramsMark() {
-    QCOMPARE(SettingFieldText(1.0 / 3.0), QString("0.333333333333333"));
-    QCOMPARE(SettingFieldText(2.0 / 3.0 * 1000), QString("666.666666666667"));
+  // A figure as written stays as written; a computed one is rounded to the quantity's decimals;
+  // both in the program's decimal mark.
+  void settingTextShowsAWrittenFigureAsWrittenAndAComputedOneRounded() {
+    const struct {
+      const char* name;
+      double value;
+      int decimals;
+      const char* text;
+    } cases[] = {
+        {"a third of a kg/s, computed", 1.0 / 3.0, 4, "0.3333"},
+        {"two thirds of 1000 m³/h, computed", 2.0 / 3.0 * 1000, 0, "667"},
+        {"a flow found from a load", 25 / 13.87654321987, 4, "1.8016"},
+        {"typed with more decimals than shown", 0.125, 2, "0.125"},
+        {"typed whole", 5400, 4, "5400"},
+        {"typed with ten digits", 1234.567891, 2, "1234.567891"},
+    };
+    for (const auto& c : cases) {
+      QVERIFY2(SettingFieldText(c.value, c.decimals) == QString::fromUtf8(c.text),
+               qPrintable(QString("%1: %2").arg(c.name, SettingFieldText(c.value, c.decimals))));
+    }
     WorksheetSettings load;
     load.roomLoadKw = -2.5;
     QCOMPARE(RoomLoadFieldText(load), QString("-2.5"));

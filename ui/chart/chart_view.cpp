@@ -44,7 +44,10 @@ TChartView::TChartView(Worksheet& worksheet, const double& pressurePa, TStateLis
   // with no button held.
   setFocusPolicy(Qt::ClickFocus);
   setMouseTracking(true);
-  lines_ = BuildChartLines(pressurePa_);
+  // A new window opens on its states, as 适合状态 shows them: on the full chart (−40…50 °C) a
+  // summer design is a small knot in one corner. Home and 全图 show the full chart.
+  view_ = StatesView();
+  lines_ = BuildChartLines(pressurePa_, view_);
   drawnPressurePa_ = pressurePa_;
 
   // Every change of the states or of the selection takes the chart's content again (at the next
@@ -53,10 +56,23 @@ TChartView::TChartView(Worksheet& worksheet, const double& pressurePa, TStateLis
     pictures_.ContentChanged();
     update();
   };
-  connect(&worksheet_, &Worksheet::statesInserted, this, redraw);
-  connect(&worksheet_, &Worksheet::statesRemoved, this, redraw);
-  connect(&worksheet_, &Worksheet::statesChanged, this, redraw);
-  connect(&worksheet_, &Worksheet::documentReset, this, redraw);
+  // A change of the states lays their labels out afresh, as a window opened on the new list
+  // would; only the wheel, a drag and a resize leave them where they stood.
+  const auto statesChanged = [this, redraw] {
+    pictures_.ForgetPlaces();
+    redraw();
+  };
+  connect(&worksheet_, &Worksheet::statesInserted, this,
+          [this, statesChanged](int first, int last) {
+            statesChanged();
+            BringIntoView(first, last);
+          });
+  connect(&worksheet_, &Worksheet::statesRemoved, this, statesChanged);
+  connect(&worksheet_, &Worksheet::statesChanged, this, statesChanged);
+  connect(&worksheet_, &Worksheet::documentReset, this, [this, statesChanged] {
+    statesChanged();
+    FitStates();
+  });
   connect(list_.Table()->selectionModel(), &QItemSelectionModel::selectionChanged, this, redraw);
 }
 
@@ -65,6 +81,13 @@ std::vector<ChartLink> TChartView::Links() const {
 }
 
 void TChartView::SetView(const ChartView& view) {
+  // A jump to another part of the chart lays its labels out afresh; only the wheel and a drag
+  // move the chart under labels that stay where they are.
+  pictures_.ForgetPlaces();
+  MoveView(view);
+}
+
+void TChartView::MoveView(const ChartView& view) {
   const ChartView clamped = ClampView(view);
   if (clamped == view_) return;
   view_ = clamped;
@@ -75,13 +98,29 @@ void TChartView::SetView(const ChartView& view) {
 
 void TChartView::ShowFullChart() { SetView(ChartView::Full()); }
 
-void TChartView::FitStates() {
+ChartView TChartView::StatesView() const {
   std::vector<RatioEnthalpy> points;
   for (const WorksheetState& s : worksheet_.States()) {
     if (s.refusal.isEmpty()) points.push_back({s.state.HumidityRatio, s.state.Enthalpy});
   }
   // A quarter of the states' span on every side leaves room for their labels and value box.
-  SetView(FitView(points, 0.25));
+  return ClampView(FitView(points, 0.25));
+}
+
+void TChartView::FitStates() { SetView(StatesView()); }
+
+void TChartView::BringIntoView(int first, int last) {
+  const ChartMapping mapping = Mapping();
+  const PlaneRect plot = mapping.PlotRect();
+  const std::vector<WorksheetState>& states = worksheet_.States();
+  for (int row = std::max(0, first); row <= last && row < static_cast<int>(states.size()); ++row) {
+    const WorksheetState& s = states[static_cast<std::size_t>(row)];
+    if (!s.refusal.isEmpty()) continue;
+    if (!plot.Contains(mapping.ToPlane(s.state.HumidityRatio, s.state.Enthalpy))) {
+      FitStates();
+      return;
+    }
+  }
 }
 
 void TChartView::AddStateAt(const QPointF& point) {
@@ -169,7 +208,9 @@ void TChartView::Refresh() {
 }
 
 ChartDrawing TChartView::Drawing() const {
-  ChartDrawing drawing{ChartStates(), Links(), drawnPressurePa_, view_, true, {}};
+  ChartDrawing drawing{ChartStates(), Links(), drawnPressurePa_, view_, true, {}, {}};
+  Labels();
+  drawing.labelPlaces = pictures_.KeptPlaces();
   for (const int row : list_.Table()->SelectedRows()) {
     if (row >= 0) drawing.ringed.push_back(static_cast<std::size_t>(row));
   }
@@ -287,8 +328,8 @@ void TChartView::mouseMoveEvent(QMouseEvent* event) {
     // The chart follows the pointer: the point under it at the start stays under it.
     const double pixelsPerRatio = Mapping().PixelsPerRatio();
     const QPointF moved = at - panFrom_;
-    SetView(PanView(panView_, -moved.x() / pixelsPerRatio,
-                    moved.y() * ChartMapping::kSkew / pixelsPerRatio));
+    MoveView(PanView(panView_, -moved.x() / pixelsPerRatio,
+                     moved.y() * ChartMapping::kSkew / pixelsPerRatio));
     event->accept();
     return;
   }
@@ -315,7 +356,7 @@ void TChartView::wheelEvent(QWheelEvent* event) {
   // A notch (120 eighths of a degree) zooms a quarter closer or farther; a fine wheel or a touch
   // pad's smaller steps zoom in proportion.
   const double factor = std::pow(1.25, event->angleDelta().y() / 120.0);
-  SetView(ZoomView(view_, Mapping().FromPlane(FromQt(event->position())), factor));
+  MoveView(ZoomView(view_, Mapping().FromPlane(FromQt(event->position())), factor));
   event->accept();
 }
 

@@ -44,9 +44,10 @@ inline constexpr const char* kCopyImageText = "复制图像";
 // (ChartPicture to the clipboard) and the view's actions in its context menu.
 //
 // The chart moves: the wheel zooms about the pointer, a drag with the middle button or with Space
-// held moves it, Home shows the full chart again; lines, scales and labels are drawn for the part
-// in view. Ctrl+click adds the state at the pointer. The view takes the keys once clicked.
-// The worksheet, the pressure and the list must outlive it.
+// held moves it, Home shows the full chart; lines, scales and labels are drawn for the part in
+// view. It opens on the states (FitStates) and brings states added out of sight into view.
+// Ctrl+click adds the state at the pointer. The view takes the keys once clicked. The worksheet,
+// the pressure and the list must outlive it.
 class TChartView : public QWidget {
  public:
   TChartView(Worksheet& worksheet, const double& pressurePa, TStateList& list,
@@ -54,15 +55,20 @@ class TChartView : public QWidget {
 
   // The chart's mapping at the view's present size and part of the chart in view.
   ChartMapping Mapping() const;
-  // The part of the chart in view; the full chart at first.
+  // The part of the chart in view; at first the states' (StatesView).
   const ChartView& View() const { return view_; }
-  // Shows `view` (as ClampView makes it): builds the lines for it and draws again.
+  // Shows `view` (as ClampView makes it): builds the lines for it and draws again, with the
+  // labels laid out afresh.
   void SetView(const ChartView& view);
   // Home (and the window's 全图): the full chart.
   void ShowFullChart();
   // The window's 适合状态: the closest view with every state drawn in it and a margin around
-  // them (FitView); the full chart when none is drawn.
+  // them (FitView); the full chart when none is drawn. The view opens on it, and takes it again
+  // when a file is opened or the list emptied, and when states are added (a design, an undone
+  // removal) of which one lies outside the part in view.
   void FitStates();
+  // The view FitStates shows.
+  ChartView StatesView() const;
   // Ctrl+click: adds the state at `point` (view pixels, inside the frame) to the worksheet: its
   // (d, h) at the pressure in use, with the recipe of mode 0 (已知 QE,D) for that h and d, and
   // says so in the list's status line (kStateAddedText), or why not (the solver's refusal: air
@@ -87,6 +93,8 @@ class TChartView : public QWidget {
   // label layout measured in the chart's fonts, kept clear of the newest state's value box.
   // Worked out again only when one of those changed.
   const ChartLabelLayout& Labels() const;
+  // Where the states' labels stood in the layouts so far: each keeps its place while it fits.
+  const KeptLabelPlaces& LabelPlaces() const { return pictures_.KeptPlaces(); }
   // Where the newest state's value box is drawn (empty without states), as laid out with Labels.
   QRectF ValueBoxRect() const {
     Labels();
@@ -120,6 +128,10 @@ class TChartView : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // SetView for the wheel and a drag: the labels keep their places while they fit.
+  void MoveView(const ChartView& view);
+  // FitStates when one of the drawn states of rows first…last lies outside the frame.
+  void BringIntoView(int first, int last);
   // Builds the lines again when the pressure or the view is not the one they were built for.
   void FollowPressure();
   // The worksheet's states as the chart takes them.

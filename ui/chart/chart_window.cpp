@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/column_widths.hpp"
 #include "ui/worksheet/design_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "ui/worksheet/tool_panel.hpp"
@@ -55,7 +56,8 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
   fullChart_->setToolTip(QStringLiteral("显示整个焓湿图（Home）"));
   fitStates_ = new QPushButton(QString::fromUtf8(kFitStatesText), chartSide);
   fitStates_->setObjectName("FitStatesButton");
-  fitStates_->setToolTip(QStringLiteral("放大到恰好显示状态列表中的全部状态"));
+  fitStates_->setToolTip(
+      QStringLiteral("显示状态列表中的全部状态及其周围（窗口打开时即显示此范围）"));
   for (QPushButton* button : {fullChart_, fitStates_}) button->setFocusPolicy(Qt::NoFocus);
   auto* hint = new QLabel(QString::fromUtf8(kChartHintText), chartSide);
   hint->setObjectName("ChartHint");
@@ -150,14 +152,17 @@ void TChartWindow::RememberGeometryIn(const QString& path) {
   if (!geometry.isEmpty()) restoreGeometry(geometry);
   sides_->restoreState(settings.value("ChartWindow/sides").toByteArray());
   ListSplitter().restoreState(settings.value("ChartWindow/list").toByteArray());
+  stateList_->Table()->ColumnWidths()->SetChosenWidths(
+      settings.value("ChartWindow/columns").toStringList());
   // The view as three numbers, d at the left edge, the skewed enthalpy at the bottom and the
-  // width; anything else (an older file, a hand edit) leaves the full chart.
+  // width; anything else (an older file, a hand edit) leaves the full chart. A window that has
+  // states opens on them instead: the view kept was another list's.
   const QStringList view = settings.value("ChartWindow/view").toString().split(u' ');
   if (view.size() == 3) {
     bool ok[3] = {false, false, false};
     const ChartView read{view[0].toDouble(&ok[0]), view[1].toDouble(&ok[1]),
                          view[2].toDouble(&ok[2])};
-    if (ok[0] && ok[1] && ok[2]) chart_->SetView(read);
+    if (ok[0] && ok[1] && ok[2] && worksheet_.Count() == 0) chart_->SetView(read);
   }
 }
 
@@ -167,6 +172,7 @@ void TChartWindow::SaveGeometry() const {
   settings.setValue("ChartWindow/geometry", saveGeometry());
   settings.setValue("ChartWindow/sides", sides_->saveState());
   settings.setValue("ChartWindow/list", ListSplitter().saveState());
+  settings.setValue("ChartWindow/columns", stateList_->Table()->ColumnWidths()->ChosenWidths());
   // 17 significant digits give every double back.
   const ChartView& view = chart_->View();
   settings.setValue("ChartWindow/view", QStringLiteral("%1 %2 %3")

@@ -88,7 +88,8 @@ FileChoice AskForFile(QWidget* parent, bool save, const QString& filters, const 
 // The chart's buttons and the line beside them that says how to move the chart.
 inline constexpr const char* kFullChartText = "全图";
 inline constexpr const char* kFitStatesText = "适合状态";
-inline constexpr const char* kChartHintText = "滚轮缩放，中键或按住空格拖动平移，Ctrl+单击添加状态";
+inline constexpr const char* kChartHintText =
+    "滚轮缩放，中键或按住空格拖动平移，Home 显示全图，Ctrl+单击添加状态";
 
 // The chart window, titled "焓湿图": the chart view (TChartView) at the pressure `pressurePa`
 // refers to, under its buttons 全图 and 适合状态, and the state list on its right with the tool
@@ -107,7 +108,9 @@ class TChartWindow : public TForm {
   TStateList& StateList() const { return *stateList_; }
   // The tool panel under the state list.
   TToolPanel& ToolPanel() const { return *toolPanel_; }
-  // The window's geometry, its splitters' places and the part of the chart in view are read from
+  // The window's geometry, its splitters' places, the widths the user gave the list's columns and
+  // the part of the chart in view (taken only
+  // when the list is empty; else the view stays on the states) are read from
   // the settings file `path` (INI) now, when it holds them, and written there whenever the window
   // is hidden and when it is destroyed. Not called: the window remembers nothing.
   void RememberGeometryIn(const QString& path);

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "calc/number_text.hpp"
+#include "ui/worksheet/figure_field.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/tab_support.hpp"
 #include "worksheet/designs.hpp"
+#include "worksheet/figures.hpp"
 
 namespace nimbrel {
 namespace {
@@ -192,7 +194,7 @@ void TDesignInputs::ShowConversion() {
   QString text;
   if (v && !onceThrough && (byVolume || byMass_->isChecked())) {
     try {
-      const double typed = ReadNumber((byVolume ? volume_ : mass_)->text(), QString());
+      const double typed = ReadField(byVolume ? volume_ : mass_, QString());
       const long double kgPerS = byVolume ? typed / (3600.0L * *v) : typed;
       text = QString::fromUtf8(kFreshAirConversionText)
                  .arg(QString::fromStdString(FormatFixed(*v, 15, 4)),
@@ -210,51 +212,50 @@ void TDesignInputs::ShowConversion() {
 DesignOrigin TDesignInputs::Read(DesignOrigin base) const {
   DesignOrigin d = base;
   d.design = static_cast<SystemDesign>(design_->currentData().toInt());
-  d.heatKw = ReadNumber(heatLoad_->text(), Name(kDesignHeatLoadName));
-  d.moistureKgPerH = ReadNumber(moistureLoad_->text(), Name(kDesignMoistureLoadName));
+  d.heatKw = ReadField(heatLoad_, Name(kDesignHeatLoadName));
+  d.moistureKgPerH = ReadField(moistureLoad_, Name(kDesignMoistureLoadName));
   if (d.design == SystemDesign::OnceThroughSummer || d.design == SystemDesign::OnceThroughWinter) {
     d.freshAirBasis = FreshAirBasis::Fraction;
     d.freshAir = 1;
   } else if (byFraction_->isChecked()) {
     d.freshAirBasis = FreshAirBasis::Fraction;
-    d.freshAir = ReadPercent(fraction_->text(), Name(kDesignFreshAirFractionName));
+    d.freshAir = ReadPercentField(fraction_, Name(kDesignFreshAirFractionName));
   } else if (byVolume_->isChecked()) {
     d.freshAirBasis = FreshAirBasis::VolumeM3PerH;
-    d.freshAir = ReadNumber(volume_->text(), Name(kDesignFreshAirVolumeName));
+    d.freshAir = ReadField(volume_, Name(kDesignFreshAirVolumeName));
   } else {
     d.freshAirBasis = FreshAirBasis::MassKgPerS;
-    d.freshAir = ReadNumber(mass_->text(), Name(kDesignFreshAirMassName));
+    d.freshAir = ReadField(mass_, Name(kDesignFreshAirMassName));
   }
   if (d.design == SystemDesign::FanCoilWithFreshAir) {
     d.treatment = static_cast<FreshAirTreatment>(treatment_->currentData().toInt());
   }
   d.machineDewPointRelativeHumidity =
-      ReadPercent(dewPointHumidity_->text(), Name(kDesignDewPointHumidityName));
+      ReadPercentField(dewPointHumidity_, Name(kDesignDewPointHumidityName));
   if (!IsWinterDesign(d.design)) {
     d.supplyTempDifference.reset();
     if (bySupplyTemp_->isChecked()) {
-      d.supplyTempDifference = ReadNumber(tempDifference_->text(), Name(kDesignTempDifferenceName));
+      d.supplyTempDifference = ReadField(tempDifference_, Name(kDesignTempDifferenceName));
     }
     return d;
   }
   d.supplyTempDifference.reset();
   d.preheatTempC.reset();
-  if (preheat_->isChecked())
-    d.preheatTempC = ReadNumber(preheatTemp_->text(), Name(kDesignPreheatName));
+  if (preheat_->isChecked()) d.preheatTempC = ReadField(preheatTemp_, Name(kDesignPreheatName));
   d.humidifier = static_cast<Humidifier>(humidifier_->currentData().toInt());
   if (d.humidifier == Humidifier::Steam) {
-    d.steamTempC = ReadNumber(steamTemp_->text(), Name(kDesignSteamTempName));
+    d.steamTempC = ReadField(steamTemp_, Name(kDesignSteamTempName));
   }
   d.supplyMassKgPerS = fromSummer_->isChecked() && SummerSupplyMass
                            ? SummerSupplyMass()
-                           : ReadNumber(supplyMass_->text(), Name(kDesignSupplyMassName));
+                           : ReadField(supplyMass_, Name(kDesignSupplyMassName));
   return d;
 }
 
 void TDesignInputs::Show(const DesignOrigin& d) {
   design_->setCurrentIndex(design_->findData(static_cast<int>(d.design)));
-  heatLoad_->setText(RecipeNumberText(d.heatKw));
-  moistureLoad_->setText(RecipeNumberText(d.moistureKgPerH));
+  ShowFigure(heatLoad_, d.heatKw, kLoadDecimals);
+  ShowFigure(moistureLoad_, d.moistureKgPerH, kLoadDecimals);
   if (d.design != SystemDesign::OnceThroughSummer && d.design != SystemDesign::OnceThroughWinter) {
     QRadioButton* choice = byFraction_;
     QLineEdit* field = fraction_;
@@ -266,19 +267,24 @@ void TDesignInputs::Show(const DesignOrigin& d) {
       field = mass_;
     }
     choice->setChecked(true);
-    field->setText(RecipeNumberText(d.freshAir));
+    ShowFigure(field, d.freshAir,
+               field == volume_ ? kVolumeFlowDecimals
+               : field == mass_ ? kMassFlowDecimals
+                                : kFractionDecimals);
   }
   treatment_->setCurrentIndex(treatment_->findData(static_cast<int>(d.treatment)));
   (d.supplyTempDifference ? bySupplyTemp_ : atDewPoint_)->setChecked(true);
-  if (d.supplyTempDifference) tempDifference_->setText(RecipeNumberText(*d.supplyTempDifference));
-  dewPointHumidity_->setText(RecipeNumberText(d.machineDewPointRelativeHumidity));
+  if (d.supplyTempDifference) {
+    ShowFigure(tempDifference_, *d.supplyTempDifference, kTemperatureDecimals);
+  }
+  ShowFigure(dewPointHumidity_, d.machineDewPointRelativeHumidity, kFractionDecimals);
   preheat_->setChecked(d.preheatTempC.has_value());
-  if (d.preheatTempC) preheatTemp_->setText(RecipeNumberText(*d.preheatTempC));
+  if (d.preheatTempC) ShowFigure(preheatTemp_, *d.preheatTempC, kTemperatureDecimals);
   humidifier_->setCurrentIndex(humidifier_->findData(static_cast<int>(d.humidifier)));
-  steamTemp_->setText(RecipeNumberText(d.steamTempC));
+  ShowFigure(steamTemp_, d.steamTempC, kTemperatureDecimals);
   if (IsWinterDesign(d.design)) {
     typed_->setChecked(true);
-    supplyMass_->setText(RecipeNumberText(d.supplyMassKgPerS));
+    ShowFigure(supplyMass_, d.supplyMassKgPerS, kMassFlowDecimals);
   }
   EnableFields();
 }

@@ -81,7 +81,9 @@ class TDesignInputs : public QWidget {
   // EConvertError naming the field that holds no number (ReadNumber, ReadPercent), and what
   // SummerSupplyMass throws.
   DesignOrigin Read(DesignOrigin base) const;
-  // Shows the inputs of `origin` in the fields, each number as RecipeNumberText writes it.
+  // Shows the inputs of `origin` in the fields, each number as ShowFigure shows it: as typed, or
+  // a computed one (a winter design's G from its summer design) at its quantity's precision with
+  // the exact value kept behind it.
   void Show(const DesignOrigin& origin);
   // For a design that is in the worksheet: the design, and the choices that decide which states
   // its chain has (Δt₀ or 露点送风 for 一次回风, the humidifier in winter), stay as they are.

@@ -17,6 +17,7 @@
 #include "ui/worksheet/state_pickers.hpp"
 #include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/figures.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/panel_fields.hpp"
 #include "worksheet/worksheet.hpp"
@@ -147,7 +148,7 @@ void TProcessTab::ShowProcess() {
   if (settings.unconvertedM3PerH) {
     ShowResult(loads_,
                QString::fromUtf8(kAirFlowUnconvertedText)
-                   .arg(SettingFieldText(*settings.unconvertedM3PerH)),
+                   .arg(SettingFieldText(*settings.unconvertedM3PerH, kVolumeFlowDecimals)),
                true);
     return;
   }
@@ -184,7 +185,7 @@ void TProcessTab::CommitAirFlow(bool statePicked) {
     const bool reconverted = statePicked && fieldUnit_ == AirFlowUnit::CubicMetresPerHour;
     if (text == shownFlowText_ && !reconverted && !kept.unconvertedM3PerH) {
       // The flow as the field shows it, left as it was: the kept flow keeps its every digit (the
-      // field shows 15), and leaving the field makes no step.
+      // field shows it rounded), and leaving the field makes no step.
     } else if (text.isEmpty()) {
       settings.airFlow.reset();
       settings.unconvertedM3PerH.reset();

@@ -19,9 +19,11 @@
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
 #include "ui/worksheet/design_inputs.hpp"
+#include "ui/worksheet/figure_field.hpp"
 #include "ui/worksheet/new_state_tab.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
+#include "worksheet/figures.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -85,6 +87,8 @@ QString StepLabel(const char* text, bool share) {
 
 // A field's number, or a refusal naming the field.
 double FieldNumber(const QLineEdit* edit, const QLabel* label, bool infinityAllowed = false) {
+  // A figure shown rounded and left as it was stands for the exact value behind it.
+  if (const std::optional<double> kept = KeptFigure(edit)) return *kept;
   const QString text = edit->text().trimmed();
   if (infinityAllowed) {
     const QString word = text.toLower();
@@ -134,8 +138,8 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
     for (const ModeText& m : kModes) mode_->addItem(QString::fromUtf8(m.name), int{m.mode});
     mode_->setCurrentIndex(std::max(0, mode_->findData(computed->mode)));
     form->addRow(QStringLiteral("已知"), mode_);
-    first_->setText(RecipeNumberText(computed->first));
-    second_->setText(RecipeNumberText(computed->second));
+    ShowFigure(first_, computed->first, kTemperatureDecimals);
+    ShowFigure(second_, computed->second, kTemperatureDecimals);
     connect(mode_, &QComboBox::currentIndexChanged, this, [this] { ShowModeLabels(); });
     ShowModeLabels();
   } else if (const auto* mixed = std::get_if<MixedOrigin>(&s.origin)) {
@@ -144,28 +148,32 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
                   mixed->amountA < 1 && mixed->amountB == 1 - mixed->amountA;
     if (byFraction_) {
       firstLabel_->setText(QStringLiteral("新风比 x（≤1 为小数，>1 为百分数）"));
-      first_->setText(RecipeNumberText(mixed->amountA));
+      ShowFigure(first_, mixed->amountA, kFractionDecimals);
     } else {
       const bool volume = mixed->basis == MixBasis::VolumeFlow;
       firstLabel_->setText(volume ? QStringLiteral("第一股风量 (m³/h)")
                                   : QStringLiteral("第一股干空气质量流量"));
       secondLabel_->setText(volume ? QStringLiteral("第二股风量 (m³/h)")
                                    : QStringLiteral("第二股干空气质量流量"));
-      first_->setText(RecipeNumberText(mixed->amountA));
-      second_->setText(RecipeNumberText(mixed->amountB));
+      const int decimals = volume ? kVolumeFlowDecimals : kMassFlowDecimals;
+      ShowFigure(first_, mixed->amountA, decimals);
+      ShowFigure(second_, mixed->amountB, decimals);
     }
   } else if (const auto* step = std::get_if<ProcessStepOrigin>(&s.origin)) {
     const StepText& text = StepTextOf(step->kind);
     if (text.first != nullptr) {
       firstLabel_->setText(StepLabel(text.first, text.firstShare));
-      first_->setText(RecipeNumberText(step->first));
+      ShowFigure(first_, step->first, text.firstShare ? kFractionDecimals : kTemperatureDecimals);
     }
     if (text.second != nullptr) {
       secondLabel_->setText(StepLabel(text.second, text.secondShare));
-      second_->setText(RecipeNumberText(step->second));
+      ShowFigure(second_, step->second,
+                 text.secondShare ? kFractionDecimals : kTemperatureDecimals);
     }
     if (text.endA != StepEnd::None) {
-      endValue_ = new QLineEdit(RecipeNumberText(step->endValue), this);
+      endValue_ = new QLineEdit(this);
+      ShowFigure(endValue_, step->endValue,
+                 step->end == StepEnd::RelativeHumidity ? kFractionDecimals : kTemperatureDecimals);
       endValue_->setObjectName("RecipeEndValue");
       endValueLabel_ = new QLabel(this);
       if (text.endB != StepEnd::None) {
@@ -218,12 +226,16 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
     secondQuantity_ = picker("RecipeSecondQuantity", pair->second, secondLabel_);
     form->addRow(QStringLiteral("已知量一"), firstQuantity_);
     form->addRow(QStringLiteral("已知量二"), secondQuantity_);
-    first_->setText(RecipeNumberText(pair->firstValue));
-    second_->setText(RecipeNumberText(pair->secondValue));
+    // φ is kept as a fraction, shown with the digits of a percentage with two decimals.
+    const auto decimals = [](Quantity q) {
+      return q == Quantity::RelativeHumidity ? kFractionDecimals : kTemperatureDecimals;
+    };
+    ShowFigure(first_, pair->firstValue, decimals(pair->first));
+    ShowFigure(second_, pair->secondValue, decimals(pair->second));
   } else {
     const auto& line = std::get<EpsilonLineOrigin>(s.origin);
     firstLabel_->setText(QStringLiteral("热湿比 ε (kJ/kg)"));
-    first_->setText(RecipeNumberText(line.epsilon));
+    ShowFigure(first_, line.epsilon, kEpsilonDecimals);
     toHumidity_ = new QRadioButton(QStringLiteral("到相对湿度 φ"), this);
     toHumidity_->setObjectName("RecipeToHumidity");
     toTempDifference_ = new QRadioButton(QStringLiteral("到送风温差 Δt₀ (K)"), this);
@@ -234,7 +246,9 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
     (line.target == EpsilonTarget::RelativeHumidity ? toHumidity_ : toTempDifference_)
         ->setChecked(true);
     secondLabel_->setText(QStringLiteral("目标值（φ ≤1 为小数，>1 为百分数）"));
-    second_->setText(RecipeNumberText(line.targetValue));
+    ShowFigure(
+        second_, line.targetValue,
+        line.target == EpsilonTarget::RelativeHumidity ? kFractionDecimals : kTemperatureDecimals);
     auto* targets = new QHBoxLayout;
     targets->addWidget(toHumidity_);
     targets->addWidget(toTempDifference_);

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/column_widths.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "worksheet/columns.hpp"
@@ -34,11 +35,9 @@ TStateTable::TStateTable(Worksheet& worksheet, QWidget* parent)
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
   verticalHeader()->hide();
-  horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  // Each column as wide as the rows in view need. Qt would otherwise measure up to a thousand rows
-  // of every column at each change, some 40 ms with thousands of states: longer than a frame.
-  horizontalHeader()->setResizeContentsPrecision(0);
-  horizontalHeader()->setStretchLastSection(false);
+  // Each column as wide as its widest value, measured as rows come; the user may drag a column
+  // to a width of their own.
+  columnWidths_ = new TColumnWidths(this);
   // The order of the choice is kept by id, which stays with its state when rows move.
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {

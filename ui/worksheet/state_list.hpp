@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace nimbrel {
 
+class TColumnWidths;
 class Worksheet;
 
 // The table of states. Delete removes the selected rows as one undo step; Ctrl+C puts the
@@ -37,6 +38,8 @@ class TStateTable : public QTableView {
   std::function<double()> CurrentPressure;
   // The selected rows in the order the user selected them (the rows of one range, ascending).
   QList<int> SelectionOrder() const;
+  // The columns' widths: fitted to their values, or as the user dragged them.
+  TColumnWidths* ColumnWidths() const { return columnWidths_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -46,6 +49,7 @@ class TStateTable : public QTableView {
  private:
   Worksheet& worksheet_;
   std::vector<std::uint64_t> selectedInOrder_;  // the ids of the selected states, oldest first
+  TColumnWidths* columnWidths_ = nullptr;
 };
 
 // The table with 清空 (the states, the air flow and the room load, as one undo step) under it and

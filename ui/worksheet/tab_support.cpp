@@ -6,6 +6,7 @@
 
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
+#include "ui/worksheet/figure_field.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/worksheet.hpp"
@@ -70,6 +71,16 @@ double ReadHeatMoistureRatio(const QString& text, const QString& name) {
     }
   }
   return ReadNumber(text, name);
+}
+
+double ReadField(const QLineEdit* field, const QString& name) {
+  if (const std::optional<double> kept = KeptFigure(field)) return *kept;
+  return ReadNumber(field->text(), name);
+}
+
+double ReadPercentField(const QLineEdit* field, const QString& name) {
+  if (const std::optional<double> kept = KeptFigure(field)) return *kept;
+  return ReadPercent(field->text(), name);
 }
 
 QString FixedText(double value, int decimals) {

@@ -62,6 +62,11 @@ double ReadNumber(const QString& text, const QString& name);
 // ("20"), divided by 100 in extended precision and rounded to a double once. Read, and refused,
 // as ReadNumber does.
 double ReadPercent(const QString& text, const QString& name);
+// ReadNumber and ReadPercent of a field's text; while the field still shows a figure ShowFigure
+// put there (figure_field.hpp), the exact value kept behind it (for a percent field, the fraction
+// kept), so a field the user passed through without a change keeps every digit.
+double ReadField(const QLineEdit* field, const QString& name);
+double ReadPercentField(const QLineEdit* field, const QString& name);
 // As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212), or "inf" in their place in any
 // letter case, for the infinite heat-moisture ratios of a purely sensible process.
 double ReadHeatMoistureRatio(const QString& text, const QString& name);
