@@ -25,6 +25,8 @@
 #include "ui/worksheet/state_pickers.hpp"
 #include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/design_groups.hpp"
+#include "worksheet/state_label.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -50,13 +52,17 @@ class TLoadTable : public QTableWidget {
   std::function<void()> copy_;
 };
 
-// "3 C、4 L、5 O".
+// "夏季一次回风 1（C · 28.0 °C 58 %、L · …）": the design's name, then its states by what they
+// are, not where they stand.
 QString Captions(const Worksheet& worksheet, const std::vector<int>& rows) {
   QStringList captions;
   for (const int row : rows) {
-    captions << StateCaption(worksheet.States()[static_cast<std::size_t>(row)], row);
+    captions << StateLabel(worksheet.States(), worksheet.Names(), row, false);
   }
-  return captions.join(u'、');
+  const auto& first = worksheet.States()[static_cast<std::size_t>(rows.front())];
+  const auto& origin = std::get<DesignOrigin>(first.origin);
+  return DesignName(worksheet.States(), worksheet.Names(), origin.chain) + u'（' +
+         captions.join(u'、') + u'）';
 }
 
 }  // namespace
@@ -130,6 +136,7 @@ TDesignTab::TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemMo
   connect(&worksheet_, &Worksheet::statesRemoved, this, follow);
   connect(&worksheet_, &Worksheet::statesChanged, this, follow);
   connect(&worksheet_, &Worksheet::documentReset, this, follow);
+  connect(&worksheet_, &Worksheet::designNamesChanged, this, follow);
   // A file opened shows its newest design's inputs, once the pickers follow the new list.
   connect(
       &worksheet_, &Worksheet::documentReset, this, [this] { ShowChosenInputs(); },
@@ -155,7 +162,7 @@ void TDesignTab::AddDesign() {
         worksheet_.AddDerivedStates(NewDesignStates(inputs, *outdoor, *room, worksheet_.NextId()));
     // The new design's supply state chosen in the list: its loads below, its last step in 过程.
     adding_ = true;
-    table_.selectRow(rows.back());
+    table_.selectRow(table_.Groups().RowOfState(rows.back()));
     adding_ = false;
     return QString::fromUtf8(kDesignAddedText)
         .arg(SystemDesignTitle(inputs.design), Captions(worksheet_, rows));
