@@ -2,6 +2,7 @@
 #include "worksheet/design_groups.hpp"
 
 #include <QFont>
+#include <QSize>
 #include <algorithm>
 #include <variant>
 
@@ -192,6 +193,9 @@ QVariant DesignGroupModel::data(const QModelIndex& index, int role) const {
              DesignName(worksheet_.States(), worksheet_.Names(), *chain);
     case Qt::EditRole:
       return DesignName(worksheet_.States(), worksheet_.Names(), *chain);
+    // The header spans the row: its text must not widen the first column, which fits numbers.
+    case Qt::SizeHintRole:
+      return QSize(1, 1);
     case Qt::FontRole: {
       QFont bold;
       bold.setBold(true);
@@ -215,6 +219,10 @@ bool DesignGroupModel::setData(const QModelIndex& index, const QVariant& value, 
   if (role != Qt::EditRole || index.column() != 0) return false;
   worksheet_.RenameDesign(*chain, value.toString());
   return true;
+}
+
+QModelIndex DesignGroupModel::buddy(const QModelIndex& index) const {
+  return HeaderChain(index.row()) ? index : QAbstractProxyModel::buddy(index);
 }
 
 }  // namespace nimbrel

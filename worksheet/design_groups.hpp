@@ -60,6 +60,8 @@ class DesignGroupModel : public QAbstractProxyModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  // A header is its own buddy: the proxy's default asks the table model, which has no header.
+  QModelIndex buddy(const QModelIndex& index) const override;
 
  signals:
   // The grouped rows were laid out anew (after any change of the list or of a group's state):

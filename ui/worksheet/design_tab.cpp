@@ -52,17 +52,25 @@ class TLoadTable : public QTableWidget {
   std::function<void()> copy_;
 };
 
-// "夏季一次回风 1（C · 28.0 °C 58 %、L · …）": the design's name, then its states by what they
-// are, not where they stand.
+// "3 C、4 L、5 O": the states just added, where they stand now.
 QString Captions(const Worksheet& worksheet, const std::vector<int>& rows) {
   QStringList captions;
   for (const int row : rows) {
-    captions << StateLabel(worksheet.States(), worksheet.Names(), row, false);
+    captions << StateCaption(worksheet.States()[static_cast<std::size_t>(row)], row);
   }
+  return captions.join(u'、');
+}
+
+// "夏季一次回风 1（C · 28.0 °C 58 %、L · …）": the design's name, then its states by what they
+// are, not where they stand, for a heading that stays while rows above them come and go.
+QString Labels(const Worksheet& worksheet, const std::vector<int>& rows) {
+  QStringList labels;
+  for (const int row : rows)
+    labels << StateLabel(worksheet.States(), worksheet.Names(), row, false);
   const auto& first = worksheet.States()[static_cast<std::size_t>(rows.front())];
   const auto& origin = std::get<DesignOrigin>(first.origin);
   return DesignName(worksheet.States(), worksheet.Names(), origin.chain) + u'（' +
-         captions.join(u'、') + u'）';
+         labels.join(u'、') + u'）';
 }
 
 }  // namespace
@@ -249,7 +257,7 @@ void TDesignTab::ShowLoads() {
     const WorksheetState& first = states[static_cast<std::size_t>(rows.front())];
     const auto& origin = std::get<DesignOrigin>(first.origin);
     loadsHeading_->setText(QString::fromUtf8(kDesignLoadsHeadingText)
-                               .arg(SystemDesignTitle(origin.design), Captions(worksheet_, rows)));
+                               .arg(SystemDesignTitle(origin.design), Labels(worksheet_, rows)));
     const DesignRows where(states);
     const int outdoor = where.Row(origin, DesignPoint::Outdoor);
     const int room = where.Row(origin, DesignPoint::Room);
