@@ -108,14 +108,18 @@ QString DesignTableTsv(const std::vector<WorksheetState>& states, const DesignNa
 
 QByteArray DesignTableCsv(const std::vector<WorksheetState>& states, const DesignNames& names,
                           std::uint64_t chain) {
-  const auto field = [](const QString& cell) {
-    QString text = cell;
+  // The names and titles are text, whatever they look like: the design's name and kind in the
+  // first two rows, and the first cell of every row (a state's name, a load's item). Only the
+  // other cells may be figures.
+  const auto field = [](const QString& cell, bool text) {
+    QString written = cell;
     // A spreadsheet runs a cell that starts so as a formula; the apostrophe keeps it text.
     static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && kFormulaStarts.contains(text.front()) && !IsNumber(text)) {
-      text.prepend(u'\'');
+    if (!written.isEmpty() && kFormulaStarts.contains(written.front()) &&
+        (text || !IsNumber(written))) {
+      written.prepend(u'\'');
     }
-    QByteArray utf8 = text.toUtf8();
+    QByteArray utf8 = written.toUtf8();
     if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') &&
         !utf8.contains('\r')) {
       return utf8;
@@ -124,9 +128,10 @@ QByteArray DesignTableCsv(const std::vector<WorksheetState>& states, const Desig
     return '"' + utf8 + '"';
   };
   QByteArray out("\xEF\xBB\xBF");
-  for (const QStringList& row : DesignTableRows(states, names, chain, '.')) {
+  const std::vector<QStringList> rows = DesignTableRows(states, names, chain, '.');
+  for (std::size_t r = 0; r < rows.size(); ++r) {
     QByteArrayList cells;
-    for (const QString& cell : row) cells.append(field(cell));
+    for (qsizetype c = 0; c < rows[r].size(); ++c) cells.append(field(rows[r][c], r < 2 || c == 0));
     out += cells.join(',') + "\r\n";
   }
   return out;

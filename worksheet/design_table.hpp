@@ -38,8 +38,9 @@ QString DesignTableTsv(const std::vector<WorksheetState>& states, const DesignNa
 // The rows as CSV: UTF-8 with a byte-order mark, so that Excel reads the Chinese; commas between
 // cells, CR LF after each row, numbers always with "."; a cell with a comma, a quote or a line
 // break in quotes, its quotes doubled. A text cell that begins with =, +, -, @, a tab or a CR,
-// which a spreadsheet would take for a formula, gets a leading apostrophe; numbers (a negative
-// temperature included) stay numbers.
+// which a spreadsheet would take for a formula, gets a leading apostrophe: the design's name and
+// kind and every row's first cell (a state's name, a load's item) always, another cell unless it
+// is a number (a negative temperature stays a number).
 QByteArray DesignTableCsv(const std::vector<WorksheetState>& states, const DesignNames& names,
                           std::uint64_t chain);
 

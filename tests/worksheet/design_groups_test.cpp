@@ -164,6 +164,7 @@ class DesignGroupsTest : public QObject {
     AddComputed(w, 34, 0.6, QStringLiteral("W"));
     AddComputed(w, 26, 0.55, QStringLiteral("=HYPERLINK(\"x\",\"N\")"));
     AddComputed(w, -5, 0.5, QStringLiteral("free"));
+    w.Rename(0, QStringLiteral("-5"));  // a name that looks like a figure is still text
     const std::vector<int> rows = AddSummer(w, 0, 1);
     const std::uint64_t chain = ChainOf(w, rows.front());
     w.RenameDesign(chain, QStringLiteral("@一层, \"大厅\""));
@@ -201,6 +202,7 @@ class DesignGroupsTest : public QObject {
     const QByteArray csv = DesignTableCsv(w.States(), w.Names(), chain);
     QVERIFY(csv.startsWith("\xEF\xBB\xBF设计,\"'@一层, \"\"大厅\"\"\"\r\n"));
     QVERIFY(csv.contains("\r\n\"'=HYPERLINK(\"\"x\"\",\"\"N\"\")\",26.00,"));
+    QVERIFY(csv.contains("\r\n'-5,34.00,"));
     QCOMPARE(csv.count("\r\n"), lines.size());
     QVERIFY(!csv.contains('\n' + QByteArray("free")));
     const QList<QByteArray> csvLines = csv.split('\n');
