@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -200,7 +202,110 @@ void AppendOrigin(QByteArray& out, const StateOrigin& origin) {
   }
 }
 
+// The particulars' keywords, in the order their lines stand, and their fields.
+struct ProjectLine {
+  std::string_view word;
+  QString ProjectInfo::*field;
+  bool lines;  // kept with its line breaks (the remarks)
+};
+constexpr std::array<ProjectLine, 6> kProjectLines = {{{"project", &ProjectInfo::project, false},
+                                                       {"system", &ProjectInfo::system, false},
+                                                       {"designer", &ProjectInfo::designer, false},
+                                                       {"checker", &ProjectInfo::checker, false},
+                                                       {"date", &ProjectInfo::date, false},
+                                                       {"notes", &ProjectInfo::notes, true}}};
+
+// Free text as one field: a backslash, tab, LF and CR each as a backslash and a letter, so that
+// no text can end its field or its line, nor fake the lines after it.
+void AppendText(QByteArray& out, const QString& text) {
+  for (const char c : text.toUtf8()) {
+    switch (c) {
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      default:
+        out.append(c);
+    }
+  }
+}
+
+// The particulars, then the names of the designs `states` holds, ascending by chain.
+void AppendProject(QByteArray& out, const WorksheetContents& contents) {
+  const ProjectInfo project = CleanProjectInfo(contents.project);
+  for (const ProjectLine& line : kProjectLines) {
+    out.append(line.word.data(), static_cast<qsizetype>(line.word.size()));
+    out.append(kSeparator);
+    AppendText(out, project.*line.field);
+    out.append('\n');
+  }
+  std::set<std::uint64_t> chains;
+  for (const WorksheetState& s : contents.states) {
+    if (const auto* d = std::get_if<DesignOrigin>(&s.origin)) chains.insert(d->chain);
+  }
+  for (const auto& [chain, name] : contents.designNames) {
+    const QString clean = CleanStateName(name);
+    if (!chains.contains(chain) || clean.trimmed().isEmpty()) continue;
+    out.append("design-name\t");
+    AppendUnsigned(out, chain);
+    out.append(kSeparator);
+    AppendText(out, clean);
+    out.append('\n');
+  }
+}
+
 // ---- reading ----------------------------------------------------------------------------------
+
+// A field AppendText wrote, of at most `limit` code units; `why` says what is wrong with one that
+// is not. A code unit takes at most three bytes of UTF-8, or two escaped, so a field of more than
+// four bytes a unit is refused before anything is converted, as a long name is.
+bool ReadText(std::string_view field, qsizetype limit, QString& text, QString& why) {
+  if (field.size() > static_cast<std::size_t>(4 * limit)) {
+    why = QString::fromUtf8(kFileTextTooLongText).arg(limit);
+    return false;
+  }
+  std::string plain;
+  plain.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      plain.push_back(field[i]);
+      continue;
+    }
+    const char next = i + 1 < field.size() ? field[i + 1] : '\0';
+    switch (next) {
+      case '\\':
+        plain.push_back('\\');
+        break;
+      case 't':
+        plain.push_back('\t');
+        break;
+      case 'n':
+        plain.push_back('\n');
+        break;
+      case 'r':
+        plain.push_back('\r');
+        break;
+      default:
+        why = QString::fromUtf8(kFileTextEscapeText);
+        return false;
+    }
+    ++i;
+  }
+  text = QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()));
+  if (text.size() > limit) {
+    why = QString::fromUtf8(kFileTextTooLongText).arg(limit);
+    return false;
+  }
+  return true;
+}
 
 // The tab-separated fields of one line.
 class Fields {
@@ -633,6 +738,7 @@ QByteArray WorksheetFileBytes(const WorksheetContents& contents) {
     AppendOrigin(out, s.origin);
     out.append('\n');
   }
+  AppendProject(out, contents);
   const std::uint32_t crc = Crc32(out);
   out.append("end\t");
   AppendUnsigned(out, contents.states.size());
@@ -716,19 +822,31 @@ WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v)
   }
 
   // The claimed count is bounded by the limit and by the lines that are there before anything
-  // is reserved for it: a file claiming 2³¹ states costs no memory.
-  const auto stateLines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n'));
-  const std::size_t endLine = kFirstStateLine + stateLines;
+  // is reserved for it: a file claiming 2³¹ states costs no memory. From version 3 the
+  // particulars' lines and the design names follow the states.
+  const auto lines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n'));
+  const std::size_t endLine = kFirstStateLine + lines;
+  std::size_t stateLines = lines;
+  if (v >= 3) {
+    stateLines = 0;
+    for (std::size_t at = 0; at < rest.size();) {
+      if (rest.substr(at, 6) == "state\t") ++stateLines;
+      const std::size_t n = rest.find('\n', at);
+      if (n == std::string_view::npos) break;
+      at = n + 1;
+    }
+  }
   if (count > kMaxWorksheetStates) {
     return Refused(v, endLine,
                    QString::fromUtf8(kFileClaimedCountText).arg(count).arg(kMaxWorksheetStates));
   }
-  if (count != stateLines) {
+  const std::size_t after = v >= 3 ? kProjectLines.size() : 0;
+  if (count != stateLines || count + after > lines) {
     return Refused(v, endLine,
                    QString::fromUtf8(kFileCountMismatchText).arg(count).arg(stateLines));
   }
   c.states.reserve(stateLines);
-  while (nextLine(line)) {
+  while (c.states.size() < count && nextLine(line)) {
     WorksheetState s;
     QString why;
     if (!ReadState(line, v, s, why)) return Refused(v, kFirstStateLine + c.states.size(), why);
@@ -736,6 +854,46 @@ WorksheetFileReading ReadBody(std::string_view all, std::size_t firstEnd, int v)
   }
   if (const auto fault = ValidateWorksheetContents(c)) {
     return Refused(v, fault->line, fault->reason);
+  }
+  if (v >= 3) {
+    std::size_t lineNumber = kFirstStateLine + count;
+    for (const ProjectLine& known : kProjectLines) {
+      nextLine(line);  // there: the count check above found them
+      const Fields f(line);
+      QString text;
+      QString why = unreadable;
+      if (f.Count() != 2 || f[0] != known.word ||
+          !ReadText(f[1], known.lines ? kMaxProjectNotesLength : kMaxProjectTextLength, text,
+                    why)) {
+        return Refused(v, lineNumber, why);
+      }
+      c.project.*known.field = CleanProjectText(text, known.lines);
+      ++lineNumber;
+    }
+    std::set<std::uint64_t> chains;
+    for (const WorksheetState& s : c.states) {
+      if (const auto* d = std::get_if<DesignOrigin>(&s.origin)) chains.insert(d->chain);
+    }
+    std::optional<std::uint64_t> lastChain;
+    for (; nextLine(line); ++lineNumber) {
+      const Fields f(line);
+      std::uint64_t chain = 0;
+      QString name;
+      QString why = unreadable;
+      if (f.Count() != 3 || f[0] != "design-name" || !ReadUnsigned(f[1], chain) ||
+          !ReadText(f[2], kMaxStateNameLength, name, why)) {
+        return Refused(v, lineNumber, why);
+      }
+      if (!chains.contains(chain)) {
+        return Refused(v, lineNumber, QString::fromUtf8(kFileDesignNameUnknownText).arg(chain));
+      }
+      if (lastChain && *lastChain >= chain) {
+        return Refused(v, lineNumber, QString::fromUtf8(kFileDesignNameOrderText));
+      }
+      lastChain = chain;
+      name = CleanStateName(name);
+      if (!name.trimmed().isEmpty()) c.designNames.emplace(chain, name);
+    }
   }
   r.problem = WorksheetFileProblem::None;
   r.contentsRead = true;

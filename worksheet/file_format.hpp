@@ -16,10 +16,11 @@
 
 namespace nimbrel {
 
-// The version this program writes, and the newest whose meaning it knows. Version 2 keeps every
-// state's recipe (the mode and values of a computed state) and marks a refused one; version 1
-// files are read and upgraded.
-inline constexpr int kWorksheetFileVersion = 2;
+// The version this program writes, and the newest whose meaning it knows. Version 3 keeps the
+// file's particulars and the names of its designs after its states; version 2 keeps every
+// state's recipe (the mode and values of a computed state) and marks a refused one; files of
+// versions 1 and 2 are read and upgraded, with no particulars and no names.
+inline constexpr int kWorksheetFileVersion = 3;
 
 // The limits that save and restore share. A document never holds more than kMaxWorksheetStates
 // states, a name never more than kMaxStateNameLength code units and a refusal never more than
@@ -42,8 +43,10 @@ struct WorksheetContents {
 };
 
 // The file for `contents`: UTF-8 lines, every number as the shortest decimal text that reads
-// back to the same double, closed by a line with the state count and a CRC-32 of all the lines
-// before it.
+// back to the same double, the particulars and the design names with a backslash, tab, LF and
+// CR escaped (\\ \t \n \r), closed by a line with the state count and a CRC-32 of all the
+// lines before it. A name for a chain no state of `contents` belongs to, or a blank one, is left
+// out.
 QByteArray WorksheetFileBytes(const WorksheetContents& contents);
 
 enum class WorksheetFileProblem {
@@ -71,6 +74,15 @@ inline constexpr const char* kFileNumberUnreadableText = "“%1”不是数";
 inline constexpr const char* kFileRecipeUnreadableText =
     "配方“%1”无法读取：字段数不对，或有字段不是应有的值";
 
+// A design's name for a design the file does not hold (%1 the chain's id), and one named twice or
+// out of order.
+inline constexpr const char* kFileDesignNameUnknownText = "名称所指的设计（编号 %1）不在文件中";
+inline constexpr const char* kFileDesignNameOrderText = "设计的名称须按设计编号从小到大各写一次";
+// A particular or a design's name longer than its limit (%1), or written with a backslash that
+// starts no escape the format knows.
+inline constexpr const char* kFileTextTooLongText = "文字超过 %1 个字符的上限";
+inline constexpr const char* kFileTextEscapeText = "文字中的反斜杠“\\”后须是 \\、t、n 或 r";
+
 struct WorksheetFileReading {
   WorksheetFileProblem problem = WorksheetFileProblem::None;
   int version = 0;  // the file's version, when its first line could be read
@@ -93,7 +105,8 @@ struct WorksheetFileReading {
 // the claimed state count is checked against kMaxWorksheetStates and against the lines present
 // before anything is reserved, and a name or refusal too long is refused before it is
 // converted. A version-1 file's computed states get the recipe of their dry bulb and humidity
-// ratio. Never throws.
+// ratio. The particulars and design names (version 3) are read back as CleanProjectInfo and
+// CleanStateName keep them; a name for a design the file does not hold is Damaged. Never throws.
 WorksheetFileReading ReadWorksheetFile(QByteArrayView bytes);
 
 // The CRC-32 of `bytes` (the polynomial of zlib and PNG, reflected, 0xFFFFFFFF in and out).

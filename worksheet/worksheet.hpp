@@ -204,6 +204,18 @@ class Worksheet : public QObject {
   // or an air flow that is not above 0.
   void SetSettings(const WorksheetSettings& settings);
 
+  // The file's particulars (项目信息) and the names given to its designs, by chain. A name stays
+  // with its design through every edit and recompute (they keep the chain); the names of designs
+  // no longer in the list are kept for an undo that brings them back, but never saved.
+  const ProjectInfo& Project() const { return contents_.project; }
+  const DesignNames& Names() const { return contents_.designNames; }
+  // Sets the particulars (cleaned as CleanProjectInfo says), as one step; none when unchanged.
+  void SetProject(const ProjectInfo& project);
+  // Names the design `chain` (cleaned as CleanStateName says; a blank name gives it its default
+  // name again), as one step; none when the name is unchanged or no state of the list belongs to
+  // `chain`.
+  void RenameDesign(std::uint64_t chain, const QString& name);
+
   // Appends `states` (as ReadWorksheetCsv gives them) in their order with new ids, as one step
   // (导入 CSV); none adds nothing and makes no step. Returns false, adding none, when the list
   // would then hold more than kMaxWorksheetStates; throws EImpossibleState
@@ -219,6 +231,10 @@ class Worksheet : public QObject {
   void statusMessagePosted();
   // The air flow or the room load changed (by SetSettings, an undo or a redo).
   void settingsChanged();
+  // The particulars, or a design's name, changed (by SetProject, RenameDesign, an undo or a
+  // redo).
+  void projectChanged();
+  void designNamesChanged();
   // The document is another file now (OpenFile, SaveAs, NewFile), or its saving changed.
   void documentChanged();
 
@@ -254,10 +270,15 @@ class Worksheet : public QObject {
   friend class RenameStateCommand;
   friend class SettingsCommand;
   friend class ReplaceStatesCommand;
+  friend class ProjectCommand;
+  friend class DesignNameCommand;
   void InsertStates(const StateRows& rows);
   void RemoveStates(const StateRows& rows);
   void SetName(int row, const QString& name);
   void ApplySettings(const WorksheetSettings& settings);
+  void ApplyProject(const ProjectInfo& project);
+  // Names the design `chain` `name`, or takes its name away when `name` is empty.
+  void ApplyDesignName(std::uint64_t chain, const QString& name);
   // Puts each row's state in place, as an edit and its undo do.
   void ReplaceStates(const StateRows& rows);
   // Pushes the step that appends `rows`, the states after the last one.

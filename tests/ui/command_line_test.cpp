@@ -130,9 +130,12 @@ class CommandLineTest : public QObject {
     QStringList expected;
     for (int n = 1; n <= total; ++n) expected << QString::number(n);
     QCOMPARE(numbers, expected);
-    for (const char* name : {"夏季一次回风 1", "夏季二次回风 1", "冬季一次回风 1"}) {
+    // Each design under the name the file keeps for it, else its default; the particulars too.
+    for (const char* name : {"夏季一次回风 1", "会议室二次回风", "冬季一次回风 1", "滨江办公楼",
+                             "三层会议室", "王工", "李工"}) {
       QVERIFY2(report.contains(QString::fromUtf8(name)), name);
     }
+    QVERIFY(!report.contains(QStringLiteral("夏季二次回风 1")));
     QVERIFY(report.contains("三个设计.nimbrel"));
   }
 

@@ -39,6 +39,7 @@
 #include "ui/worksheet/state_list.hpp"
 #include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/design_groups.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel::testing {
@@ -152,9 +153,13 @@ class DesignTabTest : public testing::ChartWindowFixture {
   }
 
   // Double-clicks a value cell of `row` and returns the recipe editor that opens.
+  // Double-clicks the worksheet's `row` where the grouped list shows it, under its design's
+  // header when it belongs to one.
   TRecipeEditor* OpenEditor(int row) {
     TStateTable& table = *chart_->StateList().Table();
-    const QPoint at = table.visualRect(table.model()->index(row, kEnthalpyColumn)).center();
+    const auto* groups = qobject_cast<const DesignGroupModel*>(table.model());
+    const int shown = groups != nullptr ? groups->RowOfState(row) : row;
+    const QPoint at = table.visualRect(table.model()->index(shown, kEnthalpyColumn)).center();
     QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
     auto* editor = dynamic_cast<TRecipeEditor*>(QApplication::activeModalWidget());
     if (editor != nullptr && !QTest::qWaitForWindowExposed(editor)) return nullptr;
@@ -220,8 +225,8 @@ class DesignTabTest : public testing::ChartWindowFixture {
     const bool winter = typed.design == 2;
     AddOutdoorAndRoom(winter);
     ShowDesignTab();
-    QCOMPARE(Tab().Outdoor()->currentText(), QString("1 W"));
-    QCOMPARE(Tab().Room()->currentText(), QString("2 N"));
+    QCOMPARE(Tab().Outdoor()->currentText().section(" · ", 0, 0), QString("W"));
+    QCOMPARE(Tab().Room()->currentText().section(" · ", 0, 0), QString("N"));
     Enter(typed);
     const int steps = worksheet_->UndoStack().count();
     Click(Tab().DesignButton());
@@ -497,8 +502,8 @@ class DesignTabTest : public testing::ChartWindowFixture {
     worksheet_->AddComputed(AirAt(20, 0.45), kPa);
     worksheet_->Rename(5, "W");
     worksheet_->Rename(6, "N");
-    QCOMPARE(Tab().Outdoor()->currentText(), QString("6 W"));
-    QCOMPARE(Tab().Room()->currentText(), QString("7 N"));
+    QCOMPARE(Tab().Outdoor()->currentText().section(" · ", 0, 0), QString("W"));
+    QCOMPARE(Tab().Room()->currentText().section(" · ", 0, 0), QString("N"));
     Enter(Typed{2, "-15", "3.6", "30", false, "", 0, ""});
     Click(Tab().DesignButton());
     QCOMPARE(Tab().Result()->text(),
@@ -630,7 +635,9 @@ class DesignTabTest : public testing::ChartWindowFixture {
     QVERIFY(!Tab().CopyButton()->isEnabled());
     Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
     Click(Tab().DesignButton());
-    QCOMPARE(Tab().LoadsHeading()->text(), QString("一次回风（夏季）：3 C、4 L、5 O"));
+    QCOMPARE(Tab().LoadsHeading()->text(),
+             QString("一次回风（夏季）：夏季一次回风 1（C · 27.6 °C 57 %、L · 16.4 °C 90 %、"
+                     "O · 18.0 °C 81 %）"));
 
     QApplication::clipboard()->clear();
     QTableWidget* table = Tab().Loads();

@@ -250,8 +250,7 @@ class StepsTabTest : public testing::ChartWindowFixture {
     Choose(Tab().Kind(), static_cast<int>(kind));
     QCOMPARE(Tab().Kind()->currentIndex(), static_cast<int>(kind));
     Choose(Tab().Start(), start);
-    QCOMPARE(Tab().Start()->currentText(),
-             QStringLiteral("%1 %2").arg(start + 1).arg(kStates[start].name));
+    QCOMPARE(Tab().Start()->currentText().section(" · ", 0, 0), QString(kStates[start].name));
     if (choice != nullptr) Click(Child<QRadioButton>(choice));
     for (const auto& [field, text] : typed) Type(Child<QLineEdit>(field), QString::fromUtf8(text));
   }
@@ -361,8 +360,8 @@ class StepsTabTest : public testing::ChartWindowFixture {
     QCOMPARE(Child<QLineEdit>("StepSensibleEffectiveness")->text(), QString("60"));
     QCOMPARE(Child<QLineEdit>("StepLatentEffectiveness")->text(), QString("0"));
     // The newest state is the start, the state named N the exhaust.
-    QCOMPARE(Tab().Start()->currentText(), QString("4 D"));
-    QCOMPARE(Tab().Exhaust()->currentText(), QString("2 N"));
+    QCOMPARE(Tab().Start()->currentText().section(" · ", 0, 0), QString("D"));
+    QCOMPARE(Tab().Exhaust()->currentText().section(" · ", 0, 0), QString("N"));
     auto* water = Child<QLineEdit>("StepWaterTemp");
     auto* ratio = Child<QLineEdit>("StepSteamRatio");
     QCOMPARE(water->text(), QString::number(At(D).state.WetBulbTemp, 'f', 2));
@@ -510,7 +509,8 @@ class StepsTabTest : public testing::ChartWindowFixture {
     QTest::keyClick(testing::Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     ClickRow(W);
     ClickRow(4, Qt::ControlModifier);
-    QCOMPARE(testing::Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 1 W → 5 L"));
+    QCOMPARE(testing::Child<QLabel>(Panel(), "ProcessHeading")->text(),
+             QString("过程 W · 34.0 °C 60 % → L · 13.3 °C 98 %"));
 
     const MoistAirState w = At(W).state;
     const MoistAirState l = At(4).state;
@@ -525,7 +525,8 @@ class StepsTabTest : public testing::ChartWindowFixture {
     QVERIFY2(testing::Child<QLabel>(Panel(), "ProcessFigures")->text().split('\n').contains(coil),
              qPrintable(testing::Child<QLabel>(Panel(), "ProcessFigures")->text()));
     // The flow typed in m³/h is kept as a mass flow, converted at the state beside the field.
-    QCOMPARE(testing::Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("5 L"));
+    QCOMPARE(testing::Child<QComboBox>(Panel(), "AirFlowState")->currentText().section(" · ", 0, 0),
+             QString("L"));
     const double g = 3600 / (3600 * l.SpecVolume);
     const QString water =
         QStringLiteral("凝结水量 = %1 kg/h")

@@ -176,8 +176,10 @@ class ToolPanelTest : public testing::ChartWindowFixture {
   void mixingAddsTheMixedStateAsOneSavedStep() {
     AddRoomAndOutdoor();
     ShowTab("混合");
-    QCOMPARE(Child<QComboBox>(Panel(), "MixStateA")->currentText(), QString("1 W"));
-    QCOMPARE(Child<QComboBox>(Panel(), "MixStateB")->currentText(), QString("2 N"));
+    QCOMPARE(Child<QComboBox>(Panel(), "MixStateA")->currentText().section(" · ", 0, 0),
+             QString("W"));
+    QCOMPARE(Child<QComboBox>(Panel(), "MixStateB")->currentText().section(" · ", 0, 0),
+             QString("N"));
     Type(Child<QLineEdit>(Panel(), "MixFraction"), "30");
     const int steps = worksheet_->UndoStack().count();
     Click(Child<QPushButton>(Panel(), "MixButton"));
@@ -216,21 +218,22 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     AddRoomAndOutdoor();
     ShowTab("混合");
     QComboBox* b = Child<QComboBox>(Panel(), "MixStateB");
-    QCOMPARE(b->currentText(), QString("2 N"));
+    QCOMPARE(b->currentText().section(" · ", 0, 0), QString("N"));
     QTest::mouseClick(b, Qt::LeftButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTest::keyClick(b, Qt::Key_Up);
-    QCOMPARE(b->currentText(), QString("1 W"));
+    QCOMPARE(b->currentText().section(" · ", 0, 0), QString("W"));
     worksheet_->AddComputed(AirAt(20, 0.5), kPa);
     worksheet_->Rename(2, "N");  // a newer N would be the default
-    QCOMPARE(b->currentText(), QString("1 W"));
+    QCOMPARE(b->currentText().section(" · ", 0, 0), QString("W"));
     worksheet_->Remove({1});  // the old N goes: W keeps its place in the picker
-    QCOMPARE(b->currentText(), QString("1 W"));
+    QCOMPARE(b->currentText().section(" · ", 0, 0), QString("W"));
     worksheet_->Rename(0, "W0");
-    QCOMPARE(b->currentText(), QString("1 W0"));
+    QCOMPARE(b->currentText().section(" · ", 0, 0), QString("W0"));
     worksheet_->Remove({0});  // the picked state goes: back to the last state named N
-    QCOMPARE(b->currentText(), QString("1 N"));
-    QCOMPARE(Child<QComboBox>(Panel(), "MixStateA")->currentText(), QString("1 N"));
+    QCOMPARE(b->currentText().section(" · ", 0, 0), QString("N"));
+    QCOMPARE(Child<QComboBox>(Panel(), "MixStateA")->currentText().section(" · ", 0, 0),
+             QString("N"));
   }
 
   void mixingByVolumeFlowsTakesEachAtItsOwnSpecificVolume() {
@@ -302,7 +305,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     ShowTab("过程");
     ClickRow(2);
     ClickRow(1, Qt::ControlModifier);
-    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 3 O → 2 N"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(),
+             QString("过程 O · 14.0 °C 95 % → N · 26.0 °C 55 %"));
     const QString figures = Child<QLabel>(Panel(), "ProcessFigures")->text();
     QVERIFY2(figures.contains(QStringLiteral("Δt = 12.00 ℃")), qPrintable(figures));
     std::vector<ChartLink> links = chart_->Chart().Links();
@@ -313,10 +317,12 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     // last.
     ClickRow(0);
     ClickRow(1, Qt::ControlModifier);
-    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 1 W → 2 N"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(),
+             QString("过程 W · 34.0 °C 60 % → N · 26.0 °C 55 %"));
     ClickRow(0, Qt::ControlModifier);
     ClickRow(0, Qt::ControlModifier);
-    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 2 N → 1 W"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(),
+             QString("过程 N · 26.0 °C 55 % → W · 34.0 °C 60 %"));
     links = chart_->Chart().Links();
     QCOMPARE(links.front().from, std::size_t{1});
     QCOMPARE(links.front().to, std::size_t{0});
@@ -382,7 +388,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     // Two rows chosen: the process's heading and figures fill the tab below the air flow.
     ClickRow(0);
     ClickRow(1, Qt::ControlModifier);
-    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 1 W → 2 N"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(),
+             QString("过程 W · 34.0 °C 60 % → N · 26.0 °C 55 %"));
     QApplication::processEvents();
     for (std::size_t i = 0; i < std::size(fixed); ++i) {
       QVERIFY2(PlaceOf(fixed[i]) == before[i], fixed[i]->objectName().toUtf8().constData());
@@ -447,7 +454,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     AddDesignStates();
     ShowTab("过程");
     QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("m³/h"));
-    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3 O"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText().section(" · ", 0, 0),
+             QString("O"));
     Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "5000");
     QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     const double g = *worksheet_->Settings().airFlow;
@@ -477,7 +485,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     // 5000 m³/h at the room state N instead: N, warmer, has the larger specific volume, so the
     // same volume is less air.
     QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowState"), Qt::Key_Up);
-    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("2 N"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText().section(" · ", 0, 0),
+             QString("N"));
     const double atN = 5000 / (3600 * Row(1).state.SpecVolume);
     QVERIFY(std::fabs(*worksheet_->Settings().airFlow - atN) < 1e-15 * atN);
     QVERIFY(atN < g);
@@ -485,7 +494,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QCOMPARE(Restored(), Describe(*worksheet_));
     QTest::keyClick(chart_.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(*worksheet_->Settings().airFlow, g);
-    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3 O"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText().section(" · ", 0, 0),
+             QString("O"));
 
     // With a flow in kg/s, switching to m³/h shows it at the state beside the field.
     QTest::keyClick(Child<QComboBox>(Panel(), "AirFlowUnit"), Qt::Key_Down);
@@ -506,9 +516,11 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     ShowTab("过程");
     Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "5000");
     QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
-    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3 O"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText().section(" · ", 0, 0),
+             QString("O"));
     chart_ = std::make_unique<TChartWindow>(*worksheet_, pressurePa_);
-    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3 O"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText().section(" · ", 0, 0),
+             QString("O"));
     QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString("5000"));
   }
 
@@ -715,7 +727,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
   void theEpsilonLineAddsTheStateWhereItMeetsItsTarget() {
     AddRoomAndOutdoor();
     ShowTab("热湿比线");
-    QCOMPARE(Child<QComboBox>(Panel(), "LineStart")->currentText(), QString("2 N"));
+    QCOMPARE(Child<QComboBox>(Panel(), "LineStart")->currentText().section(" · ", 0, 0),
+             QString("N"));
     Type(Child<QLineEdit>(Panel(), "LineEpsilon"), "10000");
     QCOMPARE(Child<QLineEdit>(Panel(), "LineHumidity")->text(), QString("90"));
     QCOMPARE(Child<QLineEdit>(Panel(), "LineName")->text(), QString("L"));
@@ -812,8 +825,10 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QCOMPARE(worksheet_->Count(), 3);
 
     ShowTab("送风量");
-    QCOMPARE(Child<QComboBox>(Panel(), "SupplyRoom")->currentText(), QString("2 N"));
-    QCOMPARE(Child<QComboBox>(Panel(), "SupplyState")->currentText(), QString("3 O"));
+    QCOMPARE(Child<QComboBox>(Panel(), "SupplyRoom")->currentText().section(" · ", 0, 0),
+             QString("N"));
+    QCOMPARE(Child<QComboBox>(Panel(), "SupplyState")->currentText().section(" · ", 0, 0),
+             QString("O"));
     Type(Child<QLineEdit>(Panel(), "RoomLoad"), "25");
     const int steps = worksheet_->UndoStack().count();
     Click(Child<QPushButton>(Panel(), "SupplyButton"));
@@ -835,7 +850,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     // A computed flow, shown as the result line writes kg/s, to four decimals.
     QCOMPARE(Child<QLineEdit>(Panel(), "AirFlowEdit")->text(), QString::number(g, 'f', 4));
     QCOMPARE(Child<QComboBox>(Panel(), "AirFlowUnit")->currentText(), QString("kg/s"));
-    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 2 N → 3 O"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(),
+             QString("过程 N · 26.0 °C 55 % → O · 18.0 °C 81 %"));
     QVERIFY2(Child<QLabel>(Panel(), "ProcessLoads")->text().contains("总负荷 = 25.00 kW"),
              qPrintable(Child<QLabel>(Panel(), "ProcessLoads")->text()));
     // Entering and leaving the flow's field as it shows it (rounded) keeps the flow's every bit
@@ -861,7 +877,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     ShowTab("过程");
     ClickRow(0);
     ClickRow(2, Qt::ControlModifier);
-    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(), QString("过程 1 W → 3"));
+    QCOMPARE(Child<QLabel>(Panel(), "ProcessHeading")->text(),
+             QString("过程 W · 34.0 °C 60 % → 未命名 · 14.0 °C 95 %"));
     const MoistAirState w = Row(0).state;
     const MoistAirState c = Row(2).state;
     const QString figures = Child<QLabel>(Panel(), "ProcessFigures")->text();
@@ -879,7 +896,8 @@ class ToolPanelTest : public testing::ChartWindowFixture {
 
     // 3600 m³/h at the specific volume of the state beside the field: with no state named O,
     // the last one.
-    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(), QString("3"));
+    QCOMPARE(Child<QComboBox>(Panel(), "AirFlowState")->currentText(),
+             QString("未命名 · 14.0 °C 95 %"));
     Type(Child<QLineEdit>(Panel(), "AirFlowEdit"), "3600");
     QTest::keyClick(Child<QLineEdit>(Panel(), "AirFlowEdit"), Qt::Key_Return);
     const double g = 3600 / (3600 * c.SpecVolume);

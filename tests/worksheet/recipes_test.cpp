@@ -367,8 +367,11 @@ class RecipesTest : public QObject {
     contents.states.push_back({1, s, kSeaLevel, QStringLiteral("N"), ComputedOrigin{}, {}});
     QByteArray v1 = WorksheetFileBytes(contents);
     // Back to the first version's words: no refusal field, "computed" alone.
-    v1.replace("NIMBREL-WORKSHEET\t2\n", "NIMBREL-WORKSHEET\t1\n");
+    v1.replace("NIMBREL-WORKSHEET\t3\n", "NIMBREL-WORKSHEET\t1\n");
     v1.replace("\tN\t-\tcomputed\t3\t0\t0\n", "\tN\tcomputed\n");
+    // and no particulars after the states.
+    const qsizetype projectAt = v1.indexOf("\nproject\t") + 1;
+    v1.remove(projectAt, v1.lastIndexOf("end\t") - projectAt);
     const qsizetype endAt = v1.lastIndexOf("end\t");
     v1 = v1.left(endAt) + "end\t1\t" +
          QByteArray::number(Crc32(v1.left(endAt)), 16).rightJustified(8, '0') + "\n";
@@ -386,7 +389,7 @@ class RecipesTest : public QObject {
     QVERIFY(SameState(w.States()[0].state, SolveKnownCondition(DryBulbHumidityRatio, s.DryBulbTemp,
                                                                s.HumidityRatio, 80000)));
     w.WaitUntilSaved();
-    QVERIFY(ReadAll(path).startsWith("NIMBREL-WORKSHEET\t2\n"));
+    QVERIFY(ReadAll(path).startsWith("NIMBREL-WORKSHEET\t3\n"));
   }
 };
 

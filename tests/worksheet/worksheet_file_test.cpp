@@ -201,7 +201,7 @@ class WorksheetFileTest : public QObject {
         {"line ends turned into CR LF", [](QByteArray b) { return b.replace("\n", "\r\n"); }},
         {"another program's file", [](QByteArray) { return QByteArray("<html></html>\n"); }},
         {"a version that is no number",
-         [](QByteArray b) { return b.replace("WORKSHEET\t2", "WORKSHEET\tx"); }},
+         [](QByteArray b) { return b.replace("WORKSHEET\t3", "WORKSHEET\tx"); }},
     };
     for (const Case& c : cases) {
       QTemporaryDir dir;
@@ -234,7 +234,7 @@ class WorksheetFileTest : public QObject {
       readable = ReadAll(QDir(source.path()).filePath("worksheet.txt"));
     }
     // The same lines under a newer version number, with the checksum made anew for them.
-    readable.replace("NIMBREL-WORKSHEET\t2\n", "NIMBREL-WORKSHEET\t3\n");
+    readable.replace("NIMBREL-WORKSHEET\t3\n", "NIMBREL-WORKSHEET\t4\n");
     const qsizetype endAt = readable.lastIndexOf("end\t");
     readable = readable.left(endAt) + "end\t2\t" +
                QByteArray::number(Crc32(readable.left(endAt)), 16).rightJustified(8, '0') + "\n";
@@ -245,12 +245,12 @@ class WorksheetFileTest : public QObject {
       QString message;
     };
     const Case cases[] = {
-        {"unknown lines", "NIMBREL-WORKSHEET\t3\nsomething this version cannot know\n", 0,
+        {"unknown lines", "NIMBREL-WORKSHEET\t4\nsomething this version cannot know\n", 0,
          QStringLiteral(
-             "状态列表文件由更新版本的 Nimbrel 写成（格式版本 3）：%1。本版本无法读取它，"
+             "状态列表文件由更新版本的 Nimbrel 写成（格式版本 4）：%1。本版本无法读取它，"
              "状态列表从空开始；为了不覆盖它，本次的更改不会保存。")},
         {"lines this version reads", readable, 2,
-         QStringLiteral("状态列表文件由更新版本的 Nimbrel 写成（格式版本 3）：%1。这里只显示本版本"
+         QStringLiteral("状态列表文件由更新版本的 Nimbrel 写成（格式版本 4）：%1。这里只显示本版本"
                         "能读懂的内容；为了不覆盖它，本次的更改不会保存。")},
     };
     for (const Case& c : cases) {

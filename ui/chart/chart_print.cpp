@@ -124,7 +124,7 @@ QString TChartWindow::PrintName(PrintContent content) const {
       return DocumentName();
     case PrintContent::Report: {
       const std::optional<std::uint64_t> chain = toolPanel_->DesignTab().ShownChain();
-      return chain ? DesignName(worksheet_.States(), {}, *chain) : QString();
+      return chain ? DesignName(worksheet_.States(), worksheet_.Names(), *chain) : QString();
     }
     case PrintContent::AllReports:
       break;

@@ -133,6 +133,11 @@ TChartWindow::TChartWindow(Worksheet& worksheet, const double& pressurePa, QWidg
     return AskWithPrintDialogs(printer, offered);
   };
   connect(&worksheet_, &Worksheet::documentChanged, this, [this] { ShowTitle(); });
+  // A design's header in the list offers the design to a spreadsheet.
+  stateList_->Table()->CopyDesign = [this](std::uint64_t chain) { CopyDesign(chain); };
+  stateList_->Table()->ExportDesignTable = [this](std::uint64_t chain) {
+    ExportDesignTable(chain);
+  };
 
   // Undo and redo anywhere in the window; an open name editor keeps Ctrl+Z for its own text.
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);

@@ -19,6 +19,7 @@
 
 class QAction;
 class QDate;
+class QDialog;
 class QPainter;
 class QPrinter;
 class QPushButton;
@@ -68,6 +69,10 @@ inline constexpr const char* kReportExportedText = "已导出设计报告到 %1�
 inline constexpr const char* kReportNoDesignText = "无法导出设计报告：列表中还没有系统设计。";
 inline constexpr const char* kReportRefusedText = "无法导出设计报告：%1";
 inline constexpr const char* kReportWithoutLoadsText = "已导出设计报告到 %1，但负荷表没有导出：%2";
+
+// The status line after 复制设计 (%1 the design's name), and for a design no longer in the list.
+inline constexpr const char* kDesignCopiedText = "已将设计“%1”的状态与负荷复制到剪贴板。";
+inline constexpr const char* kDesignGoneText = "这个设计已不在列表中。";
 
 // A file chosen in a file dialog, and the file type (one of the dialog's filters, as it was
 // offered) it was chosen under; empty when the user cancelled.
@@ -223,6 +228,18 @@ class TChartWindow : public TForm {
   // (offered as the design's name, ".pdf" added to a name without it), with WriteDesignReport's
   // outcome in the status line.
   void ExportDesignReport();
+  // 文件 → 项目信息…: the particulars' dialog (TProjectDialog, window-modal, not blocking), whose
+  // 确定 sets them as one undo step; returns it.
+  QDialog* EditProject();
+  // 复制设计: the design `chain`'s states and loads as one table (DesignTableTsv) on the
+  // clipboard. 导出设计表…: the same as CSV (DesignTableCsv) to a file from ChooseFile, offered as
+  // the design's name with ".csv" in ExportFolder, ".csv" added to a name without it, written
+  // whole or not at all. Each says its outcome in the status line (kDesignCopiedText,
+  // kExportedText, ExportTo's refusals; kDesignGoneText for a chain the list no longer holds).
+  // The 文件 menu offers both for the design the 系统设计 tab shows, a header of the list for its
+  // own.
+  void CopyDesign(std::uint64_t chain);
+  void ExportDesignTable(std::uint64_t chain);
 
  protected:
   void hideEvent(QHideEvent* event) override;

@@ -12,7 +12,9 @@
 
 #include "ui/chart/chart_window.hpp"
 #include "ui/toolkit/dispatch.hpp"
+#include "ui/worksheet/design_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
+#include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -67,6 +69,14 @@ void TChartWindow::FillFileMenu() {
   if (worksheet_.LockedByAnother()) {
     menu->addAction(QStringLiteral("接管文件…"), this,
                     [this] { Dispatch([this] { TakeOverFile(); }); });
+  }
+  menu->addAction(QStringLiteral("项目信息…"), this,
+                  [this] { Dispatch([this] { EditProject(); }); });
+  if (const std::optional<std::uint64_t> chain = toolPanel_->DesignTab().ShownChain()) {
+    menu->addAction(QStringLiteral("复制设计"), this,
+                    [this, c = *chain] { Dispatch([this, c] { CopyDesign(c); }); });
+    menu->addAction(QStringLiteral("导出设计表…"), this,
+                    [this, c = *chain] { Dispatch([this, c] { ExportDesignTable(c); }); });
   }
   menu->addSeparator();
   menu->addAction(printAction_);

@@ -79,9 +79,10 @@ DesignReportInput TChartWindow::ReportInput(const std::vector<std::uint64_t>& ch
   DesignReportInput in;
   in.states = worksheet_.States();
   for (const std::uint64_t chain : chains) {
-    in.designs.push_back({chain, DesignName(in.states, {}, chain)});
+    in.designs.push_back({chain, DesignName(in.states, worksheet_.Names(), chain)});
   }
   if (!worksheet_.IsAutoSaved()) in.fileName = QFileInfo(worksheet_.FilePath()).fileName();
+  in.project = worksheet_.Project();
   in.date = QDate::currentDate();
   return in;
 }
@@ -94,7 +95,8 @@ void TChartWindow::ExportDesignReport() {
   }
   const FileChoice choice =
       ChooseFile(true, QStringLiteral("PDF 文档 (*.pdf)"),
-                 ExportPath(DesignName(worksheet_.States(), {}, *chain), QStringLiteral(".pdf")));
+                 ExportPath(DesignName(worksheet_.States(), worksheet_.Names(), *chain),
+                            QStringLiteral(".pdf")));
   if (choice.path.isEmpty()) return;
   lastFolder_ = QFileInfo(choice.path).absolutePath();
   QString path = choice.path;

@@ -25,6 +25,8 @@
 #include "ui/worksheet/state_pickers.hpp"
 #include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/design_groups.hpp"
+#include "worksheet/state_label.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -50,13 +52,25 @@ class TLoadTable : public QTableWidget {
   std::function<void()> copy_;
 };
 
-// "3 C、4 L、5 O".
+// "3 C、4 L、5 O": the states just added, where they stand now.
 QString Captions(const Worksheet& worksheet, const std::vector<int>& rows) {
   QStringList captions;
   for (const int row : rows) {
     captions << StateCaption(worksheet.States()[static_cast<std::size_t>(row)], row);
   }
   return captions.join(u'、');
+}
+
+// "夏季一次回风 1（C · 28.0 °C 58 %、L · …）": the design's name, then its states by what they
+// are, not where they stand, for a heading that stays while rows above them come and go.
+QString Labels(const Worksheet& worksheet, const std::vector<int>& rows) {
+  QStringList labels;
+  for (const int row : rows)
+    labels << StateLabel(worksheet.States(), worksheet.Names(), row, false);
+  const auto& first = worksheet.States()[static_cast<std::size_t>(rows.front())];
+  const auto& origin = std::get<DesignOrigin>(first.origin);
+  return DesignName(worksheet.States(), worksheet.Names(), origin.chain) + u'（' +
+         labels.join(u'、') + u'）';
 }
 
 }  // namespace
@@ -130,6 +144,7 @@ TDesignTab::TDesignTab(Worksheet& worksheet, TStateTable& table, QAbstractItemMo
   connect(&worksheet_, &Worksheet::statesRemoved, this, follow);
   connect(&worksheet_, &Worksheet::statesChanged, this, follow);
   connect(&worksheet_, &Worksheet::documentReset, this, follow);
+  connect(&worksheet_, &Worksheet::designNamesChanged, this, follow);
   // A file opened shows its newest design's inputs, once the pickers follow the new list.
   connect(
       &worksheet_, &Worksheet::documentReset, this, [this] { ShowChosenInputs(); },
@@ -155,7 +170,7 @@ void TDesignTab::AddDesign() {
         worksheet_.AddDerivedStates(NewDesignStates(inputs, *outdoor, *room, worksheet_.NextId()));
     // The new design's supply state chosen in the list: its loads below, its last step in 过程.
     adding_ = true;
-    table_.selectRow(rows.back());
+    table_.selectRow(table_.Groups().RowOfState(rows.back()));
     adding_ = false;
     return QString::fromUtf8(kDesignAddedText)
         .arg(SystemDesignTitle(inputs.design), Captions(worksheet_, rows));
@@ -242,7 +257,7 @@ void TDesignTab::ShowLoads() {
     const WorksheetState& first = states[static_cast<std::size_t>(rows.front())];
     const auto& origin = std::get<DesignOrigin>(first.origin);
     loadsHeading_->setText(QString::fromUtf8(kDesignLoadsHeadingText)
-                               .arg(SystemDesignTitle(origin.design), Captions(worksheet_, rows)));
+                               .arg(SystemDesignTitle(origin.design), Labels(worksheet_, rows)));
     const DesignRows where(states);
     const int outdoor = where.Row(origin, DesignPoint::Outdoor);
     const int room = where.Row(origin, DesignPoint::Room);

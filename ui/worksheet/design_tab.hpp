@@ -29,7 +29,9 @@ class TStateTable;
 class Worksheet;
 
 // The tab's messages. In kDesignAddedText %1 is the design (SystemDesignTitle), %2 its states'
-// captions ("3 C、4 L、5 O"); in kDesignLoadsHeadingText the same two.
+// captions where they were just added ("3 C、4 L、5 O"); in kDesignLoadsHeadingText %1 the same,
+// %2 the design's name with its states by name, t and φ (StateLabel), which stay true while rows
+// above them come and go ("夏季一次回风 1（C · 27.6 °C 57 %、L · …）").
 inline constexpr const char* kDesignAddedText = "已添加%1的状态 %2。";
 inline constexpr const char* kDesignLoadsHeadingText = "%1：%2";
 inline constexpr const char* kNoDesignText = "列表中还没有系统设计。";

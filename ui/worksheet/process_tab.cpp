@@ -20,6 +20,7 @@
 #include "worksheet/figures.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/panel_fields.hpp"
+#include "worksheet/state_label.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -108,7 +109,8 @@ void TProcessTab::ShowProcess() {
   const WorksheetState& from = states[static_cast<std::size_t>(rows->from)];
   const WorksheetState& to = states[static_cast<std::size_t>(rows->to)];
   heading_->setText(QStringLiteral("过程 %1 → %2")
-                        .arg(StateCaption(from, rows->from), StateCaption(to, rows->to)));
+                        .arg(StateLabel(states, worksheet_.Names(), rows->from),
+                             StateLabel(states, worksheet_.Names(), rows->to)));
   // A pair whose d falls by what the list shows dehumidifies: a coil's, with its ADP and BF.
   const bool dehumidifies = from.state.HumidityRatio - to.state.HumidityRatio >= kShownRatioChange;
   figures_->setToolTip(ExactHeatMoistureRatioTip(from.state, to.state));

@@ -19,7 +19,7 @@
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "worksheet/columns.hpp"
-#include "worksheet/table_model.hpp"
+#include "worksheet/design_groups.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -27,7 +27,10 @@ namespace nimbrel {
 TStateTable::TStateTable(Worksheet& worksheet, QWidget* parent)
     : QTableView(parent), worksheet_(worksheet) {
   setObjectName("StateTable");
-  setModel(new WorksheetTableModel(worksheet_, this));
+  groups_ = new DesignGroupModel(worksheet_, this);
+  setModel(groups_);
+  connect(groups_, &DesignGroupModel::regrouped, this, [this] { SpanHeaders(); });
+  SpanHeaders();
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   // A double click or typing over the name starts the edit; a single click only selects, so a
@@ -45,11 +48,15 @@ TStateTable::TStateTable(Worksheet& worksheet, QWidget* parent)
               return worksheet_.States()[static_cast<std::size_t>(row)].id;
             };
             for (const QModelIndex& index : deselected.indexes()) {
-              if (index.row() >= worksheet_.Count()) continue;
-              std::erase(selectedInOrder_, idOf(index.row()));
+              const int row = groups_->StateRow(index.row());
+              if (row < 0 || row >= worksheet_.Count()) continue;
+              std::erase(selectedInOrder_, idOf(row));
             }
             QList<int> rows;
-            for (const QModelIndex& index : selected.indexes()) rows.append(index.row());
+            for (const QModelIndex& index : selected.indexes()) {
+              const int row = groups_->StateRow(index.row());
+              if (row >= 0) rows.append(row);
+            }
             std::sort(rows.begin(), rows.end());
             rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
             for (const int row : rows) {
@@ -62,9 +69,37 @@ TStateTable::TStateTable(Worksheet& worksheet, QWidget* parent)
 
 QList<int> TStateTable::SelectedRows() const {
   QList<int> rows;
-  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.append(index.row());
+  for (const QModelIndex& index : selectionModel()->selectedRows()) {
+    const int row = groups_->StateRow(index.row());
+    if (row >= 0) rows.append(row);
+  }
   std::sort(rows.begin(), rows.end());
   return rows;
+}
+
+void TStateTable::SetCollapsed(std::uint64_t chain, bool collapsed) {
+  groups_->SetCollapsed(chain, collapsed);
+}
+
+void TStateTable::SpanHeaders() {
+  clearSpans();
+  const int columns = groups_->columnCount();
+  for (int row = 0; row < groups_->rowCount(); ++row) {
+    if (groups_->HeaderChain(row)) setSpan(row, 0, 1, columns);
+  }
+}
+
+void TStateTable::mousePressEvent(QMouseEvent* event) {
+  // The sign at a header's start opens or collapses the design.
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (const auto chain = groups_->HeaderChain(index.row());
+      chain && event->button() == Qt::LeftButton &&
+      event->position().x() - visualRect(index).left() < fontMetrics().height() + 4) {
+    SetCollapsed(*chain, !groups_->IsCollapsed(*chain));
+    event->accept();
+    return;
+  }
+  QTableView::mousePressEvent(event);
 }
 
 QList<int> TStateTable::SelectionOrder() const {
@@ -98,7 +133,11 @@ void TStateTable::keyPressEvent(QKeyEvent* event) {
   }
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       state() != QAbstractItemView::EditingState && currentIndex().isValid()) {
-    EditRecipe(currentIndex().row());
+    if (const auto chain = groups_->HeaderChain(currentIndex().row())) {
+      SetCollapsed(*chain, !groups_->IsCollapsed(*chain));
+    } else {
+      EditRecipe(groups_->StateRow(currentIndex().row()));
+    }
     event->accept();
     return;
   }
@@ -118,9 +157,10 @@ QDialog* TStateTable::EditRecipe(int row) {
 
 void TStateTable::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
-  // The name is edited in place; every other cell opens the recipe.
-  if (index.isValid() && index.column() != kNameColumn) {
-    EditRecipe(index.row());
+  // The name is edited in place, as is a design's on its header; every other cell opens the
+  // recipe.
+  if (index.isValid() && index.column() != kNameColumn && !groups_->HeaderChain(index.row())) {
+    EditRecipe(groups_->StateRow(index.row()));
     event->accept();
     return;
   }
@@ -131,8 +171,25 @@ void TStateTable::contextMenuEvent(QContextMenuEvent* event) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const QModelIndex index = indexAt(event->pos());
-  if (index.isValid()) {
-    const int row = index.row();
+  const std::optional<std::uint64_t> chain = groups_->HeaderChain(index.row());
+  if (chain) {
+    const QPersistentModelIndex header = index.siblingAtColumn(0);
+    menu->addAction(QStringLiteral("重命名设计…"), this, [this, header] {
+      if (header.isValid()) edit(header);
+    });
+    const bool collapsed = groups_->IsCollapsed(*chain);
+    menu->addAction(collapsed ? QStringLiteral("展开") : QStringLiteral("折叠"), this,
+                    [this, c = *chain, collapsed] { SetCollapsed(c, !collapsed); });
+    if (CopyDesign) {
+      menu->addAction(QStringLiteral("复制设计"), this,
+                      [this, c = *chain] { Dispatch([&] { CopyDesign(c); }); });
+    }
+    if (ExportDesignTable) {
+      menu->addAction(QStringLiteral("导出设计表…"), this,
+                      [this, c = *chain] { Dispatch([&] { ExportDesignTable(c); }); });
+    }
+  } else if (index.isValid()) {
+    const int row = groups_->StateRow(index.row());
     menu->addAction(QStringLiteral("修改…"), this, [this, row] { EditRecipe(row); });
   }
   if (CurrentPressure && worksheet_.Count() > 0) {
@@ -216,7 +273,12 @@ void TStateList::SelectId(std::uint64_t id) {
     table_->clearSelection();
     return;
   }
-  const QModelIndex index = table_->model()->index(row, kNumberColumn);
+  // A state of a collapsed design is shown first.
+  if (const auto* design =
+          std::get_if<DesignOrigin>(&worksheet_.States()[static_cast<std::size_t>(row)].origin)) {
+    table_->SetCollapsed(design->chain, false);
+  }
+  const QModelIndex index = table_->model()->index(table_->Groups().RowOfState(row), kNumberColumn);
   table_->selectionModel()->setCurrentIndex(
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   table_->scrollTo(index);

@@ -18,20 +18,33 @@ class QToolButton;
 
 namespace nimbrel {
 
+class DesignGroupModel;
 class TColumnWidths;
 class Worksheet;
 
-// The table of states. Delete removes the selected rows as one undo step; Ctrl+C puts the
+// The table of states, with each system design's states under a header row that names the
+// design (DesignGroupModel). Delete removes the selected rows as one undo step; Ctrl+C puts the
 // selected rows on the clipboard as the worksheet's tab-separated text with its header row. A
 // double click on a state's values, Enter on its row, or 修改… in the context menu opens the
 // editor of its recipe (recipe_editor.hpp); the context menu also moves the whole worksheet to
-// the pressure in use.
+// the pressure in use. A header's sign (a click on it, or Enter on the header) collapses the
+// design's states and opens them again; F2, a double click or 重命名设计… in its context menu
+// edits the design's name in place (one undo step); its context menu also offers 复制设计 and
+// 导出设计表… when the window has set them.
 class TStateTable : public QTableView {
  public:
   explicit TStateTable(Worksheet& worksheet, QWidget* parent = nullptr);
 
-  // The selected rows, ascending.
+  // The list's rows with the designs' headers.
+  DesignGroupModel& Groups() const { return *groups_; }
+  // The worksheet rows of the selected states (not the headers), ascending. Every row below is a
+  // worksheet row; the view's own rows are the grouped ones (Groups()).
   QList<int> SelectedRows() const;
+  // Collapses the design `chain`'s states under its header, or opens them again.
+  void SetCollapsed(std::uint64_t chain, bool collapsed);
+  // 复制设计 and 导出设计表… for the design `chain`; unset: the header's menu leaves them out.
+  std::function<void(std::uint64_t chain)> CopyDesign;
+  std::function<void(std::uint64_t chain)> ExportDesignTable;
   // Opens the recipe editor of the state in `row` (window-modal, not blocking); returns it.
   QDialog* EditRecipe(int row);
   // The pressure in use (Pa), for 按当前大气压力重新计算全部; unset: the menu leaves it out.
@@ -45,9 +58,14 @@ class TStateTable : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // Each header row spans the whole width of the table.
+  void SpanHeaders();
+
   Worksheet& worksheet_;
+  DesignGroupModel* groups_;
   std::vector<std::uint64_t> selectedInOrder_;  // the ids of the selected states, oldest first
   TColumnWidths* columnWidths_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QListView>
 
 #include "worksheet/columns.hpp"
+#include "worksheet/state_label.hpp"
 #include "worksheet/table_model.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -26,12 +27,17 @@ StatePickerModel::StatePickerModel(Worksheet& worksheet, QObject* parent)
           [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), 0));
           });
+  // A design renamed: the captions of its states, which carry its name.
+  connect(&worksheet_, &Worksheet::designNamesChanged, this, [this] {
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+  });
 }
 
 QVariant StatePickerModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= worksheet_.Count()) return {};
   const WorksheetState& s = worksheet_.States()[static_cast<std::size_t>(index.row())];
-  if (role == Qt::DisplayRole) return StateCaption(s, index.row());
+  if (role == Qt::DisplayRole)
+    return StateLabel(worksheet_.States(), worksheet_.Names(), index.row());
   if (role == Qt::UserRole) return QVariant::fromValue<qulonglong>(s.id);
   return {};
 }
