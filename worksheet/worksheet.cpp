@@ -13,6 +13,7 @@
 #include "faults/errors.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/commands.hpp"
+#include "worksheet/recipe_check.hpp"
 #include "worksheet/recipes.hpp"
 
 namespace nimbrel {
@@ -368,8 +369,10 @@ QString Worksheet::EditRecipe(int row, const StateOrigin& origin) {
     next.emplace_back(r, after[static_cast<std::size_t>(r)]);
   }
   const QString refusal = after[static_cast<std::size_t>(row)].refusal;
+  const QString newlyRefused = NewlyRefusedText(contents_.states, after, contents_.designNames);
   undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
                                       QString::fromUtf8(kEditStatesStepText)));
+  if (!newlyRefused.isEmpty()) PostStatus(newlyRefused);
   return refusal;
 }
 
@@ -408,8 +411,10 @@ QString Worksheet::EditRecipes(const std::vector<int>& rows,
     before.emplace_back(r, contents_.states[static_cast<std::size_t>(r)]);
     next.emplace_back(r, after[static_cast<std::size_t>(r)]);
   }
+  const QString newlyRefused = NewlyRefusedText(contents_.states, after, contents_.designNames);
   undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
                                       QString::fromUtf8(kEditStatesStepText)));
+  if (!newlyRefused.isEmpty()) PostStatus(newlyRefused);
   for (const int row : edited) {
     if (!after[static_cast<std::size_t>(row)].refusal.isEmpty()) {
       return after[static_cast<std::size_t>(row)].refusal;
@@ -441,8 +446,10 @@ void Worksheet::RecomputeAt(double pressurePa) {
     }
   }
   if (next.empty()) return;
+  const QString newlyRefused = NewlyRefusedText(contents_.states, after, contents_.designNames);
   undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
                                       QString::fromUtf8(kRecomputeAtStepText)));
+  if (!newlyRefused.isEmpty()) PostStatus(newlyRefused);
 }
 
 void Worksheet::SetSettings(const WorksheetSettings& settings) {

@@ -39,6 +39,8 @@
 #include "ui/worksheet/state_list.hpp"
 #include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/designs.hpp"
+#include "worksheet/recipe_check.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel::testing {
@@ -64,6 +66,7 @@ namespace nimbrel {
 using testing::AirAt;
 using testing::Click;
 using testing::Describe;
+using testing::RightUnder;
 using testing::Type;
 using testing::Typed;
 
@@ -581,6 +584,84 @@ class DesignTabTest : public testing::ChartWindowFixture {
     QCOMPARE(LoadCell("室内负荷 Q"), QString("30.000"));
     worksheet_->UndoStack().undo();
     QCOMPARE(Describe(*worksheet_), before);
+  }
+
+  // The design's own editor refuses what the tab refuses, in the tab's words, under the field at
+  // fault, and stays open with nothing changed.
+  void theDesignsEditorRefusesWhatTheTabRefuses_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Q = 0") << "DesignHeatLoad"
+                           << "0";
+    QTest::newRow("a room that takes moisture") << "DesignMoistureLoad"
+                                                << "-1";
+    QTest::newRow("no fresh air") << "DesignFreshAirFraction"
+                                  << "0";
+    QTest::newRow("more than all the air fresh") << "DesignFreshAirFraction"
+                                                 << "150";
+    QTest::newRow("Δt₀ = 0") << "DesignTempDifference"
+                             << "0";
+    QTest::newRow("φ_L = 0") << "DesignDewPointHumidity"
+                             << "0";
+  }
+  void theDesignsEditorRefusesWhatTheTabRefuses() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    const QString before = Describe(*worksheet_);
+    const int steps = worksheet_->UndoStack().count();
+
+    // The tab's own word on the value.
+    auto* tabField = Tab().findChild<QLineEdit*>(field);
+    QVERIFY(tabField != nullptr);
+    Type(tabField, typed);
+    Click(Tab().DesignButton());
+    const QString tabSays = Tab().Result()->text();
+    QVERIFY(!tabSays.isEmpty());
+    QCOMPARE(Describe(*worksheet_), before);
+
+    TRecipeEditor* editor = OpenEditor(3);  // L
+    QVERIFY(editor != nullptr);
+    auto* edit = editor->findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    Type(edit, typed);
+    PressOk(editor);
+    QCOMPARE(QApplication::activeModalWidget(), editor);
+    auto* says = editor->findChild<QLabel*>("RecipeResult");
+    QCOMPARE(says->text(), tabSays);
+    QTRY_VERIFY(RightUnder(edit, says, editor));
+    QCOMPARE(Describe(*worksheet_), before);
+    QCOMPARE(worksheet_->UndoStack().count(), steps);
+    editor->reject();
+  }
+
+  // An edit of W that the design cannot follow is kept, and the message line says how many
+  // states it left refused and which design they belong to.
+  void anEditThatBreaksADesignSaysSo() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    const std::size_t designStates = worksheet_->States().size() - 2;
+
+    TRecipeEditor* editor = OpenEditor(0);  // W
+    QVERIFY(editor != nullptr);
+    Type(editor->findChild<QLineEdit*>("RecipeFirst"), "10");
+    Type(editor->findChild<QLineEdit*>("RecipeSecond"), "50");
+    PressOk(editor);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(Row(0).refusal.isEmpty());
+    for (std::size_t i = 2; i < worksheet_->States().size(); ++i) {
+      QVERIFY(!worksheet_->States()[i].refusal.isEmpty());
+    }
+    const QString design =
+        DefaultDesignName(worksheet_->States(), std::get<DesignOrigin>(Row(2).origin).chain);
+    QCOMPARE(chart_->StateList().StatusLine()->text(), QString::fromUtf8(kNewlyRefusedInDesignsText)
+                                                           .arg(static_cast<int>(designStates))
+                                                           .arg(design));
   }
 
   // Ctrl+C in the load table and 复制负荷表 put the whole table on the clipboard, a tab between

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A state's recipe edited through the state list with real events, offscreen: a double click on
 // the outdoor state's values opens its recipe, new values move the mix and the ε line built on
-// it, Ctrl+Z moves them back; a recipe that gives no state marks its row and the rows built on
-// it and takes them off the chart; a field that holds no number is refused in the dialog.
+// it, Ctrl+Z moves them back; a recipe that gives no air, or a field that holds no number, is
+// refused in the dialog under the field at fault; an edit that leaves states built on it refused
+// marks their rows, takes them off the chart and says so; another mode starts from the state's
+// own values.
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,18 +13,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "process/process.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/worksheet/recipe_editor.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/recipe_check.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
+
+using testing::RightUnder;
 
 class RecipeEditTest : public QObject {
   Q_OBJECT
@@ -136,6 +144,8 @@ class RecipeEditTest : public QObject {
     QVERIFY(harness_.Errors().empty());
   }
 
+  // An edit that gives air but leaves a state built on it refused is kept: the row is marked, the
+  // point leaves the chart, and the message line says how many states went.
   void aRefusedRecipeMarksItsRowsAndTakesThemOffTheChart() {
     TChartWindow& chart = WorkedDesign();
     Worksheet& w = F().States();
@@ -152,32 +162,121 @@ class RecipeEditTest : public QObject {
              QString("“干球温度 t (℃)”中不是数字，请输入数字。"));
     QCOMPARE(w.UndoStack().count(), steps);
 
-    // 20 °C air cannot hold 50 g/kg: N, and C and L built on it, are marked and not drawn.
-    auto* mode = editor->findChild<QComboBox*>("RecipeMode");
-    mode->setFocus();
-    QTest::keyClick(mode, Qt::Key_Down);  // 已知 T,TS
-    QTest::keyClick(mode, Qt::Key_Down);  // 已知 T,D
-    QCOMPARE(mode->currentText(), QString("已知 T,D"));
-    Type(first, "20");
-    Type(editor->findChild<QLineEdit*>("RecipeSecond"), "50");
+    // Room air at 95 %: N is air, but the room's ε line from it never falls to 90 %.
+    Type(first, "26");
+    Type(editor->findChild<QLineEdit*>("RecipeSecond"), "95");
     PressOk(editor);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     QCOMPARE(w.UndoStack().count(), steps + 1);
-    for (const int row : {1, 2, 3}) {
-      QCOMPARE(Cell(chart, row, kDryBulbColumn), QString::fromUtf8(kRefusedCellText));
-      QCOMPARE(Cell(chart, row, kEnthalpyColumn), QString());
-      QVERIFY(chart.Chart().Markers()[static_cast<std::size_t>(row)].hidden);
+    QCOMPARE(Cell(chart, 3, kDryBulbColumn), QString::fromUtf8(kRefusedCellText));
+    QCOMPARE(Cell(chart, 3, kEnthalpyColumn), QString());
+    QVERIFY(chart.Chart().Markers()[3].hidden);
+    QCOMPARE(chart.StateList().Table()->model()->index(3, kNameColumn).data(Qt::ToolTipRole),
+             QVariant(w.States()[3].refusal));
+    for (const int row : {0, 1, 2}) {
+      QVERIFY(w.States()[static_cast<std::size_t>(row)].refusal.isEmpty());
+      QVERIFY(!chart.Chart().Markers()[static_cast<std::size_t>(row)].hidden);
     }
-    QCOMPARE(chart.StateList().Table()->model()->index(1, kNameColumn).data(Qt::ToolTipRole),
-             QVariant(QString::fromUtf8(kRelativeHumidityAboveSaturationText)));
-    QVERIFY(!chart.Chart().Markers()[0].hidden);
-    QVERIFY(chart.Chart().Links().empty());
-
+    // Said in one sentence, not left to a tooltip.
+    QCOMPARE(chart.StateList().StatusLine()->text(), QString::fromUtf8(kNewlyRefusedText).arg(1));
     chart.activateWindow();  // as the window manager does when the dialog closes
     QVERIFY(QTest::qWaitForWindowActive(&chart));
     QTest::keyClick(&chart, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Cell(chart, 2, kDryBulbColumn), mixT);
-    QVERIFY(!chart.Chart().Markers()[2].hidden);
+    QVERIFY(!chart.Chart().Markers()[3].hidden);
+    QVERIFY(w.States()[3].refusal.isEmpty());
+    QVERIFY(harness_.Errors().empty());
+  }
+
+  // Another mode starts from the state's own values of the quantities it asks for, never from
+  // the numbers the last mode's fields held; back in its own mode, the recipe's own values.
+  void aModeSwitchStartsFromTheStatesOwnValues() {
+    TChartWindow& chart = WorkedDesign();
+    const Worksheet& w = F().States();
+    const MoistAirState before = w.States()[0].state;
+    TRecipeEditor* editor = OpenEditor(chart, 0);
+    QVERIFY(editor != nullptr);
+    auto* mode = editor->findChild<QComboBox*>("RecipeMode");
+    auto* first = editor->findChild<QLineEdit*>("RecipeFirst");
+    auto* second = editor->findChild<QLineEdit*>("RecipeSecond");
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_Down);
+    QCOMPARE(mode->currentText(), QString("已知 T,TS"));
+    QCOMPARE(first->text(), RecipeNumberText(before.DryBulbTemp));
+    QCOMPARE(second->text(), RecipeNumberText(before.WetBulbTemp));
+    QTest::keyClick(mode, Qt::Key_Down);
+    QTest::keyClick(mode, Qt::Key_Down);
+    QCOMPARE(mode->currentText(), QString("已知 T,TL"));
+    QCOMPARE(second->text(), RecipeNumberText(before.DewPointTemp));
+    QTest::keyClick(mode, Qt::Key_Up);
+    QTest::keyClick(mode, Qt::Key_Up);
+    QTest::keyClick(mode, Qt::Key_Up);
+    QCOMPARE(mode->currentText(), QString("已知 T,FY"));
+    QCOMPARE(second->text(), QString("60"));  // the recipe's own φ, as typed
+
+    QTest::keyClick(mode, Qt::Key_Down);  // 已知 T,TS, its fields untouched
+    PressOk(editor);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    const WorksheetState& W = w.States()[0];
+    QCOMPARE(std::get<ComputedOrigin>(W.origin).mode, int{DryBulbWetBulb});
+    QVERIFY(W.refusal.isEmpty());
+    // The recipe holds the state's own t and ts, as the fields showed them.
+    QCOMPARE(std::get<ComputedOrigin>(W.origin).first, before.DryBulbTemp);
+    QCOMPARE(std::get<ComputedOrigin>(W.origin).second, before.WetBulbTemp);
+  }
+
+  // A recipe that gives no air is refused in the dialog, in the solver's words, under the field
+  // at fault: the dialog stays open and nothing changes.
+  void aRecipeThatGivesNoAirIsRefusedInTheDialog_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("downs");  // presses of ↓ on the mode from 已知 T,FY
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("atFault");
+    QTest::newRow("a wet bulb of 60 °C in 34 °C air")
+        << 0 << 1 << "34"
+        << "60" << kRelativeHumidityAboveSaturationText << "RecipeSecond";
+    QTest::newRow("50 g/kg in 20 °C air")
+        << 1 << 2 << "20"
+        << "50" << kRelativeHumidityAboveSaturationText << "RecipeSecond";
+    QTest::newRow("-30 °C air that holds W's water")
+        << 0 << 2 << "-30"
+        << "" << kRelativeHumidityAboveSaturationText << "RecipeFirst";
+    QTest::newRow("a relative humidity of 150 %")
+        << 0 << 0 << "34"
+        << "150" << kRelativeHumidityAboveSaturationText << "RecipeSecond";
+  }
+  void aRecipeThatGivesNoAirIsRefusedInTheDialog() {
+    QFETCH(int, row);
+    QFETCH(int, downs);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, message);
+    QFETCH(QString, atFault);
+    TChartWindow& chart = WorkedDesign();
+    Worksheet& w = F().States();
+    const int steps = w.UndoStack().count();
+    const std::vector<WorksheetState> before = w.States();
+
+    TRecipeEditor* editor = OpenEditor(chart, row);
+    QVERIFY(editor != nullptr);
+    auto* mode = editor->findChild<QComboBox*>("RecipeMode");
+    mode->setFocus();
+    for (int i = 0; i < downs; ++i) QTest::keyClick(mode, Qt::Key_Down);
+    if (!first.isEmpty()) Type(editor->findChild<QLineEdit*>("RecipeFirst"), first);
+    if (!second.isEmpty()) Type(editor->findChild<QLineEdit*>("RecipeSecond"), second);
+    PressOk(editor);
+    QCOMPARE(QApplication::activeModalWidget(), editor);
+    auto* says = editor->findChild<QLabel*>("RecipeResult");
+    QCOMPARE(says->text(), message);
+    QTRY_VERIFY(RightUnder(editor->findChild<QLineEdit*>(atFault), says, editor));
+    QCOMPARE(w.UndoStack().count(), steps);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      QVERIFY(SameBits(w.States()[i].state, before[i].state));
+      QVERIFY(w.States()[i].refusal.isEmpty());
+    }
+    editor->reject();
     QVERIFY(harness_.Errors().empty());
   }
 };
