@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -582,9 +583,12 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     Type(Child<QLineEdit>(Panel(), "RoomLoad"), "25");
     Click(Child<QPushButton>(Panel(), "SupplyButton"));
     QVERIFY(Child<QLabel>(Panel(), "SupplyResult")->text().startsWith("送风量 G = "));
-    // Deleting the room state N leaves no line standing.
+    // Deleting the room state N leaves no line standing; O is built on it, so the list asks.
     ClickRow(1);
     QTest::keyClick(&Table(), Qt::Key_Delete);
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(question != nullptr);
+    QTest::mouseClick(Child<QPushButton>(*question, "RemoveChosen"), Qt::LeftButton);
     QCOMPARE(worksheet_->Count(), 2);
     QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(), QString());
     QCOMPARE(Child<QLabel>(Panel(), "SupplyResult")->text(), QString());

@@ -13,6 +13,7 @@
 
 class QDialog;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QToolButton;
 
@@ -20,8 +21,9 @@ namespace nimbrel {
 
 class Worksheet;
 
-// The table of states. Delete removes the selected rows as one undo step; Ctrl+C puts the
-// selected rows on the clipboard as the worksheet's tab-separated text with its header row. A
+// The table of states. Delete removes the selected rows as one undo step, asking first when
+// other states are built on them or they are part of a system design (RemoveSelected); Ctrl+C puts
+// the selected rows on the clipboard as the worksheet's tab-separated text with its header row. A
 // double click on a state's values, Enter on its row, or 修改… in the context menu opens the
 // editor of its recipe (recipe_editor.hpp); the context menu also moves the whole worksheet to
 // the pressure in use.
@@ -31,6 +33,11 @@ class TStateTable : public QTableView {
 
   // The selected rows, ascending.
   QList<int> SelectedRows() const;
+  // Removes the selected rows as Delete does: at once when nothing else depends on them, else
+  // after the question AskBeforeRemoving words (window-modal, not blocking; its buttons
+  // RemoveChosen, RemoveWholeDesign where a design would keep states, RemoveCancel), which it
+  // returns; null when it removed without asking.
+  QMessageBox* RemoveSelected();
   // Opens the recipe editor of the state in `row` (window-modal, not blocking); returns it.
   QDialog* EditRecipe(int row);
   // The pressure in use (Pa), for 按当前大气压力重新计算全部; unset: the menu leaves it out.
