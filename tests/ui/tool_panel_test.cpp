@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -46,6 +47,7 @@
 #include "ui/worksheet/process_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "ui/worksheet/supply_tab.hpp"
+#include "worksheet/columns.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -561,6 +563,80 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QCOMPARE(Child<QLineEdit>(Panel(), "RoomLoad")->text(), QString("25"));
   }
 
+  // One rule for a fresh-air fraction wherever it is typed (混合, 系统设计, the mix's editor):
+  // 0 < x <= 1, 1 and below a fraction, above 1 a percentage; all fresh air is a mix that is W.
+  void oneRuleForFreshAirFractions_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("fraction");  // 0: refused
+    QTest::newRow("all fresh air as a fraction") << "1" << 1.0;
+    QTest::newRow("all fresh air as a percentage") << "100" << 1.0;
+    QTest::newRow("half") << "0.5" << 0.5;
+    QTest::newRow("none") << "0" << 0.0;
+    QTest::newRow("more than all") << "150" << 0.0;
+    QTest::newRow("less than none") << "-20" << 0.0;
+  }
+  void oneRuleForFreshAirFractions() {
+    QFETCH(QString, typed);
+    QFETCH(double, fraction);
+    AddRoomAndOutdoor();
+    const WorksheetState W = Row(0);
+    const WorksheetState N = Row(1);
+    const QString refusal = QString::fromUtf8(kFreshAirFractionText);
+
+    ShowTab("混合");
+    Type(Child<QLineEdit>(Panel(), "MixFraction"), typed);
+    Click(Child<QPushButton>(Panel(), "MixButton"));
+    if (fraction == 0) {
+      QCOMPARE(Child<QLabel>(Panel(), "MixResult")->text(), refusal);
+      QCOMPARE(worksheet_->Count(), 2);
+    } else {
+      QCOMPARE(worksheet_->Count(), 3);
+      QCOMPARE(std::get<MixedOrigin>(Row(2).origin).amountA, fraction);
+      if (fraction == 1) {
+        QCOMPARE(Row(2).state.Enthalpy, W.state.Enthalpy);
+        QCOMPARE(Row(2).state.HumidityRatio, W.state.HumidityRatio);
+      }
+      // As a new run reads it back: the file keeps an all-fresh mix.
+      QCOMPARE(Restored(), Describe(*worksheet_));
+    }
+
+    ShowTab("系统设计");
+    const int before = worksheet_->Count();
+    Type(Child<QLineEdit>(Panel(), "DesignHeatLoad"), "25");
+    Type(Child<QLineEdit>(Panel(), "DesignMoistureLoad"), "9");
+    Type(Child<QLineEdit>(Panel(), "DesignFreshAirFraction"), typed);
+    Click(Child<QPushButton>(Panel(), "DesignButton"));
+    if (fraction == 0) {
+      QCOMPARE(Child<QLabel>(Panel(), "DesignResult")->text(), refusal);
+      QCOMPARE(worksheet_->Count(), before);
+    } else {
+      QVERIFY(worksheet_->Count() > before);
+      QCOMPARE(std::get<DesignOrigin>(Row(before).origin).freshAir, fraction);
+    }
+
+    // The editor of a mix by fraction reads its field by the same rule.
+    worksheet_->AddDerived(MixByFreshAirFraction(W.state, N.state, 0.3, kPa), kPa,
+                           MixedOrigin{W.id, N.id, MixBasis::DryAirMass, 0.3, 0.7}, "C");
+    const int mix = worksheet_->Count() - 1;
+    TStateTable& table = *chart_->StateList().Table();
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {},
+                       table.visualRect(table.model()->index(mix, kEnthalpyColumn)).center());
+    auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QVERIFY(editor != nullptr);
+    Type(Child<QLineEdit>(*editor, "RecipeFirst"), typed);
+    QTest::mouseClick(editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    if (fraction == 0) {
+      QCOMPARE(QApplication::activeModalWidget(), editor);
+      QCOMPARE(Child<QLabel>(*editor, "RecipeResult")->text(), refusal);
+      editor->reject();
+    } else {
+      QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+      QCOMPARE(std::get<MixedOrigin>(Row(mix).origin).amountA, fraction);
+      QVERIFY(Row(mix).refusal.isEmpty());
+    }
+  }
+
   // A tab's result line speaks of the list as it was: any change of the list clears it.
   void theResultLinesClearWhenTheListChanges() {
     AddRoomAndOutdoor();
@@ -643,9 +719,9 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QTest::newRow("fresh air 0 %") << "混合"
                                    << "MixFraction"
                                    << "0" << kFreshAirFractionText;
-    QTest::newRow("fresh air 100 %") << "混合"
+    QTest::newRow("fresh air 150 %") << "混合"
                                      << "MixFraction"
-                                     << "100" << kFreshAirFractionText;
+                                     << "150" << kFreshAirFractionText;
     QTest::newRow("fresh air not a number") << "混合"
                                             << "MixFraction"
                                             << "abc"

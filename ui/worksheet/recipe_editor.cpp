@@ -20,6 +20,7 @@
 #include "faults/errors.hpp"
 #include "ui/worksheet/design_inputs.hpp"
 #include "ui/worksheet/new_state_tab.hpp"
+#include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
 #include "worksheet/recipe_check.hpp"
@@ -188,7 +189,7 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
   } else if (const auto* mixed = std::get_if<MixedOrigin>(&s.origin)) {
     // A mix by fresh-air fraction keeps x and 1 − x, as the mixing step made them.
     byFraction_ = mixed->basis == MixBasis::DryAirMass && mixed->amountA > 0 &&
-                  mixed->amountA < 1 && mixed->amountB == 1 - mixed->amountA;
+                  mixed->amountA <= 1 && mixed->amountB == 1 - mixed->amountA;
     if (byFraction_) {
       firstLabel_->setText(QStringLiteral("新风比 x（≤1 为小数，>1 为百分数）"));
       first_->setText(RecipeNumberText(mixed->amountA));
@@ -440,10 +441,13 @@ void TRecipeEditor::accept() {
       computed->second = FieldNumber(second_, secondLabel_);
     } else if (auto* mixed = std::get_if<MixedOrigin>(&origin)) {
       if (byFraction_) {
-        // The main window's rule for a relative humidity: above 1 a percentage.
-        long double x = FieldNumber(first_, firstLabel_);
-        if (x > 1) x /= 100;
-        mixed->amountA = StoreAsDouble(x);
+        // Every fresh-air field's reading: above 1 a percentage, and 0 < x <= 1.
+        FieldNumber(first_, firstLabel_);
+        try {
+          mixed->amountA = ReadFreshAirFraction(first_->text(), firstLabel_->text());
+        } catch (const std::exception& e) {
+          throw NotANumber{first_, RefusalText(e)};
+        }
         mixed->amountB = 1 - mixed->amountA;
       } else {
         mixed->amountA = FieldNumber(first_, firstLabel_);
