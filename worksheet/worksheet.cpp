@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "chart/reach.hpp"
 #include "faults/errors.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/commands.hpp"
@@ -289,6 +290,7 @@ void Worksheet::CheckParents(const StateOrigin& origin) const {
 int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                           const QString& name) {
   Admit(state, pressurePa, 1);
+  RequireChartPressure(pressurePa);
   CheckParents(origin);
   const int row = Count();
   PushAppend({{row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin, {}}}},
@@ -299,6 +301,7 @@ int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const S
 std::vector<int> Worksheet::AddDerivedStates(const std::vector<NewState>& states) {
   for (const NewState& s : states) {
     Admit(s.state, s.pressurePa, states.size());
+    RequireChartPressure(s.pressurePa);
     CheckParents(s.origin);
   }
   if (states.empty()) return {};
@@ -425,6 +428,7 @@ QString Worksheet::EditRecipes(const std::vector<int>& rows,
 
 void Worksheet::RecomputeAt(double pressurePa) {
   if (!(std::isfinite(pressurePa) && pressurePa > 0)) throw EImpossibleState(kStatePressureText);
+  RequireChartPressure(pressurePa);
   std::vector<WorksheetState> after = contents_.states;
   std::vector<std::uint64_t> all;
   all.reserve(after.size());

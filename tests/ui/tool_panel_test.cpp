@@ -36,11 +36,13 @@
 #include <vector>
 
 #include "calc/number_text.hpp"
+#include "chart/reach.hpp"
 #include "chart_window_fixture.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "toolkit_test_support.hpp"
+#include "ui/chart/chart_view.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/mix_tab.hpp"
@@ -635,6 +637,56 @@ class ToolPanelTest : public testing::ChartWindowFixture {
       QCOMPARE(std::get<MixedOrigin>(Row(mix).origin).amountA, fraction);
       QVERIFY(Row(mix).refusal.isEmpty());
     }
+  }
+
+  // A pressure the chart does not draw (chart/reach.hpp): the chart shows one sentence saying so
+  // instead of a bare grid, and neither a Ctrl+click, the 新状态 tab nor a move of the list to
+  // that pressure builds a state at it. A pressure inside the band draws and builds as usual.
+  void aPressureBeyondTheChartBuildsNothing_data() {
+    QTest::addColumn<double>("pressurePa");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("1e-300 Pa") << 1e-300 << false;
+    QTest::newRow("below the band") << 12000.0 << false;
+    QTest::newRow("above the band") << 2.0e6 << false;
+    QTest::newRow("absurdly high") << 1e300 << false;
+    QTest::newRow("11 000 m of standard atmosphere") << 22632.0 << true;
+    QTest::newRow("ten atmospheres") << 1.0e6 << true;
+  }
+  void aPressureBeyondTheChartBuildsNothing() {
+    QFETCH(double, pressurePa);
+    QFETCH(bool, drawn);
+    AddRoomAndOutdoor();
+    pressurePa_ = pressurePa;  // as the main window's pressure changes
+    chart_->Chart().Refresh();
+    const QString sentence = QString::fromStdString(PressureBeyondChartText(pressurePa));
+    QCOMPARE(chart_->Chart().PressureNotice(), drawn ? QString() : sentence);
+    const QString before = Describe(*worksheet_);
+
+    TChartView& view = chart_->Chart();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ControlModifier, view.rect().center());
+    if (!drawn) {
+      QCOMPARE(chart_->StateList().StatusLine()->text(), sentence);
+      QCOMPARE(Describe(*worksheet_), before);
+    }
+
+    ShowTab("新状态");
+    const int count = worksheet_->Count();
+    Type(Child<QLineEdit>(Panel(), "NewStateFirstValue"), "20");
+    Type(Child<QLineEdit>(Panel(), "NewStateSecondValue"), "50");
+    Click(Child<QPushButton>(Panel(), "NewStateAddButton"));
+    if (drawn) {
+      QCOMPARE(worksheet_->Count(), count + 1);
+      QCOMPARE(Row(count).pressurePa, pressurePa);
+      return;
+    }
+    QCOMPARE(Child<QLabel>(Panel(), "NewStateResult")->text(), sentence);
+    try {
+      worksheet_->RecomputeAt(pressurePa);
+      QFAIL("the list moved to a pressure the chart does not draw");
+    } catch (const EImpossibleState& e) {
+      QCOMPARE(QString::fromUtf8(e.what()), sentence);
+    }
+    QCOMPARE(Describe(*worksheet_), before);
   }
 
   // A tab's result line speaks of the list as it was: any change of the list clears it.
