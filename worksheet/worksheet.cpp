@@ -102,7 +102,14 @@ void Worksheet::OpenFile(const QString& path) {
   WorksheetContents contents = store->Restore();
   store->SetPost([this](const QString& message) { PostStatus(message); });
   SwitchTo(std::move(store), std::move(contents));
-  for (const QString& message : said) PostStatus(message);
+  // The store speaks of its file as the list's; opened from the 文件 menu, it is a design file.
+  const QString locked =
+      QString::fromUtf8(kWorksheetLockedText).arg(QDir::toNativeSeparators(path));
+  for (const QString& message : said) {
+    PostStatus(message == locked
+                   ? QString::fromUtf8(kDesignReadOnlyText).arg(QDir::toNativeSeparators(path))
+                   : message);
+  }
 }
 
 std::unique_ptr<WorksheetStore> Worksheet::WriteInto(const QString& path,

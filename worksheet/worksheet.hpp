@@ -56,6 +56,9 @@ inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计�
 inline constexpr const char* kDesignRefusedText = "无法打开设计文件 %1（%2）。当前的设计没有改变。";
 inline constexpr const char* kDesignIsCurrentText =
     "%1 就是现在打开的文件，每次更改都已保存在里面。";
+// A design file opened while another running copy holds it, called what the 文件 menu calls it.
+inline constexpr const char* kDesignReadOnlyText =
+    "另一个正在运行的 Nimbrel 正在使用设计文件 %1。这里只读显示它，本次的更改不会保存。";
 // Works out again, from their recipes, the states of `contents` that the file marks refused, as a
 // document does with a file it opens: the sentence was written in the saving copy's words, and
 // the recipe may give a state now.
@@ -98,7 +101,8 @@ class Worksheet : public QObject {
   // another file the document's, which is saved there after every change from then on; the undo
   // history starts afresh, and documentChanged is emitted.
   //   - OpenFile reads `path` as the worksheet's own file is read at start: locked for this copy,
-  //     shown read-only when another running copy holds it or a newer version wrote it. A file
+  //     shown read-only when another running copy holds it (said with kDesignReadOnlyText) or a
+  //     newer version wrote it. A file
   //     that cannot be used (damaged, refused by ValidateWorksheetContents, over the size limit,
   //     not openable) is refused with kDesignRefusedText, and nothing changes: neither the
   //     document, nor its file, nor the refused file. Otherwise it switches, and says what went

@@ -173,7 +173,8 @@ class DesignFilesTest : public QObject {
     QVERIFY(ChooseFromFileMenu(chart, "打开…"));
     QCOMPARE(F().States().Count(), 1);
     QCOMPARE(chart.windowTitle(), QString("焓湿图 — shared.nimbrel（只读）"));
-    QCOMPARE(Status(chart), QString("另一个正在运行的 Nimbrel 正在使用状态列表文件 %1。"
+    // Called what the 文件 menu calls it.
+    QCOMPARE(Status(chart), QString("另一个正在运行的 Nimbrel 正在使用设计文件 %1。"
                                     "这里只读显示它，本次的更改不会保存。")
                                 .arg(QDir::toNativeSeparators(path)));
     Compute(1, "30", "40");

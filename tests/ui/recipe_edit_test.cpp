@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/pairs.hpp"
 #include "process/process.hpp"
 #include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
@@ -26,6 +27,7 @@
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/recipe_check.hpp"
+#include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -275,6 +277,61 @@ class RecipeEditTest : public QObject {
     for (std::size_t i = 0; i < before.size(); ++i) {
       QVERIFY(SameBits(w.States()[i].state, before[i].state));
       QVERIFY(w.States()[i].refusal.isEmpty());
+    }
+    editor->reject();
+    QVERIFY(harness_.Errors().empty());
+  }
+
+  // Every kind of recipe the editor opens keeps the dialog open on a value it refuses, says why
+  // under that field, and changes nothing: a mix, an ε line, a pair, a process step.
+  void noEditorClosesOnARefusedValue_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a mix with no fresh air") << 2 << "RecipeFirst"
+                                             << "0";
+    QTest::newRow("a mix with more than all the air fresh") << 2 << "RecipeFirst"
+                                                            << "150";
+    QTest::newRow("an ε that is no number") << 3 << "RecipeFirst"
+                                            << "x";
+    QTest::newRow("an ε line to 150 %") << 3 << "RecipeSecond"
+                                        << "150";
+    QTest::newRow("a pair at 150 %") << 4 << "RecipeSecond"
+                                     << "150";
+    QTest::newRow("a pair of no number") << 4 << "RecipeFirst"
+                                         << "--";
+    QTest::newRow("steam that dries the air") << 5 << "RecipeEndValue"
+                                              << "10";
+  }
+  void noEditorClosesOnARefusedValue() {
+    QFETCH(int, row);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    TChartWindow& chart = WorkedDesign();
+    Worksheet& w = F().States();
+    const WorksheetState N = w.States()[1];
+    const PairOrigin pair{Quantity::DryBulb, 20, Quantity::RelativeHumidity, 0.5};
+    w.AddDerived(SolveFromPair(pair.first, pair.firstValue, pair.second, pair.secondValue, 101325),
+                 101325, pair, "P");
+    const ProcessStepOrigin steam{
+        ProcessStepKind::Steam, N.id, 0, StepEnd::RelativeHumidity, 0.7, 100, 0};
+    w.AddDerived(EvaluateRecipe(steam, 101325, {&N}), 101325, steam, "S");
+    const int steps = w.UndoStack().count();
+    const std::vector<WorksheetState> before = w.States();
+
+    TRecipeEditor* editor = OpenEditor(chart, row);
+    QVERIFY(editor != nullptr);
+    auto* edit = editor->findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    Type(edit, typed);
+    PressOk(editor);
+    QCOMPARE(QApplication::activeModalWidget(), editor);
+    auto* says = editor->findChild<QLabel*>("RecipeResult");
+    QVERIFY(!says->text().isEmpty());
+    QTRY_VERIFY(RightUnder(edit, says, editor));
+    QCOMPARE(w.UndoStack().count(), steps);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      QVERIFY(SameBits(w.States()[i].state, before[i].state));
     }
     editor->reject();
     QVERIFY(harness_.Errors().empty());
