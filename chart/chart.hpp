@@ -12,9 +12,11 @@
 //   lines.hpp     ChartLines: isotherms, humidity curves and isenthalps at one pressure
 //   states.hpp    ChartState, ChartMarker: the states drawn, where they land, their texts
 //   labels.hpp    LayoutChartLabels: where every text goes, none over another
+//   reach.hpp     ChartDrawsPressure: the band of total pressures the chart is drawn at
 
 #include "chart/geometry.hpp"
 #include "chart/labels.hpp"
 #include "chart/lines.hpp"
 #include "chart/mapping.hpp"
+#include "chart/reach.hpp"
 #include "chart/states.hpp"

@@ -260,10 +260,18 @@ MoistAirState MixStreams(const MoistAirState& a, double massA, const MoistAirSta
   return StateAt(mixed.Enthalpy, mixed.HumidityRatio, p);
 }
 
+void RequireFreshAirFraction(double x) {
+  if (!(x > 0.0 && x <= 1.0)) throw EImpossibleState(kFreshAirFractionText);
+}
+
 MoistAirState MixByFreshAirFraction(const MoistAirState& fresh, const MoistAirState& ret,
                                     double freshFraction, double p) {
-  if (!(freshFraction > 0.0 && freshFraction < 1.0)) throw EImpossibleState(kFreshAirFractionText);
-  return MixStreams(fresh, freshFraction, ret, StoreDouble(1.0L - freshFraction), p);
+  RequireFreshAirFraction(freshFraction);
+  // MixStreams without its check that both masses carry air: all fresh air leaves the return
+  // air a mass of 0, which weighs nothing in the mix.
+  const internal::EnthalpyAndRatio mixed =
+      internal::MixedEnthalpyAndRatio(fresh, freshFraction, ret, StoreDouble(1.0L - freshFraction));
+  return StateAt(mixed.Enthalpy, mixed.HumidityRatio, p);
 }
 
 MoistAirState MixByVolumeFlows(const MoistAirState& a, double volumeAM3PerH, const MoistAirState& b,

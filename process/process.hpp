@@ -42,7 +42,9 @@ namespace nimbrel {
 // The messages of EImpossibleState that this layer throws, one per cause.
 inline constexpr const char* kMixMassNotPositiveText = "无法混合：两股空气的质量流量都必须大于0";
 inline constexpr const char* kMixVolumeNotPositiveText = "无法混合：两股空气的体积流量都必须大于0";
-inline constexpr const char* kFreshAirFractionText = "无法混合：新风比必须大于0且小于1";
+// The one rule for a fresh-air fraction, of a mix and of every design: 0 < x <= 1 (1: all the
+// air fresh).
+inline constexpr const char* kFreshAirFractionText = "新风比必须大于0且不超过100%：请修改新风比";
 inline constexpr const char* kNoProcessText =
     "两个状态的焓和含湿量都相同，不构成过程，热湿比无定义";
 inline constexpr const char* kTargetRelativeHumidityText = "目标相对湿度必须大于0且不超过100%";
@@ -99,9 +101,13 @@ inline constexpr double kMachineDewPointRelativeHumidity = 0.9;
 MoistAirState MixStreams(const MoistAirState& a, double massA, const MoistAirState& b, double massB,
                          double p);
 
-// Mixing by fresh-air fraction: freshFraction (0 < x < 1) of the dry-air mass is `fresh`, the
-// rest (1 − x, rounded to a double) is `ret`; MixStreams(fresh, x, ret, 1 − x, p). Throws
-// EImpossibleState (kFreshAirFractionText) for a fraction outside (0, 1).
+// Throws EImpossibleState (kFreshAirFractionText) unless 0 < x <= 1; NaN is refused too.
+void RequireFreshAirFraction(double x);
+
+// Mixing by fresh-air fraction: freshFraction (0 < x <= 1) of the dry-air mass is `fresh`, the
+// rest (1 − x, rounded to a double) is `ret`; for x < 1 exactly MixStreams(fresh, x, ret, 1 − x,
+// p), and for x = 1 the same relations with no return air: the state at fresh's h and d. Throws
+// EImpossibleState (kFreshAirFractionText) as RequireFreshAirFraction does.
 MoistAirState MixByFreshAirFraction(const MoistAirState& fresh, const MoistAirState& ret,
                                     double freshFraction, double p);
 

@@ -37,9 +37,7 @@ void RequireMoistureLoad(const RoomLoads& loads) {
 
 void RequireDesignInputs(double freshAirFraction, double machineDewPointRelativeHumidity,
                          double p) {
-  if (!(freshAirFraction > 0.0 && freshAirFraction <= 1.0)) {
-    throw EImpossibleState(kDesignFreshAirFractionText);
-  }
+  RequireFreshAirFraction(freshAirFraction);
   if (!(machineDewPointRelativeHumidity > 0.0 && machineDewPointRelativeHumidity <= 1.0)) {
     throw EImpossibleState(kMachineDewPointRelativeHumidityText);
   }

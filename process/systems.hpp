@@ -42,8 +42,8 @@ inline constexpr const char* kSummerHeatLoadText =
 inline constexpr const char* kWinterHeatLoadText =
     "冬季设计的室内热负荷Q必须小于0：房间失热，请输入负值（kW）";
 inline constexpr const char* kMoistureLoadText = "室内湿负荷W不能小于0：请输入房间的散湿量（kg/s）";
-inline constexpr const char* kDesignFreshAirFractionText =
-    "新风比必须大于0且不超过100%：请修改新风比";
+// A design's fresh-air fraction is refused by the mixing rule (RequireFreshAirFraction).
+inline constexpr const char* kDesignFreshAirFractionText = kFreshAirFractionText;
 inline constexpr const char* kSupplyTempDifferenceText = "送风温差Δt0必须大于0：请输入正的送风温差";
 inline constexpr const char* kSecondaryReturnSupplyTempText =
     "二次回风设计需要送风温差Δt0：请输入送风温差，二次回风不能露点送风";

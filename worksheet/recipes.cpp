@@ -130,7 +130,11 @@ MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
       return MixByVolumeFlows(a.state, mixed->amountA, b.state, mixed->amountB, pressurePa);
     }
     // A mix by fresh-air fraction x keeps x and 1 − x (rounded, as MixByFreshAirFraction rounds
-    // it) as its two amounts, so this is the very call that made it.
+    // it) as its two amounts, so this is the very call that made it; all fresh air (1 and 0) is
+    // that step's own, since MixStreams wants air in both streams.
+    if (mixed->amountA == 1 && mixed->amountB == 0) {
+      return MixByFreshAirFraction(a.state, b.state, 1, pressurePa);
+    }
     return MixStreams(a.state, mixed->amountA, b.state, mixed->amountB, pressurePa);
   }
   if (const auto* step = std::get_if<ProcessStepOrigin>(&origin)) {

@@ -56,7 +56,9 @@ QString CheckRecipe(const MixedOrigin& m, bool inForce) {
   if (!amountOk(m.amountA)) {
     return Say(kFileMixAmountText).arg(QStringLiteral("一"), NumberText(m.amountA));
   }
-  if (!amountOk(m.amountB)) {
+  // All fresh air, by fraction: x = 1 leaves the return air 0.
+  const bool allFresh = m.basis == MixBasis::DryAirMass && m.amountA == 1 && m.amountB == 0;
+  if (!amountOk(m.amountB) && !allFresh) {
     return Say(kFileMixAmountText).arg(QStringLiteral("二"), NumberText(m.amountB));
   }
   return {};

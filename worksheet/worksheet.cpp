@@ -10,9 +10,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "chart/reach.hpp"
 #include "faults/errors.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/commands.hpp"
+#include "worksheet/recipe_check.hpp"
 #include "worksheet/recipes.hpp"
 #include "worksheet/validate.hpp"
 
@@ -103,7 +105,11 @@ void Worksheet::OpenFile(const QString& path) {
   WorksheetContents contents = store->Restore(std::move(stored));
   store->SetPost([this](const QString& message) { PostStatus(message); });
   SwitchTo(std::move(store), std::move(contents));
-  for (const QString& message : said) PostStatus(message);
+  // The store speaks of its file as the list's; opened from the 文件 menu it is a design file,
+  // and its notices (held by another copy, written by a newer version) call it what the menu does.
+  for (QString message : said) {
+    PostStatus(message.replace(QStringLiteral("状态列表文件"), QStringLiteral("设计文件")));
+  }
 }
 
 std::unique_ptr<WorksheetStore> Worksheet::WriteInto(const QString& path,
@@ -308,6 +314,7 @@ void Worksheet::CheckParents(const StateOrigin& origin) const {
 int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                           const QString& name) {
   Admit(state, pressurePa, 1);
+  RequireChartPressure(pressurePa);
   CheckParents(origin);
   const int row = Count();
   PushAppend({{row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin, {}}}},
@@ -318,6 +325,7 @@ int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const S
 std::vector<int> Worksheet::AddDerivedStates(const std::vector<NewState>& states) {
   for (const NewState& s : states) {
     Admit(s.state, s.pressurePa, states.size());
+    RequireChartPressure(s.pressurePa);
     CheckParents(s.origin);
   }
   if (states.empty()) return {};
@@ -388,8 +396,10 @@ QString Worksheet::EditRecipe(int row, const StateOrigin& origin) {
     next.emplace_back(r, after[static_cast<std::size_t>(r)]);
   }
   const QString refusal = after[static_cast<std::size_t>(row)].refusal;
+  const QString newlyRefused = NewlyRefusedText(contents_.states, after, contents_.designNames);
   undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
                                       QString::fromUtf8(kEditStatesStepText)));
+  if (!newlyRefused.isEmpty()) PostStatus(newlyRefused);
   return refusal;
 }
 
@@ -428,8 +438,10 @@ QString Worksheet::EditRecipes(const std::vector<int>& rows,
     before.emplace_back(r, contents_.states[static_cast<std::size_t>(r)]);
     next.emplace_back(r, after[static_cast<std::size_t>(r)]);
   }
+  const QString newlyRefused = NewlyRefusedText(contents_.states, after, contents_.designNames);
   undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
                                       QString::fromUtf8(kEditStatesStepText)));
+  if (!newlyRefused.isEmpty()) PostStatus(newlyRefused);
   for (const int row : edited) {
     if (!after[static_cast<std::size_t>(row)].refusal.isEmpty()) {
       return after[static_cast<std::size_t>(row)].refusal;
@@ -440,6 +452,7 @@ QString Worksheet::EditRecipes(const std::vector<int>& rows,
 
 void Worksheet::RecomputeAt(double pressurePa) {
   if (!(std::isfinite(pressurePa) && pressurePa > 0)) throw EImpossibleState(kStatePressureText);
+  RequireChartPressure(pressurePa);
   std::vector<WorksheetState> after = contents_.states;
   std::vector<std::uint64_t> all;
   all.reserve(after.size());
@@ -461,8 +474,10 @@ void Worksheet::RecomputeAt(double pressurePa) {
     }
   }
   if (next.empty()) return;
+  const QString newlyRefused = NewlyRefusedText(contents_.states, after, contents_.designNames);
   undo_.push(new ReplaceStatesCommand(*this, std::move(before), std::move(next),
                                       QString::fromUtf8(kRecomputeAtStepText)));
+  if (!newlyRefused.isEmpty()) PostStatus(newlyRefused);
 }
 
 void Worksheet::SetSettings(const WorksheetSettings& settings) {

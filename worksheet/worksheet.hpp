@@ -101,7 +101,8 @@ class Worksheet : public QObject {
   // another file the document's, which is saved there after every change from then on; the undo
   // history starts afresh, and documentChanged is emitted.
   //   - OpenFile reads `path` as the worksheet's own file is read at start: locked for this copy,
-  //     shown read-only when another running copy holds it or a newer version wrote it. A file
+  //     shown read-only when another running copy holds it (its notices call it a 设计文件) or a
+  //     newer version wrote it. A file
   //     that cannot be used (damaged, refused by ValidateWorksheetContents, over the size limit,
   //     not openable) is refused with kDesignRefusedText, and nothing changes: neither the
   //     document, nor its file, nor the refused file. Otherwise it switches, and says what went
@@ -138,7 +139,8 @@ class Worksheet : public QObject {
   // Appends a state derived from others (a mix, a point on an ε line) with its recipe `origin`
   // and name (control characters become blanks, cut to kMaxStateNameLength); adds one, or throws
   // as AddComputed does, and EImpossibleState (kParentRefusedText) when a parent cannot be
-  // computed now. Returns its row.
+  // computed now, (PressureBeyondChartText, chart/reach.hpp) at a pressure the chart does not
+  // draw: the chart window and its tabs build no state there. Returns its row.
   int AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                  const QString& name);
   // A state to add with AddDerivedStates.
@@ -170,7 +172,8 @@ class Worksheet : public QObject {
   QString EditRecipes(const std::vector<int>& rows, const std::vector<StateOrigin>& origins);
   // Moves every state to the pressure pressurePa (Pa, finite and above 0; a design taken to
   // another altitude) and computes each again from its recipe, as one step; no step when
-  // nothing changes. Throws EImpossibleState (kStatePressureText) for another pressure.
+  // nothing changes. Throws EImpossibleState (kStatePressureText) for another pressure, and
+  // (PressureBeyondChartText) for one the chart does not draw, changing nothing.
   void RecomputeAt(double pressurePa);
   // Whether changes are saved (store.hpp): false for a worksheet in memory only, one whose file
   // another running copy holds, or one from a newer version.

@@ -237,6 +237,16 @@ TEST(MixStreams, EqualStatesGiveThatStateBack) {
   EXPECT_NEAR(mix.DryBulbTemp, 23, 1e-12);
 }
 
+// All fresh air (x = 1) is a mix with no return air: the outdoor air's own h and d, where the
+// mass form refuses a stream of 0.
+TEST(MixStreams, AllFreshAirIsTheFreshAir) {
+  const MoistAirState w = ByTempAndRh(34, 0.6), n = ByTempAndRh(26, 0.55);
+  const MoistAirState mix = MixByFreshAirFraction(w, n, 1, kStandardPa);
+  EXPECT_EQ(mix.Enthalpy, w.Enthalpy);
+  EXPECT_EQ(mix.HumidityRatio, w.HumidityRatio);
+  EXPECT_NEAR(mix.DryBulbTemp, 34, 1e-9);
+}
+
 TEST(MixStreams, FractionAndVolumeFormsAreTheMassForm) {
   const MoistAirState w = ByTempAndRh(34, 0.6), n = ByTempAndRh(26, 0.55);
   EXPECT_TRUE(SameBits(MixByFreshAirFraction(w, n, 0.25, kStandardPa),
@@ -478,7 +488,10 @@ TEST(ProcessErrors, EachCauseHasItsMessage) {
       {"negative mass", [&] { MixStreams(w, 1, n, -1, kStandardPa); }, kMixMassNotPositiveText},
       {"NaN mass", [&] { MixStreams(w, nan, n, 1, kStandardPa); }, kMixMassNotPositiveText},
       {"fraction 0", [&] { MixByFreshAirFraction(w, n, 0, kStandardPa); }, kFreshAirFractionText},
-      {"fraction 1", [&] { MixByFreshAirFraction(w, n, 1, kStandardPa); }, kFreshAirFractionText},
+      {"fraction above 1", [&] { MixByFreshAirFraction(w, n, 1.5, kStandardPa); },
+       kFreshAirFractionText},
+      {"NaN fraction", [&] { MixByFreshAirFraction(w, n, nan, kStandardPa); },
+       kFreshAirFractionText},
       {"volume 0", [&] { MixByVolumeFlows(w, 0, n, 100, kStandardPa); }, kMixVolumeNotPositiveText},
       // Saturated air at 5 °C and at 35 °C: the straight mix lies far beyond the curved
       // saturation line between them.

@@ -176,8 +176,9 @@ class DesignFilesTest : public QObject {
     QVERIFY(ChooseFromFileMenu(chart, "打开…"));
     QCOMPARE(F().States().Count(), 1);
     QCOMPARE(chart.windowTitle(), QString("焓湿图 — shared.nimbrel（只读）"));
+    // Called what the 文件 menu calls it.
     QCOMPARE(Status(chart),
-             QString("另一个正在运行的 Nimbrel（主机 %2 上的进程 %3）正在使用状态列表文件 %1。"
+             QString("另一个正在运行的 Nimbrel（主机 %2 上的进程 %3）正在使用设计文件 %1。"
                      "这里只读显示它，本次的更改不会保存。如果那个 Nimbrel 已经不在运行，"
                      "可以用“文件 → 接管文件…”接管它。")
                  .arg(QDir::toNativeSeparators(path), QSysInfo::machineHostName(),

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +41,9 @@
 #include "ui/worksheet/tool_panel.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/design_groups.hpp"
+#include "worksheet/designs.hpp"
+#include "worksheet/recipe_check.hpp"
+#include "worksheet/removal.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel::testing {
@@ -65,6 +69,7 @@ namespace nimbrel {
 using testing::AirAt;
 using testing::Click;
 using testing::Describe;
+using testing::RightUnder;
 using testing::Type;
 using testing::Typed;
 
@@ -164,6 +169,23 @@ class DesignTabTest : public testing::ChartWindowFixture {
     auto* editor = dynamic_cast<TRecipeEditor*>(QApplication::activeModalWidget());
     if (editor != nullptr && !QTest::qWaitForWindowExposed(editor)) return nullptr;
     return editor;
+  }
+
+  // Selects `rows` of the list with clicks (Ctrl+click for the others) and presses Delete; returns
+  // the question that opens, or null when none does.
+  QMessageBox* PressDeleteOn(const QList<int>& rows) {
+    TStateTable& table = *chart_->StateList().Table();
+    const auto* groups = qobject_cast<const DesignGroupModel*>(table.model());
+    for (int i = 0; i < rows.size(); ++i) {
+      const int shown = groups != nullptr ? groups->RowOfState(rows[i]) : rows[i];
+      const QPoint at = table.visualRect(table.model()->index(shown, kNumberColumn)).center();
+      QTest::mouseClick(table.viewport(), Qt::LeftButton,
+                        i == 0 ? Qt::NoModifier : Qt::ControlModifier, at);
+    }
+    QTest::keyClick(&table, Qt::Key_Delete);
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && !QTest::qWaitForWindowExposed(box)) return nullptr;
+    return box;
   }
 
   static void PressOk(TRecipeEditor* editor) {
@@ -623,6 +645,153 @@ class DesignTabTest : public testing::ChartWindowFixture {
     }
     QCOMPARE(LoadCell("室内负荷 Q"), QString("30.000"));
     worksheet_->UndoStack().undo();
+    QCOMPARE(Describe(*worksheet_), before);
+  }
+
+  // The design's own editor refuses what the tab refuses, in the tab's words, under the field at
+  // fault, and stays open with nothing changed.
+  void theDesignsEditorRefusesWhatTheTabRefuses_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Q = 0") << "DesignHeatLoad"
+                           << "0";
+    QTest::newRow("a room that takes moisture") << "DesignMoistureLoad"
+                                                << "-1";
+    QTest::newRow("no fresh air") << "DesignFreshAirFraction"
+                                  << "0";
+    QTest::newRow("more than all the air fresh") << "DesignFreshAirFraction"
+                                                 << "150";
+    QTest::newRow("Δt₀ = 0") << "DesignTempDifference"
+                             << "0";
+    QTest::newRow("φ_L = 0") << "DesignDewPointHumidity"
+                             << "0";
+  }
+  void theDesignsEditorRefusesWhatTheTabRefuses() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    const QString before = Describe(*worksheet_);
+    const int steps = worksheet_->UndoStack().count();
+
+    // The tab's own word on the value.
+    auto* tabField = Tab().findChild<QLineEdit*>(field);
+    QVERIFY(tabField != nullptr);
+    Type(tabField, typed);
+    Click(Tab().DesignButton());
+    const QString tabSays = Tab().Result()->text();
+    QVERIFY(!tabSays.isEmpty());
+    QCOMPARE(Describe(*worksheet_), before);
+
+    TRecipeEditor* editor = OpenEditor(3);  // L
+    QVERIFY(editor != nullptr);
+    auto* edit = editor->findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    Type(edit, typed);
+    PressOk(editor);
+    QCOMPARE(QApplication::activeModalWidget(), editor);
+    auto* says = editor->findChild<QLabel*>("RecipeResult");
+    QCOMPARE(says->text(), tabSays);
+    QTRY_VERIFY(RightUnder(edit, says, editor));
+    QCOMPARE(Describe(*worksheet_), before);
+    QCOMPARE(worksheet_->UndoStack().count(), steps);
+    editor->reject();
+  }
+
+  // An edit of W that the design cannot follow is kept, and the message line says how many
+  // states it left refused and which design they belong to.
+  void anEditThatBreaksADesignSaysSo() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    const std::size_t designStates = worksheet_->States().size() - 2;
+
+    TRecipeEditor* editor = OpenEditor(0);  // W
+    QVERIFY(editor != nullptr);
+    Type(editor->findChild<QLineEdit*>("RecipeFirst"), "10");
+    Type(editor->findChild<QLineEdit*>("RecipeSecond"), "50");
+    PressOk(editor);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(Row(0).refusal.isEmpty());
+    for (std::size_t i = 2; i < worksheet_->States().size(); ++i) {
+      QVERIFY(!worksheet_->States()[i].refusal.isEmpty());
+    }
+    const QString design =
+        DefaultDesignName(worksheet_->States(), std::get<DesignOrigin>(Row(2).origin).chain);
+    QCOMPARE(chart_->StateList().StatusLine()->text(), QString::fromUtf8(kNewlyRefusedInDesignsText)
+                                                           .arg(static_cast<int>(designStates))
+                                                           .arg(design));
+  }
+
+  // Delete on a state that others are built on asks first, naming them; 取消 keeps everything,
+  // 删除 removes it as one step that Ctrl+Z takes back.
+  void deletingAStateOthersAreBuiltOnAsksFirst() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    QCOMPARE(worksheet_->Count(), 5);
+    const QString before = Describe(*worksheet_);
+    const int steps = worksheet_->UndoStack().count();
+    QStringList built;
+    for (int row = 2; row < 5; ++row) built << StateCaption(Row(row), row);
+
+    for (const char* answer : {"RemoveCancel", "RemoveChosen"}) {
+      QMessageBox* box = PressDeleteOn({0});
+      QVERIFY(box != nullptr);
+      QCOMPARE(box->text(), QString::fromUtf8(kRemovalDependentsText)
+                                .arg(StateCaption(Row(0), 0))
+                                .arg(3)
+                                .arg(built.join(u'、')));
+      QCOMPARE(Describe(*worksheet_), before);  // nothing goes while the question is open
+      QTest::mouseClick(box->findChild<QPushButton*>(answer), Qt::LeftButton);
+      QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+    QCOMPARE(worksheet_->Count(), 4);
+    QCOMPARE(Row(0).name, QString("N"));
+    QCOMPARE(worksheet_->UndoStack().count(), steps + 1);
+    worksheet_->UndoStack().undo();
+    QCOMPARE(Describe(*worksheet_), before);
+
+    // A state nothing is built on goes at once, as before.
+    worksheet_->AddComputed(AirAt(20, 0.5), kPa);
+    QVERIFY(PressDeleteOn({5}) == nullptr);
+    QCOMPARE(Describe(*worksheet_), before);
+  }
+
+  // Delete on one state of a design offers the whole design; either answer is one step.
+  void deletingADesignsStateOffersTheWholeDesign_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("the whole design") << "RemoveWholeDesign" << QStringList{"W", "N"};
+    QTest::newRow("the chosen state alone") << "RemoveChosen" << QStringList{"W", "N", "L", "O"};
+    QTest::newRow("neither") << "RemoveCancel" << QStringList{"W", "N", "C", "L", "O"};
+  }
+  void deletingADesignsStateOffersTheWholeDesign() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, left);
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+    const QString before = Describe(*worksheet_);
+    const int steps = worksheet_->UndoStack().count();
+    const QString design =
+        DefaultDesignName(worksheet_->States(), std::get<DesignOrigin>(Row(2).origin).chain);
+
+    QMessageBox* box = PressDeleteOn({2});  // C
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->text(), QString::fromUtf8(kRemovalDesignText).arg(design).arg(3));
+    QTest::mouseClick(box->findChild<QPushButton*>(answer), Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QStringList names;
+    for (const WorksheetState& s : worksheet_->States()) names << s.name;
+    QCOMPARE(names, left);
+    QCOMPARE(worksheet_->UndoStack().count(), steps + (answer == "RemoveCancel" ? 0 : 1));
+    if (answer != "RemoveCancel") worksheet_->UndoStack().undo();
     QCOMPARE(Describe(*worksheet_), before);
   }
 

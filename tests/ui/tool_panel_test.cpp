@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,17 +36,21 @@
 #include <vector>
 
 #include "calc/number_text.hpp"
+#include "chart/reach.hpp"
 #include "chart_window_fixture.hpp"
 #include "faults/errors.hpp"
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
 #include "toolkit_test_support.hpp"
+#include "ui/chart/chart_view.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/mix_tab.hpp"
 #include "ui/worksheet/process_tab.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "ui/worksheet/supply_tab.hpp"
+#include "worksheet/columns.hpp"
+#include "worksheet/design_groups.hpp"
 #include "worksheet/links.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -574,6 +580,131 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QCOMPARE(Child<QLineEdit>(Panel(), "RoomLoad")->text(), QString("25"));
   }
 
+  // One rule for a fresh-air fraction wherever it is typed (混合, 系统设计, the mix's editor):
+  // 0 < x <= 1, 1 and below a fraction, above 1 a percentage; all fresh air is a mix that is W.
+  void oneRuleForFreshAirFractions_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("fraction");  // 0: refused
+    QTest::newRow("all fresh air as a fraction") << "1" << 1.0;
+    QTest::newRow("all fresh air as a percentage") << "100" << 1.0;
+    QTest::newRow("half") << "0.5" << 0.5;
+    QTest::newRow("none") << "0" << 0.0;
+    QTest::newRow("more than all") << "150" << 0.0;
+    QTest::newRow("less than none") << "-20" << 0.0;
+  }
+  void oneRuleForFreshAirFractions() {
+    QFETCH(QString, typed);
+    QFETCH(double, fraction);
+    AddRoomAndOutdoor();
+    const WorksheetState W = Row(0);
+    const WorksheetState N = Row(1);
+    const QString refusal = QString::fromUtf8(kFreshAirFractionText);
+
+    ShowTab("混合");
+    Type(Child<QLineEdit>(Panel(), "MixFraction"), typed);
+    Click(Child<QPushButton>(Panel(), "MixButton"));
+    if (fraction == 0) {
+      QCOMPARE(Child<QLabel>(Panel(), "MixResult")->text(), refusal);
+      QCOMPARE(worksheet_->Count(), 2);
+    } else {
+      QCOMPARE(worksheet_->Count(), 3);
+      QCOMPARE(std::get<MixedOrigin>(Row(2).origin).amountA, fraction);
+      if (fraction == 1) {
+        QCOMPARE(Row(2).state.Enthalpy, W.state.Enthalpy);
+        QCOMPARE(Row(2).state.HumidityRatio, W.state.HumidityRatio);
+      }
+      // As a new run reads it back: the file keeps an all-fresh mix.
+      QCOMPARE(Restored(), Describe(*worksheet_));
+    }
+
+    ShowTab("系统设计");
+    const int before = worksheet_->Count();
+    Type(Child<QLineEdit>(Panel(), "DesignHeatLoad"), "25");
+    Type(Child<QLineEdit>(Panel(), "DesignMoistureLoad"), "9");
+    Type(Child<QLineEdit>(Panel(), "DesignFreshAirFraction"), typed);
+    Click(Child<QPushButton>(Panel(), "DesignButton"));
+    if (fraction == 0) {
+      QCOMPARE(Child<QLabel>(Panel(), "DesignResult")->text(), refusal);
+      QCOMPARE(worksheet_->Count(), before);
+    } else {
+      QVERIFY(worksheet_->Count() > before);
+      QCOMPARE(std::get<DesignOrigin>(Row(before).origin).freshAir, fraction);
+    }
+
+    // The editor of a mix by fraction reads its field by the same rule.
+    worksheet_->AddDerived(MixByFreshAirFraction(W.state, N.state, 0.3, kPa), kPa,
+                           MixedOrigin{W.id, N.id, MixBasis::DryAirMass, 0.3, 0.7}, "C");
+    const int mix = worksheet_->Count() - 1;
+    TStateTable& table = *chart_->StateList().Table();
+    const int shown = table.Groups().RowOfState(mix);  // below the design's header rows
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {},
+                       table.visualRect(table.model()->index(shown, kEnthalpyColumn)).center());
+    auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QVERIFY(editor != nullptr);
+    Type(Child<QLineEdit>(*editor, "RecipeFirst"), typed);
+    QTest::mouseClick(editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    if (fraction == 0) {
+      QCOMPARE(QApplication::activeModalWidget(), editor);
+      QCOMPARE(Child<QLabel>(*editor, "RecipeResult")->text(), refusal);
+      editor->reject();
+    } else {
+      QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+      QCOMPARE(std::get<MixedOrigin>(Row(mix).origin).amountA, fraction);
+      QVERIFY(Row(mix).refusal.isEmpty());
+    }
+  }
+
+  // A pressure the chart does not draw (chart/reach.hpp): the chart shows one sentence saying so
+  // instead of a bare grid, and neither a Ctrl+click, the 新状态 tab nor a move of the list to
+  // that pressure builds a state at it. A pressure inside the band draws and builds as usual.
+  void aPressureBeyondTheChartBuildsNothing_data() {
+    QTest::addColumn<double>("pressurePa");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("1e-300 Pa") << 1e-300 << false;
+    QTest::newRow("below the band") << 12000.0 << false;
+    QTest::newRow("above the band") << 2.0e6 << false;
+    QTest::newRow("absurdly high") << 1e300 << false;
+    QTest::newRow("11 000 m of standard atmosphere") << 22632.0 << true;
+    QTest::newRow("ten atmospheres") << 1.0e6 << true;
+  }
+  void aPressureBeyondTheChartBuildsNothing() {
+    QFETCH(double, pressurePa);
+    QFETCH(bool, drawn);
+    AddRoomAndOutdoor();
+    pressurePa_ = pressurePa;  // as the main window's pressure changes
+    chart_->Chart().Refresh();
+    const QString sentence = QString::fromStdString(PressureBeyondChartText(pressurePa));
+    QCOMPARE(chart_->Chart().PressureNotice(), drawn ? QString() : sentence);
+    const QString before = Describe(*worksheet_);
+
+    TChartView& view = chart_->Chart();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ControlModifier, view.rect().center());
+    if (!drawn) {
+      QCOMPARE(chart_->StateList().StatusLine()->text(), sentence);
+      QCOMPARE(Describe(*worksheet_), before);
+    }
+
+    ShowTab("新状态");
+    const int count = worksheet_->Count();
+    Type(Child<QLineEdit>(Panel(), "NewStateFirstValue"), "20");
+    Type(Child<QLineEdit>(Panel(), "NewStateSecondValue"), "50");
+    Click(Child<QPushButton>(Panel(), "NewStateAddButton"));
+    if (drawn) {
+      QCOMPARE(worksheet_->Count(), count + 1);
+      QCOMPARE(Row(count).pressurePa, pressurePa);
+      return;
+    }
+    QCOMPARE(Child<QLabel>(Panel(), "NewStateResult")->text(), sentence);
+    try {
+      worksheet_->RecomputeAt(pressurePa);
+      QFAIL("the list moved to a pressure the chart does not draw");
+    } catch (const EImpossibleState& e) {
+      QCOMPARE(QString::fromUtf8(e.what()), sentence);
+    }
+    QCOMPARE(Describe(*worksheet_), before);
+  }
+
   // A tab's result line speaks of the list as it was: any change of the list clears it.
   void theResultLinesClearWhenTheListChanges() {
     AddRoomAndOutdoor();
@@ -596,9 +727,12 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     Type(Child<QLineEdit>(Panel(), "RoomLoad"), "25");
     Click(Child<QPushButton>(Panel(), "SupplyButton"));
     QVERIFY(Child<QLabel>(Panel(), "SupplyResult")->text().startsWith("送风量 G = "));
-    // Deleting the room state N leaves no line standing.
+    // Deleting the room state N leaves no line standing; O is built on it, so the list asks.
     ClickRow(1);
     QTest::keyClick(&Table(), Qt::Key_Delete);
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(question != nullptr);
+    QTest::mouseClick(Child<QPushButton>(*question, "RemoveChosen"), Qt::LeftButton);
     QCOMPARE(worksheet_->Count(), 2);
     QCOMPARE(Child<QLabel>(Panel(), "LineResult")->text(), QString());
     QCOMPARE(Child<QLabel>(Panel(), "SupplyResult")->text(), QString());
@@ -653,9 +787,9 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QTest::newRow("fresh air 0 %") << "混合"
                                    << "MixFraction"
                                    << "0" << kFreshAirFractionText;
-    QTest::newRow("fresh air 100 %") << "混合"
+    QTest::newRow("fresh air 150 %") << "混合"
                                      << "MixFraction"
-                                     << "100" << kFreshAirFractionText;
+                                     << "150" << kFreshAirFractionText;
     QTest::newRow("fresh air not a number") << "混合"
                                             << "MixFraction"
                                             << "abc"

@@ -33,6 +33,16 @@ inline void Type(QLineEdit* field, const QString& text) {
   }
 }
 
+// Whether `line` shows in `window` right under `field`: below its bottom edge by no more than
+// the field's own height, where the eye finds a field's message, and overlapping it across.
+inline bool RightUnder(const QWidget* field, const QWidget* line, const QWidget* window) {
+  if (field == nullptr || line == nullptr || !line->isVisible()) return false;
+  const QRect f(field->mapTo(window, QPoint(0, 0)), field->size());
+  const QRect l(line->mapTo(window, QPoint(0, 0)), line->size());
+  return l.top() > f.bottom() && l.top() - f.bottom() <= f.height() && l.left() < f.right() &&
+         l.right() > f.left();
+}
+
 // A left click on `button`.
 inline void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "calc/report.hpp"
+#include "chart/reach.hpp"
 #include "psychro/psychro.hpp"
 #include "ui/toolkit/dispatch.hpp"
 #include "ui/worksheet/state_list.hpp"
@@ -123,7 +124,16 @@ void TChartView::BringIntoView(int first, int last) {
   }
 }
 
+QString TChartView::PressureNotice() const {
+  if (ChartDrawsPressure(pressurePa_)) return {};
+  return QString::fromStdString(PressureBeyondChartText(pressurePa_));
+}
+
 void TChartView::AddStateAt(const QPointF& point) {
+  if (const QString notice = PressureNotice(); !notice.isEmpty()) {
+    list_.ShowMessage(notice);
+    return;
+  }
   const RatioEnthalpy at = Mapping().FromPlane(FromQt(point));
   try {
     // The recipe's own evaluation, so the state has the bits a recompute of it gives.
@@ -261,6 +271,14 @@ void TChartView::paintEvent(QPaintEvent* /*event*/) {
   {
     QPainter painter(this);
     try {
+      // Outside its pressures the chart would be a bare grid: it says why instead.
+      if (const QString notice = PressureNotice(); !notice.isEmpty()) {
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(QColor(0xc0, 0x00, 0x00));
+        painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
+                         notice);
+        return;
+      }
       FollowPressure();
       painter.setRenderHint(QPainter::Antialiasing);
       Labels();

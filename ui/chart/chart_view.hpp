@@ -77,6 +77,9 @@ class TChartView : public QWidget {
 
   // The lines as last built.
   const ChartLines& Lines() const { return lines_; }
+  // The one sentence the chart shows instead of itself when the pressure in use lies outside
+  // what it draws (PressureBeyondChartText); empty when it draws.
+  QString PressureNotice() const;
   // The pressure (Pa) the lines were last built for.
   double DrawnPressurePa() const { return drawnPressurePa_; }
   // The worksheet's states in order, placed on the chart at the present size.

@@ -96,7 +96,7 @@ void TMixTab::Mix() {
     MixedOrigin origin{a->id, b->id, MixBasis::DryAirMass, 0, 0};
     MoistAirState mixed;
     if (byFraction_->isChecked()) {
-      const double fraction = ReadPercent(fraction_->text(), kFreshAirFractionName);
+      const double fraction = ReadFreshAirFraction(fraction_->text(), kFreshAirFractionName);
       mixed = MixByFreshAirFraction(a->state, b->state, fraction, a->pressurePa);
       origin.amountA = fraction;
       origin.amountB = 1 - fraction;

@@ -11,6 +11,7 @@
 #include <exception>
 #include <utility>
 
+#include "chart/reach.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
@@ -159,6 +160,7 @@ void TNewStateTab::Add() {
     recipe.second = Chosen(secondQuantity_);
     recipe.secondValue = ReadQuantityValue(recipe.second, secondValue_->text());
     const double pressurePa = pressurePa_();
+    RequireChartPressure(pressurePa);
     const MoistAirState state = SolveFromPair(recipe.first, recipe.firstValue, recipe.second,
                                               recipe.secondValue, pressurePa);
     const int row = worksheet_.AddDerived(state, pressurePa, recipe, name_->text());

@@ -21,9 +21,12 @@
 #include "ui/worksheet/design_inputs.hpp"
 #include "ui/worksheet/figure_field.hpp"
 #include "ui/worksheet/new_state_tab.hpp"
+#include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
 #include "worksheet/figures.hpp"
+#include "worksheet/recipe_check.hpp"
+#include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -85,8 +88,14 @@ QString StepLabel(const char* text, bool share) {
   return QString::fromUtf8(text) + (share ? QString::fromUtf8(kShareRule) : QString());
 }
 
+// A field that holds no number, and the refusal that says so.
+struct NotANumber {
+  QLineEdit* field;
+  QString text;
+};
+
 // A field's number, or a refusal naming the field.
-double FieldNumber(const QLineEdit* edit, const QLabel* label, bool infinityAllowed = false) {
+double FieldNumber(QLineEdit* edit, const QLabel* label, bool infinityAllowed = false) {
   // A figure shown rounded and left as it was stands for the exact value behind it.
   if (const std::optional<double> kept = KeptFigure(edit)) return *kept;
   const QString text = edit->text().trimmed();
@@ -102,9 +111,43 @@ double FieldNumber(const QLineEdit* edit, const QLabel* label, bool infinityAllo
   try {
     return StoreAsDouble(ParseNumberText(text.toStdString()));
   } catch (const Exception&) {
-    throw EImpossibleState(
-        QString::fromUtf8(kRecipeNotANumberText).arg(label->text()).toStdString());
+    throw NotANumber{edit, QString::fromUtf8(kRecipeNotANumberText).arg(label->text())};
   }
+}
+
+// Whether `layout` or a layout inside it holds `widget`.
+bool Holds(QLayout* layout, const QWidget* widget) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == widget) return true;
+    if (item->layout() != nullptr && Holds(item->layout(), widget)) return true;
+  }
+  return false;
+}
+
+// The form row that shows `widget`, alone or in a row of several, from `layout` down; -1 and
+// no form when none does.
+std::pair<QFormLayout*, int> FormRowOf(QLayout* layout, const QWidget* widget) {
+  if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+    for (int row = 0; row < form->rowCount(); ++row) {
+      for (const auto role :
+           {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole}) {
+        QLayoutItem* item = form->itemAt(row, role);
+        if (item == nullptr) continue;
+        if (item->widget() == widget) return {form, row};
+        if (item->layout() != nullptr) {
+          if (Holds(item->layout(), widget)) return {form, row};
+        }
+      }
+    }
+  }
+  for (int i = 0; i < layout->count(); ++i) {
+    if (QLayout* inner = layout->itemAt(i)->layout()) {
+      const auto found = FormRowOf(inner, widget);
+      if (found.first != nullptr) return found;
+    }
+  }
+  return {nullptr, -1};
 }
 
 }  // namespace
@@ -140,12 +183,17 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
     form->addRow(QStringLiteral("已知"), mode_);
     ShowFigure(first_, computed->first, kTemperatureDecimals);
     ShowFigure(second_, computed->second, kTemperatureDecimals);
-    connect(mode_, &QComboBox::currentIndexChanged, this, [this] { ShowModeLabels(); });
+    // Another mode asks for other quantities: each field starts at the state's own value of its
+    // quantity, never at the number the last mode's field held for another.
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this] {
+      ShowModeLabels();
+      FillModeValues();
+    });
     ShowModeLabels();
   } else if (const auto* mixed = std::get_if<MixedOrigin>(&s.origin)) {
     // A mix by fresh-air fraction keeps x and 1 − x, as the mixing step made them.
     byFraction_ = mixed->basis == MixBasis::DryAirMass && mixed->amountA > 0 &&
-                  mixed->amountA < 1 && mixed->amountB == 1 - mixed->amountA;
+                  mixed->amountA <= 1 && mixed->amountB == 1 - mixed->amountA;
     if (byFraction_) {
       firstLabel_->setText(QStringLiteral("新风比 x（≤1 为小数，>1 为百分数）"));
       ShowFigure(first_, mixed->amountA, kFractionDecimals);
@@ -209,7 +257,9 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
     form->addRow(designInputs_);
   } else if (const auto* pair = std::get_if<PairOrigin>(&s.origin)) {
     // A relative humidity is kept as a fraction and shown so; the field reads a percentage too.
-    const auto picker = [this](const char* name, Quantity chosen, QLabel* label) {
+    // Another quantity starts at the state's own value of it, as a fraction for φ.
+    const auto picker = [this, &s](const char* name, Quantity chosen, QLabel* label,
+                                   QLineEdit* edit, double own) {
       auto* quantity = new QComboBox(this);
       quantity->setObjectName(name);
       for (const Quantity q : kPairQuantities)
@@ -219,11 +269,18 @@ TRecipeEditor::TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent)
         label->setText(QuantityLabel(static_cast<Quantity>(quantity->currentData().toInt())));
       };
       connect(quantity, &QComboBox::currentIndexChanged, this, showLabel);
+      const MoistAirState air = s.state;
+      connect(quantity, &QComboBox::currentIndexChanged, this, [quantity, edit, chosen, own, air] {
+        const auto q = static_cast<Quantity>(quantity->currentData().toInt());
+        edit->setText(RecipeNumberText(q == chosen ? own : QuantityValue(q, air)));
+      });
       showLabel();
       return quantity;
     };
-    firstQuantity_ = picker("RecipeFirstQuantity", pair->first, firstLabel_);
-    secondQuantity_ = picker("RecipeSecondQuantity", pair->second, secondLabel_);
+    firstQuantity_ =
+        picker("RecipeFirstQuantity", pair->first, firstLabel_, first_, pair->firstValue);
+    secondQuantity_ =
+        picker("RecipeSecondQuantity", pair->second, secondLabel_, second_, pair->secondValue);
     form->addRow(QStringLiteral("已知量一"), firstQuantity_);
     form->addRow(QStringLiteral("已知量二"), secondQuantity_);
     // φ is kept as a fraction, shown with the digits of a percentage with two decimals.
@@ -287,8 +344,82 @@ void TRecipeEditor::ShowModeLabels() {
   secondLabel_->setText(QString::fromUtf8(m.second));
 }
 
-void TRecipeEditor::accept() {
+void TRecipeEditor::FillModeValues() {
   const WorksheetState& s = worksheet_.States().at(static_cast<std::size_t>(row_));
+  const auto& computed = std::get<ComputedOrigin>(s.origin);
+  const int mode = mode_->currentData().toInt();
+  std::pair<double, double> values{computed.first, computed.second};
+  if (mode != computed.mode) values = ModeValues(mode, s.state, s.pressurePa);
+  ShowFigure(first_, values.first, kTemperatureDecimals);
+  ShowFigure(second_, values.second, kTemperatureDecimals);
+}
+
+QWidget* TRecipeEditor::FieldOf(RecipeField field) const {
+  if (designInputs_ != nullptr) {
+    switch (field) {
+      case RecipeField::HeatLoad:
+        return designInputs_->HeatLoad();
+      case RecipeField::MoistureLoad:
+        return designInputs_->MoistureLoad();
+      case RecipeField::FreshAir:
+        if (designInputs_->ByVolume()->isChecked()) return designInputs_->FreshAirVolume();
+        if (designInputs_->ByMass()->isChecked()) return designInputs_->FreshAirMass();
+        return designInputs_->FreshAirFraction();
+      case RecipeField::TempDifference:
+        return designInputs_->TempDifference();
+      case RecipeField::DewPointHumidity:
+        return designInputs_->DewPointHumidity();
+      case RecipeField::PreheatTemp:
+        return designInputs_->PreheatTemp();
+      case RecipeField::SteamTemp:
+        return designInputs_->SteamTemp();
+      case RecipeField::SupplyMass:
+        return designInputs_->SupplyMass();
+      default:
+        return nullptr;
+    }
+  }
+  switch (field) {
+    case RecipeField::First:
+      return first_;
+    case RecipeField::Second:
+      return second_;
+    case RecipeField::End:
+      return endValue_;
+    default:
+      return nullptr;
+  }
+}
+
+void TRecipeEditor::ShowFault(QWidget* field, const QString& reason) {
+  // The line leaves the row it was under, or the foot of the dialog.
+  if (faultForm_ != nullptr) {
+    faultForm_->takeRow(result_);
+    faultForm_ = nullptr;
+  } else {
+    layout()->removeWidget(result_);
+  }
+  result_->setText(reason);
+  const auto [form, row] = field != nullptr && field->isVisible()
+                               ? FormRowOf(field->parentWidget()->layout(), field)
+                               : std::pair<QFormLayout*, int>{nullptr, -1};
+  if (form != nullptr) {
+    // Right under the row of the field at fault.
+    result_->setParent(form->parentWidget());
+    form->insertRow(row + 1, result_);
+    faultForm_ = form;
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+  } else {
+    result_->setParent(this);
+    static_cast<QBoxLayout*>(layout())->insertWidget(1, result_);
+  }
+  result_->show();
+}
+
+void TRecipeEditor::accept() {
+  const std::vector<WorksheetState>& states = worksheet_.States();
+  const WorksheetState& s = states.at(static_cast<std::size_t>(row_));
   StateOrigin origin = s.origin;
   if (const auto* design = std::get_if<DesignOrigin>(&s.origin)) {
     // Every state of the design takes the new inputs, each keeping its own point, in one step.
@@ -296,15 +427,21 @@ void TRecipeEditor::accept() {
     try {
       inputs = designInputs_->Read(*design);
     } catch (const std::exception& e) {
-      result_->setText(QString::fromUtf8(e.what()));
+      ShowFault(nullptr, RefusalText(e));
       return;
     }
-    const std::vector<int> rows = DesignChainRows(worksheet_.States(), design->chain);
+    inputs.role = design->role;
+    // One state runs the whole design, so its verdict is every member's.
+    const RecipeVerdict verdict = JudgeRecipe(states, row_, inputs);
+    if (!verdict.refusal.isEmpty()) {
+      ShowFault(FieldOf(verdict.field), verdict.refusal);
+      return;
+    }
+    const std::vector<int> rows = DesignChainRows(states, design->chain);
     std::vector<StateOrigin> origins;
     for (const int row : rows) {
       DesignOrigin member = inputs;
-      member.role =
-          std::get<DesignOrigin>(worksheet_.States()[static_cast<std::size_t>(row)].origin).role;
+      member.role = std::get<DesignOrigin>(states[static_cast<std::size_t>(row)].origin).role;
       origins.emplace_back(member);
     }
     worksheet_.EditRecipes(rows, origins);
@@ -318,10 +455,13 @@ void TRecipeEditor::accept() {
       computed->second = FieldNumber(second_, secondLabel_);
     } else if (auto* mixed = std::get_if<MixedOrigin>(&origin)) {
       if (byFraction_) {
-        // The main window's rule for a relative humidity: above 1 a percentage.
-        long double x = FieldNumber(first_, firstLabel_);
-        if (x > 1) x /= 100;
-        mixed->amountA = StoreAsDouble(x);
+        // Every fresh-air field's reading: above 1 a percentage, and 0 < x <= 1.
+        FieldNumber(first_, firstLabel_);
+        try {
+          mixed->amountA = ReadFreshAirFraction(first_->text(), firstLabel_->text());
+        } catch (const std::exception& e) {
+          throw NotANumber{first_, RefusalText(e)};
+        }
         mixed->amountB = 1 - mixed->amountA;
       } else {
         mixed->amountA = FieldNumber(first_, firstLabel_);
@@ -330,7 +470,7 @@ void TRecipeEditor::accept() {
     } else if (auto* step = std::get_if<ProcessStepOrigin>(&origin)) {
       const StepText& text = StepTextOf(step->kind);
       // A share above 1 is a percentage, as the main window reads a relative humidity.
-      const auto read = [](const QLineEdit* edit, const QLabel* label, bool share) {
+      const auto read = [](QLineEdit* edit, const QLabel* label, bool share) {
         long double value = FieldNumber(edit, label);
         if (share && value > 1) value /= 100;
         return StoreAsDouble(value);
@@ -344,7 +484,7 @@ void TRecipeEditor::accept() {
       }
     } else if (auto* pair = std::get_if<PairOrigin>(&origin)) {
       // SolveFromPair takes φ as a fraction: the main window's rule makes one of a percentage.
-      const auto read = [](const QComboBox* picker, const QLineEdit* edit, const QLabel* label,
+      const auto read = [](const QComboBox* picker, QLineEdit* edit, const QLabel* label,
                            Quantity& quantity, double& value) {
         quantity = static_cast<Quantity>(picker->currentData().toInt());
         long double number = FieldNumber(edit, label);
@@ -362,8 +502,17 @@ void TRecipeEditor::accept() {
       if (line.target == EpsilonTarget::RelativeHumidity && value > 1) value /= 100;
       line.targetValue = StoreAsDouble(value);
     }
+  } catch (const NotANumber& fault) {
+    ShowFault(fault.field, fault.text);
+    return;
   } catch (const std::exception& e) {
-    result_->setText(QString::fromUtf8(e.what()));
+    ShowFault(nullptr, RefusalText(e));
+    return;
+  }
+  // A recipe that gives no air is refused here, where it can be mended, and nothing changes.
+  const RecipeVerdict verdict = JudgeRecipe(states, row_, origin);
+  if (!verdict.refusal.isEmpty()) {
+    ShowFault(FieldOf(verdict.field), verdict.refusal);
     return;
   }
   worksheet_.EditRecipe(row_, origin);

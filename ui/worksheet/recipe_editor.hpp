@@ -3,13 +3,19 @@
 // The editor of one state's recipe, opened from the state list: a computed state's mode and
 // values, a state of two quantities its quantities and values, a mix's fresh-air fraction or
 // flows, an ε line's ε and target, a process step's end and values (its kind and start stay), a
-// system design's inputs (for every state of the design at once). 确定 hands the recipe to
-// the worksheet, which computes the state and every state built on it again as one undo step.
+// system design's inputs (for every state of the design at once). 确定 first tries the recipe
+// (JudgeRecipe): one that gives no air is refused with the reason under the field at fault, and
+// nothing changes; otherwise the worksheet computes the state and every state built on it again as
+// one undo step. Another mode, or another quantity of a pair, fills its fields with the state's
+// own values of what they ask for.
 
 #include <QDialog>
 #include <QString>
 
+#include "worksheet/recipe_check.hpp"
+
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -33,12 +39,21 @@ class TRecipeEditor : public QDialog {
   // For the state in `row` of `worksheet`, which must outlive the dialog.
   TRecipeEditor(Worksheet& worksheet, int row, QWidget* parent = nullptr);
 
-  // Reads the fields and gives the worksheet the recipe, then closes; a field that holds no
-  // number keeps the dialog open and says which, in the result line, changing nothing.
+  // Reads the fields and gives the worksheet the recipe, then closes. A field that holds no
+  // number, or a recipe that gives no air, keeps the dialog open and says why in the result line
+  // (RecipeResult), right under the field at fault (at the foot when no one field is), changing
+  // nothing.
   void accept() override;
 
  private:
   void ShowModeLabels();
+  // Fills a computed state's fields for the mode chosen: its recipe's own values in its own mode,
+  // the state's values of the quantities another mode asks for (ModeValues).
+  void FillModeValues();
+  // The field that holds `field`'s value; null for none.
+  QWidget* FieldOf(RecipeField field) const;
+  // Shows `reason` in the result line under `field`, or at the foot for none.
+  void ShowFault(QWidget* field, const QString& reason);
 
   Worksheet& worksheet_;
   int row_;
@@ -58,6 +73,7 @@ class TRecipeEditor : public QDialog {
   QLineEdit* endValue_ = nullptr;
   QLabel* endValueLabel_ = nullptr;
   QLabel* result_ = nullptr;
+  QFormLayout* faultForm_ = nullptr;       // the form whose row the result line is under, if any
   TDesignInputs* designInputs_ = nullptr;  // a state of a system design: the design's inputs
 };
 

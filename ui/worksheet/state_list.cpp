@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -20,6 +21,8 @@
 #include "ui/worksheet/recipe_editor.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/design_groups.hpp"
+#include "worksheet/removal.hpp"
+#include "worksheet/table_model.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -126,8 +129,7 @@ void TStateTable::keyPressEvent(QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
       state() != QAbstractItemView::EditingState) {
-    const QList<int> rows = SelectedRows();
-    Dispatch([&] { worksheet_.Remove(rows); });
+    RemoveSelected();
     event->accept();
     return;
   }
@@ -142,6 +144,51 @@ void TStateTable::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+QMessageBox* TStateTable::RemoveSelected() {
+  const QList<int> rows = SelectedRows();
+  const RemovalQuestion question = AskBeforeRemoving(worksheet_.States(), worksheet_.Names(), rows);
+  if (question.text.isEmpty()) {
+    Dispatch([&] { worksheet_.Remove(rows); });
+    return nullptr;
+  }
+  // Asked, not blocking: the answer removes what it names, as one step, as Delete does.
+  auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("删除状态"), question.text,
+                              QMessageBox::NoButton, this);
+  box->setObjectName("RemovalQuestion");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  QPushButton* whole = nullptr;
+  if (!question.wholeDesigns.isEmpty()) {
+    whole = box->addButton(QStringLiteral("删除整个设计"), QMessageBox::AcceptRole);
+    whole->setObjectName("RemoveWholeDesign");
+  }
+  QPushButton* chosen =
+      box->addButton(whole != nullptr ? QStringLiteral("只删除所选状态") : QStringLiteral("删除"),
+                     QMessageBox::DestructiveRole);
+  chosen->setObjectName("RemoveChosen");
+  QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  cancel->setObjectName("RemoveCancel");
+  box->setDefaultButton(cancel);
+  // The rows asked about are kept by id: the list may change while the question is open.
+  std::vector<std::uint64_t> ids;
+  std::vector<std::uint64_t> designIds;
+  for (const int row : rows) ids.push_back(worksheet_.States()[static_cast<std::size_t>(row)].id);
+  for (const int row : question.wholeDesigns) {
+    designIds.push_back(worksheet_.States()[static_cast<std::size_t>(row)].id);
+  }
+  connect(box, &QMessageBox::buttonClicked, this,
+          [this, whole, chosen, ids, designIds](QAbstractButton* button) {
+            if (button != whole && button != chosen) return;
+            QList<int> gone;
+            for (const std::uint64_t id : button == whole ? designIds : ids) {
+              if (const int row = worksheet_.RowOfId(id); row >= 0) gone.append(row);
+            }
+            Dispatch([&] { worksheet_.Remove(gone); });
+          });
+  box->open();
+  return box;
 }
 
 QDialog* TStateTable::EditRecipe(int row) {

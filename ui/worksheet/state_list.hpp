@@ -13,6 +13,7 @@
 
 class QDialog;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QToolButton;
 
@@ -23,8 +24,9 @@ class TColumnWidths;
 class Worksheet;
 
 // The table of states, with each system design's states under a header row that names the
-// design (DesignGroupModel). Delete removes the selected rows as one undo step; Ctrl+C puts the
-// selected rows on the clipboard as the worksheet's tab-separated text with its header row. A
+// design (DesignGroupModel). Delete removes the selected rows as one undo step, asking first when
+// other states are built on them or they are part of a system design (RemoveSelected); Ctrl+C puts
+// the selected rows on the clipboard as the worksheet's tab-separated text with its header row. A
 // double click on a state's values, Enter on its row, or 修改… in the context menu opens the
 // editor of its recipe (recipe_editor.hpp); the context menu also moves the whole worksheet to
 // the pressure in use. A header's sign (a click on it, or Enter on the header) collapses the
@@ -45,6 +47,11 @@ class TStateTable : public QTableView {
   // 复制设计 and 导出设计表… for the design `chain`; unset: the header's menu leaves them out.
   std::function<void(std::uint64_t chain)> CopyDesign;
   std::function<void(std::uint64_t chain)> ExportDesignTable;
+  // Removes the selected rows as Delete does: at once when nothing else depends on them, else
+  // after the question AskBeforeRemoving words (window-modal, not blocking; its buttons
+  // RemoveChosen, RemoveWholeDesign where a design would keep states, RemoveCancel), which it
+  // returns; null when it removed without asking.
+  QMessageBox* RemoveSelected();
   // Opens the recipe editor of the state in `row` (window-modal, not blocking); returns it.
   QDialog* EditRecipe(int row);
   // The pressure in use (Pa), for 按当前大气压力重新计算全部; unset: the menu leaves it out.

@@ -6,6 +6,7 @@
 
 #include "calc/number_text.hpp"
 #include "faults/errors.hpp"
+#include "process/process.hpp"
 #include "ui/worksheet/figure_field.hpp"
 #include "ui/worksheet/message_line.hpp"
 #include "worksheet/columns.hpp"
@@ -58,6 +59,12 @@ double ReadNumber(const QString& text, const QString& name) {
 double ReadPercent(const QString& text, const QString& name) {
   const long double value = ParseField(text, name);
   return StoreField(value > 1 ? value / 100 : value, text, name);
+}
+
+double ReadFreshAirFraction(const QString& text, const QString& name) {
+  const double x = ReadPercent(text, name);
+  RequireFreshAirFraction(x);
+  return x;
 }
 
 double ReadHeatMoistureRatio(const QString& text, const QString& name) {

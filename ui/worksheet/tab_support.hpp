@@ -67,6 +67,10 @@ double ReadPercent(const QString& text, const QString& name);
 // kept), so a field the user passed through without a change keeps every digit.
 double ReadField(const QLineEdit* field, const QString& name);
 double ReadPercentField(const QLineEdit* field, const QString& name);
+// A fresh-air fraction of a mix typed into a field: read as ReadPercent reads a share, and
+// refused unless 0 < x <= 1 (RequireFreshAirFraction's EImpossibleState, the rule a design's
+// fraction meets inside the design).
+double ReadFreshAirFraction(const QString& text, const QString& name);
 // As ReadNumber, and also "∞", "+∞", "-∞" and "−∞" (U+2212), or "inf" in their place in any
 // letter case, for the infinite heat-moisture ratios of a purely sensible process.
 double ReadHeatMoistureRatio(const QString& text, const QString& name);
