@@ -14,6 +14,7 @@
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -159,8 +160,8 @@ void TNewStateTab::Add() {
     recipe.second = Chosen(secondQuantity_);
     recipe.secondValue = ReadQuantityValue(recipe.second, secondValue_->text());
     const double pressurePa = pressurePa_();
-    const MoistAirState state = SolveFromPair(recipe.first, recipe.firstValue, recipe.second,
-                                              recipe.secondValue, pressurePa);
+    // The recipe's own solve, which names the cause where the main window's chain faults.
+    const MoistAirState state = EvaluateRecipe(recipe, pressurePa, {});
     const int row = worksheet_.AddDerived(state, pressurePa, recipe, name_->text());
     message = QString::fromUtf8(kStateAddedText)
                   .arg(StateCaption(worksheet_.States()[static_cast<std::size_t>(row)], row));
