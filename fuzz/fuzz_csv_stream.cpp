@@ -8,7 +8,8 @@
 // What must hold, whatever the bytes, against the same file read with room for every state:
 // - ReadWorksheetCsv returns; it never throws.
 // - With less room: a file whose good rows do not all fit is refused with the full list's
-//   message, one whose rows fit reads exactly as it does with room for all.
+//   message, one whose rows fit reads exactly as it does with room for all; a file refused
+//   whole is refused, with its own message or, where the limit comes first, the full list's.
 // - The progress reports come in order, never past the end of the text; a reading told to stop is
 // refused with the cancel message, and one
 //   that is never told reads as it does without reports.
@@ -82,7 +83,13 @@ void Check(const std::uint8_t* data, std::size_t size) {
 
   const CsvReading limited = Read(bytes, room, {});
   const QString full = QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates);
-  if (whole.refusal.isEmpty() && whole.states.size() > room) {
+  if (!whole.refusal.isEmpty()) {
+    // Refused either way; with less room the limit may be met before the row that refuses it.
+    if (limited.refusal != whole.refusal && limited.refusal != full) {
+      Finding("a file refused whole is read with less room", bytes);
+    }
+    if (!limited.states.empty()) Finding("a refused reading yielded states", bytes);
+  } else if (whole.states.size() > room) {
     if (limited.refusal != full) Finding("more states than the room, not refused as full", bytes);
     if (!limited.states.empty()) Finding("a refused reading yielded states", bytes);
   } else if (!SameReading(limited, whole)) {
