@@ -8,7 +8,8 @@
 // - A refused file yields no state and no skipped row, and its message begins "无法导入：".
 // - Otherwise at least one row was read or listed as skipped, and every state read is whole: a
 // finite pressure above 0, ten finite values, a relative humidity of at most 1, a
-//   name as a worksheet keeps it, no refusal, and the recipe of its own t and d.
+//   name as a worksheet keeps it, no refusal, and the recipe of its own t and d (of saturation
+//   at its t for saturated air), which gives the state back at its pressure.
 // - What was read, exported again, is a file that imports without refusal, each row read or
 //   listed.
 // A broken rule aborts, so libFuzzer keeps the input.
@@ -26,6 +27,7 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "worksheet/csv.hpp"
+#include "worksheet/recipes.hpp"
 
 namespace nimbrel {
 namespace {
@@ -50,13 +52,13 @@ CsvReading Read(QByteArrayView bytes) {
 // Whether the reading accounts for every state row of a file with `rows` of them: read or
 // listed as skipped.
 bool AccountsFor(const CsvReading& r, std::size_t rows) {
-  return r.states.size() + static_cast<std::size_t>(r.badRows.size()) == rows;
+  return r.states.size() + static_cast<std::size_t>(r.badRowCount) == rows;
 }
 
 void Check(QByteArrayView bytes) {
   const CsvReading reading = Read(bytes);
   if (!reading.refusal.isEmpty()) {
-    if (!reading.states.empty() || !reading.badRows.isEmpty()) {
+    if (!reading.states.empty() || reading.badRowCount != 0) {
       Finding("a refused file yielded rows", bytes);
     }
     if (!reading.refusal.startsWith(QStringLiteral("无法导入："))) {
@@ -64,7 +66,7 @@ void Check(QByteArrayView bytes) {
     }
     return;
   }
-  if (reading.states.empty() && reading.badRows.isEmpty()) {
+  if (reading.states.empty() && reading.badRowCount == 0) {
     Finding("an accepted file with neither states nor skipped rows", bytes);
   }
   for (const WorksheetState& s : reading.states) {
@@ -81,9 +83,21 @@ void Check(QByteArrayView bytes) {
     if (s.name != CleanStateName(s.name)) Finding("a name the worksheet would not keep", bytes);
     if (!s.refusal.isEmpty() || s.id != 0) Finding("a state with a refusal or an id", bytes);
     const auto* recipe = std::get_if<ComputedOrigin>(&s.origin);
-    if (recipe == nullptr || recipe->mode != DryBulbHumidityRatio ||
+    if (recipe == nullptr ||
+        (recipe->mode != DryBulbHumidityRatio &&
+         !(recipe->mode == DryBulbRelHumidity && recipe->second == 1.0)) ||
         !std::isfinite(recipe->first) || !std::isfinite(recipe->second)) {
-      Finding("a state without the recipe of its t and d", bytes);
+      Finding("a state without the recipe of its t and d, or of saturation at its t", bytes);
+    }
+    // The recipe gives back the state shown, at its pressure: all but a wet bulb or dew point
+    // kept as printed.
+    try {
+      MoistAirState again = EvaluateRecipe(s.origin, s.pressurePa, {});
+      again.WetBulbTemp = m.WetBulbTemp;
+      again.DewPointTemp = m.DewPointTemp;
+      if (!SameBits(again, m)) Finding("a recipe that does not give back its state", bytes);
+    } catch (const std::exception& e) {
+      Finding(std::string("a recipe that gives no state: ") + e.what(), bytes);
     }
   }
 

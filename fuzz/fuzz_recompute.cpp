@@ -5,19 +5,24 @@
 //   - the number of states, 1 + byte % 16;
 //   - per state: a byte whose low bit leaves a gap before its id (so some parents name states
 //     that are not there, as after a removal); a byte for the recipe's kind (computed, mixed, ε
-//     line, process step) and one per field: the mode, the basis, the target, the step's kind
-//     and end (in any pairing, fitting or not), each parent (any id up to two past the last, so
+//     line, process step, a pair of quantities, a point of a system design) and one per field:
+//     the mode, the basis, the target, the step's kind and end (in any pairing, fitting or not),
+//     the pair's two quantities (the same one twice included), the design's kind, point and
+//     options, each parent (any id up to two past the last, so
 //     a state may name itself, a later state, or none that exists) and each
 //     number (a value from a table of awkward ones: 0, −0, ±1e308, ±∞, NaN, the smallest
 //     subnormal, typical design values, …, or, for a byte of 255, the next eight bytes as a
 //     double); the pressure, likewise; and whether it starts marked refused;
-//   - then the seeds: every state, or for a first byte that is odd, the states whose byte is odd.
+//   - then the seeds: for a byte with bit 1 set, a pressure move (a number, given to every
+//     state, and every state a seed); otherwise every state, or for an odd byte, the states
+//     whose byte is odd.
 // Each state starts with the values of 26 °C, 55 % at its pressure (or at sea level where its
 // pressure gives none), as a state restored from a file would have them.
 //
 // What must hold, whatever the graph:
 // - Recompute returns; it never throws, and the rows it reports are ascending and in range.
-// - Every state whose parents are all in the list and that Recompute reached comes out either
+// - Every state that Recompute reached (one whose parent is missing included: it is computed
+//   from its own dry bulb and humidity ratio) comes out either
 //   refused (a sentence of at most kMaxRefusalLength code units) or with ten finite values, a
 //   dry bulb above absolute zero, a relative humidity of at most 1 and a vapour pressure, from
 //   its humidity ratio, no higher than saturation at its dry bulb (within the rounding of the two
@@ -158,7 +163,7 @@ void Run(Bytes& b) {
   const std::uint64_t lastId = id;
   const auto parent = [&b, lastId] { return 1 + b.Next() % (lastId + 2); };
   for (WorksheetState& s : states) {
-    switch (b.Next() % 4) {
+    switch (b.Next() % 6) {
       case 0: {
         ComputedOrigin c;
         c.mode = b.Next() % kKnownConditionModeCount;
@@ -189,6 +194,36 @@ void Run(Bytes& b) {
         s.origin = p;
         break;
       }
+      case 4: {
+        PairOrigin q;
+        q.first = static_cast<Quantity>(b.Next() % 7);
+        q.firstValue = Number(b);
+        q.second = static_cast<Quantity>(b.Next() % 7);
+        q.secondValue = Number(b);
+        s.origin = q;
+        break;
+      }
+      case 5: {
+        DesignOrigin d;
+        d.design = static_cast<SystemDesign>(b.Next() % 6);
+        d.outdoor = parent();
+        d.room = parent();
+        d.chain = parent();
+        d.role = static_cast<DesignPoint>(b.Next() % 8);
+        d.heatKw = Number(b);
+        d.moistureKgPerH = Number(b);
+        d.freshAirBasis = static_cast<FreshAirBasis>(b.Next() % 3);
+        d.freshAir = Number(b);
+        if (b.Next() & 1) d.supplyTempDifference = Number(b);
+        d.machineDewPointRelativeHumidity = Number(b);
+        d.humidifier = static_cast<Humidifier>(b.Next() % 3);
+        d.steamTempC = Number(b);
+        d.supplyMassKgPerS = Number(b);
+        d.treatment = static_cast<FreshAirTreatment>(b.Next() % 3);
+        if (b.Next() & 1) d.preheatTempC = Number(b);
+        s.origin = d;
+        break;
+      }
       default: {
         EpsilonLineOrigin e;
         e.from = parent();
@@ -205,9 +240,20 @@ void Run(Bytes& b) {
     if (b.Next() & 1) s.refusal = QStringLiteral("无法计算。");
   }
   std::vector<std::uint64_t> seeds;
-  const bool some = b.Next() & 1;
-  for (const WorksheetState& s : states) {
-    if (!some || (b.Next() & 1)) seeds.push_back(s.id);
+  const std::uint8_t how = b.Next();
+  if (how & 2) {
+    // A move of the whole worksheet to another pressure (按当前大气压力重新计算全部): every
+    // state takes it, and every state is computed again.
+    const double pressurePa = Number(b);
+    for (WorksheetState& s : states) {
+      s.pressurePa = pressurePa;
+      seeds.push_back(s.id);
+    }
+  } else {
+    const bool some = how & 1;
+    for (const WorksheetState& s : states) {
+      if (!some || (b.Next() & 1)) seeds.push_back(s.id);
+    }
   }
 
   // What Recompute reaches: the seeds and everything downstream of them.
@@ -238,10 +284,9 @@ void Run(Bytes& b) {
       Finding("changed rows out of range or out of order", b);
     }
   }
+  // A state whose parent is missing is computed from its own values: it is checked the same.
   for (std::size_t i = 0; i < count; ++i) {
-    bool orphan = false;
-    for (const std::uint64_t p : RecipeParents(states[i].origin)) orphan |= !rowOf.contains(p);
-    if (reached[i] && !orphan) CheckState(states[i], b);
+    if (reached[i]) CheckState(states[i], b);
   }
 }
 

@@ -11,6 +11,8 @@
 #include "calc/errors.hpp"
 #include "calc/number_text.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/recipes.hpp"
+#include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
 namespace {
@@ -29,6 +31,24 @@ QByteArray CsvField(const QString& text) {
   return '"' + utf8 + '"';
 }
 
+// A spreadsheet takes a cell that begins with = + - @ (or a tab or a carriage return, which some
+// strip before looking) as a formula, and a formula can run commands. A name that begins so is
+// written with an apostrophe before it, which makes the spreadsheet show it as text; so is one
+// that begins with an apostrophe itself, so that reading takes exactly one off again.
+bool NeedsTextMark(const QString& text) {
+  if (text.isEmpty()) return false;
+  const QChar c = text.front();
+  return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r' || c == u'\'';
+}
+
+QString MarkedAsText(const QString& text) { return NeedsTextMark(text) ? u'\'' + text : text; }
+
+// The name as it was before MarkedAsText: one leading apostrophe off where it marks a cell.
+QString UnmarkedText(const QString& cell) {
+  if (cell.startsWith(u'\'') && NeedsTextMark(cell.mid(1))) return cell.mid(1);
+  return cell;
+}
+
 // ---- reading ----------------------------------------------------------------------------------
 
 struct Record {
@@ -36,56 +56,66 @@ struct Record {
   QStringList fields;
 };
 
-// RFC 4180 records: fields split at commas, a field in double quotes may hold commas, line breaks
-// and doubled quotes; a record ends at a line break (CR LF or LF) outside quotes. A quote left
-// open runs to the end of the file.
-std::vector<Record> SplitRecords(const QString& text) {
-  std::vector<Record> records;
-  Record record{1, {}};
-  QString field;
-  bool quoted = false;
-  int line = 1;
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (quoted) {
-      if (c == u'"') {
-        if (i + 1 < n && text[i + 1] == u'"') {
-          field += u'"';
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        if (c == u'\n') ++line;
-        field += c;
-      }
-    } else if (c == u'"') {
-      quoted = true;
-    } else if (c == u',') {
-      record.fields.append(field);
-      field.clear();
-    } else if (c == u'\n' || c == u'\r') {
-      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-      record.fields.append(field);
-      field.clear();
-      records.push_back(std::move(record));
-      ++line;
-      record = Record{line, {}};
-    } else {
-      field += c;
+// RFC 4180 records, one at a time: fields split at commas, a field in double quotes may hold
+// commas, line breaks and doubled quotes; a record ends at a line break (CR LF or LF) outside
+// quotes. A quote left open runs to the end of the file. A blank line is no record at all. The
+// records are taken as the rows are read, so a row is never held longer than it is needed.
+class RecordReader {
+ public:
+  explicit RecordReader(const QString& text) : text_(text) {}
+
+  // The next record, or false at the end of the text.
+  bool Next(Record& record) {
+    for (;;) {
+      if (at_ >= text_.size()) return false;
+      record = Record{line_, {}};
+      ReadOne(record);
+      if (!(record.fields.size() == 1 && record.fields[0].trimmed().isEmpty())) return true;
     }
   }
-  if (!field.isEmpty() || !record.fields.isEmpty()) {
+  // How far into the text the reading is, in UTF-16 code units.
+  qsizetype Position() const { return at_; }
+
+ private:
+  void ReadOne(Record& record) {
+    QString field;
+    bool quoted = false;
+    const qsizetype n = text_.size();
+    while (at_ < n) {
+      const QChar c = text_[at_++];
+      if (quoted) {
+        if (c == u'"') {
+          if (at_ < n && text_[at_] == u'"') {
+            field += u'"';
+            ++at_;
+          } else {
+            quoted = false;
+          }
+        } else {
+          if (c == u'\n') ++line_;
+          field += c;
+        }
+      } else if (c == u'"') {
+        quoted = true;
+      } else if (c == u',') {
+        record.fields.append(field);
+        field.clear();
+      } else if (c == u'\n' || c == u'\r') {
+        if (c == u'\r' && at_ < n && text_[at_] == u'\n') ++at_;
+        ++line_;
+        record.fields.append(field);
+        return;
+      } else {
+        field += c;
+      }
+    }
     record.fields.append(field);
-    records.push_back(std::move(record));
   }
-  // A blank line is no record at all.
-  std::erase_if(records, [](const Record& r) {
-    return r.fields.size() == 1 && r.fields[0].trimmed().isEmpty();
-  });
-  return records;
-}
+
+  const QString& text_;
+  qsizetype at_ = 0;
+  int line_ = 1;
+};
 
 // A number as a printed cell: its value and half a unit of its last written digit, the most by
 // which the exact value it was rounded from can differ from it.
@@ -162,8 +192,10 @@ struct Extent {
 };
 
 // The row's state, or the reason there is none (then `reason` is set and the state unused).
+// `recipe` becomes the recipe that gives the state back at pressurePa: its t and d, or for
+// saturated air whose printed d was rounded up beyond saturation, its t at φ = 100 %.
 MoistAirState RecomputeRow(const std::array<PrintedNumber, kWorksheetColumnCount>& n,
-                           double pressurePa, QString& reason) {
+                           double pressurePa, ComputedOrigin& recipe, QString& reason) {
   const PrintedNumber& t = n[kDryBulbColumn];
   const PrintedNumber& d = n[kHumidityRatioColumn];
   if (!(pressurePa > 0)) {
@@ -175,6 +207,7 @@ MoistAirState RecomputeRow(const std::array<PrintedNumber, kWorksheetColumnCount
     return {};
   }
   MoistAirState state;
+  recipe = ComputedOrigin{DryBulbHumidityRatio, t.value, d.value};
   // A row whose values are no state of air is the row's own fault: it is reported with the
   // error's message and the import goes on with the next row.
   try {
@@ -192,11 +225,14 @@ MoistAirState RecomputeRow(const std::array<PrintedNumber, kWorksheetColumnCount
     } catch (const Exception&) {
     }
     if (!saturated) {
-      reason = QString(kCsvNoStateText).arg(QString::fromStdString(error.Message()));
+      reason = QString(kCsvNoStateText).arg(RefusalText(error));
       return {};
     }
-  } catch (const Exception& error) {
-    reason = QString(kCsvNoStateText).arg(QString::fromStdString(error.Message()));
+    recipe = ComputedOrigin{DryBulbRelHumidity, t.value, 1.0};
+  } catch (const std::exception& error) {
+    // The floating-point faults carry the main window's English texts; a skipped row is said in
+    // the chart window's words.
+    reason = QString(kCsvNoStateText).arg(RefusalText(error));
     return {};
   }
 
@@ -301,7 +337,11 @@ QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states) {
       if (c > 0) out.append(',');
       QString cell = WorksheetCellText(states[row], static_cast<int>(row), c);
       // FormatFixed writes no grouping, so the decimal mark is the only character to change.
-      if (c != kNameColumn) cell.replace(mark, u'.');
+      if (c != kNameColumn) {
+        cell.replace(mark, u'.');
+      } else {
+        cell = MarkedAsText(cell);
+      }
       out.append(CsvField(cell));
     }
     out.append("\r\n");
@@ -309,7 +349,7 @@ QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states) {
   return out;
 }
 
-CsvReading ReadWorksheetCsv(QByteArrayView bytes) {
+CsvReading ReadWorksheetCsv(QByteArrayView bytes, std::size_t room, const CsvProgress& progress) {
   if (bytes.startsWith(QByteArrayView(kBom, kBomSize))) bytes = bytes.sliced(kBomSize);
   if (bytes.trimmed().isEmpty()) return Refused(QString::fromUtf8(kCsvEmptyText));
   // Stateless, so a character cut off at the end counts as an error rather than waiting for
@@ -318,9 +358,10 @@ CsvReading ReadWorksheetCsv(QByteArrayView bytes) {
   const QString text = decoder.decode(bytes);
   if (decoder.hasError()) return Refused(QString::fromUtf8(kCsvNotUtf8Text));
 
-  const std::vector<Record> records = SplitRecords(text);
-  if (records.empty()) return Refused(QString::fromUtf8(kCsvEmptyText));
-  const QStringList& header = records.front().fields;
+  RecordReader reader(text);
+  Record head;
+  if (!reader.Next(head)) return Refused(QString::fromUtf8(kCsvEmptyText));
+  const QStringList& header = head.fields;
   std::array<qsizetype, kWorksheetColumnCount> where{};
   QStringList missing;
   for (int c = kNameColumn; c < kWorksheetColumnCount; ++c) {
@@ -337,12 +378,20 @@ CsvReading ReadWorksheetCsv(QByteArrayView bytes) {
   if (!missing.isEmpty()) return Refused(QString(kCsvMissingColumnsText).arg(missing.join(u"、")));
 
   CsvReading reading;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    const Record& record = records[r];
+  const auto skip = [&reading](int line, const QString& why) {
+    // The first few are named; a file of millions of bad rows is counted, never listed.
+    if (reading.badRows.size() < kCsvListedBadRows) {
+      reading.badRows.append(QString(kCsvBadRowText).arg(QString::number(line), why));
+    }
+    ++reading.badRowCount;
+  };
+  Record record;
+  for (std::size_t rows = 0; reader.Next(record); ++rows) {
+    if (progress && rows % kCsvProgressRows == 0 && !progress(reader.Position(), text.size())) {
+      return Refused(QString::fromUtf8(kCsvCancelledText));
+    }
     if (record.fields.size() != header.size()) {
-      reading.badRows.append(
-          QString(kCsvBadRowText)
-              .arg(QString::number(record.line), QString::fromUtf8(kCsvWrongFieldCountText)));
+      skip(record.line, QString::fromUtf8(kCsvWrongFieldCountText));
       continue;
     }
     std::array<PrintedNumber, kWorksheetColumnCount> numbers{};
@@ -352,25 +401,30 @@ CsvReading ReadWorksheetCsv(QByteArrayView bytes) {
         return Refused(
             QString(kCsvNotANumberText)
                 .arg(QString::number(record.line),
-                     QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]), cell));
+                     QString::fromUtf8(kWorksheetColumnTitles[static_cast<std::size_t>(c)]),
+                     cell.left(kCsvQuotedCellLength)));
       }
     }
     WorksheetState s;
     s.pressurePa = PascalFromKilopascalText(record.fields[where[kPressureColumn]],
                                             numbers[kPressureColumn].value);
     QString reason;
-    s.state = RecomputeRow(numbers, s.pressurePa, reason);
+    ComputedOrigin recipe;
+    s.state = RecomputeRow(numbers, s.pressurePa, recipe, reason);
     if (!reason.isEmpty()) {
-      reading.badRows.append(QString(kCsvBadRowText).arg(QString::number(record.line), reason));
+      skip(record.line, reason);
       continue;
     }
-    s.name = CleanStateName(record.fields[where[kNameColumn]]);
-    // The state is the one of its t and d, which it is computed from again.
-    s.origin = ComputedOrigin{DryBulbHumidityRatio, numbers[kDryBulbColumn].value,
-                              numbers[kHumidityRatioColumn].value};
+    // The limit is met as the rows come: a file of more states than the list can take is
+    // refused at the first state too many, not after all of them are computed.
+    if (reading.states.size() >= room) {
+      return Refused(QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates));
+    }
+    s.name = CleanStateName(UnmarkedText(record.fields[where[kNameColumn]]));
+    s.origin = recipe;
     reading.states.push_back(std::move(s));
   }
-  if (reading.states.empty() && reading.badRows.isEmpty()) {
+  if (reading.states.empty() && reading.badRowCount == 0) {
     return Refused(QString::fromUtf8(kCsvNoRowsText));
   }
   return reading;

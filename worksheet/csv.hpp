@@ -10,8 +10,11 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <functional>
 #include <vector>
 
+#include "worksheet/file_format.hpp"
 #include "worksheet/state.hpp"
 
 namespace nimbrel {
@@ -43,16 +46,35 @@ inline constexpr const char* kCsvNoStateText = "：%1";
 // The outcome: %1 states added; with bad rows, %2 their count and %3 their list, separated by "；".
 inline constexpr const char* kCsvImportedText = "已导入 %1 个状态。";
 inline constexpr const char* kCsvImportedSkippingText = "已导入 %1 个状态，跳过 %2 行：%3。";
+// After the listed bad rows, when there are more: %1 how many more.
+inline constexpr const char* kCsvMoreBadRowsText = "……其余 %1 行从略";
+// The user stopped the import: nothing was added.
+inline constexpr const char* kCsvCancelledText = "已取消导入，状态列表没有改变。";
+
+// How many skipped rows a reading names; the rest are only counted, so a file of millions of bad
+// rows gives a message of a few lines.
+inline constexpr qsizetype kCsvListedBadRows = 5;
+// How much of a cell that is not a number kCsvNotANumberText quotes, in UTF-16 code units.
+inline constexpr qsizetype kCsvQuotedCellLength = 40;
+// How often, in rows, a reading reports its progress.
+inline constexpr std::size_t kCsvProgressRows = 1000;
 
 // The CSV for `states`, numbered from 1 in their order; a state that cannot be computed now
 // (WorksheetState::refusal) is left out, its number with it.
 QByteArray WorksheetCsvBytes(const std::vector<WorksheetState>& states);
 
 struct CsvReading {
-  QString refusal;                     // not empty: the file is refused with this message
-  std::vector<WorksheetState> states;  // the good rows, in file order; id 0, recipe 已知 T,D
-  QStringList badRows;                 // one kCsvBadRowText per skipped row, in file order
+  QString refusal;  // not empty: the file is refused with this message
+  // The good rows, in file order; id 0, the recipe that gives each state back at its pressure
+  // (已知 T,D, or for saturated air its t at φ = 100 %).
+  std::vector<WorksheetState> states;
+  QStringList badRows;        // kCsvBadRowText for the first kCsvListedBadRows skipped rows
+  qsizetype badRowCount = 0;  // every skipped row
 };
+
+// Told how far a reading has come (`done` of `total`, in characters of the decoded text) every
+// kCsvProgressRows rows; returns false to stop it.
+using CsvProgress = std::function<bool(qsizetype done, qsizetype total)>;
 
 // Reads a worksheet CSV (a leading byte-order mark is optional). Columns are found by their
 // header titles in any order; No. may be missing and other columns are ignored. Each state is
@@ -68,7 +90,17 @@ struct CsvReading {
 // rounded up. Refuses an empty file, one that is not UTF-8, one without the name and the eight
 // number columns, one with text in a number column, and one without a single state. Rows whose
 // fields do not match the header in number, whose values describe no state of moist air, or
-// whose φ, h, v, ts or tl disagree are skipped and listed. Never throws.
-CsvReading ReadWorksheetCsv(QByteArrayView bytes);
+// whose φ, h, v, ts or tl disagree are skipped, the first kCsvListedBadRows of them listed and
+// all counted; a row's fault is said in the chart window's words (RefusalText), never in the
+// main window's English. The rows are read and checked one by one as they come: a file with more
+// good rows than `room` (the states the list can still take) is refused with kWorksheetFullText
+// at the first one too many; `progress`, when given, is told how far the reading has come, and
+// when it returns false the reading stops, refused with kCsvCancelledText.
+// Saturated air is written and read as it shows. A name that a spreadsheet would take as a
+// formula (beginning with = + - @, a tab or a carriage return) is written after an apostrophe,
+// which a spreadsheet shows as text, as is one that begins with an apostrophe; reading takes one
+// such apostrophe off again. Never throws; thread-safe for different readings.
+CsvReading ReadWorksheetCsv(QByteArrayView bytes, std::size_t room = kMaxWorksheetStates,
+                            const CsvProgress& progress = {});
 
 }  // namespace nimbrel

@@ -10,6 +10,7 @@
 #include "faults/errors.hpp"
 #include "faults/fp_fault.hpp"
 #include "process/process.hpp"
+#include "psychro/psychro.hpp"
 #include "worksheet/columns.hpp"
 #include "worksheet/designs.hpp"
 
@@ -103,6 +104,40 @@ MoistAirState EvaluateStep(const ProcessStepOrigin& step, double p,
   throw std::invalid_argument("an unknown process step");
 }
 
+// Whether the psychrometric equation that 已知 T,TS solves gives a humidity ratio below 0 for dry
+// bulb t and wet bulb tw (°C) at p (Pa): d = ((2501 − 2.381·tw)·dw/1000 − (t − tw)) /
+// (1.805·t + 2501 − 4.186·tw), dw the saturation ratio at tw in g/kg. A wet bulb that no air at t
+// can have: evaporation cannot cool air that far below its dry bulb.
+bool WetBulbBelowDryAir(double t, double tw, double p) {
+  try {
+    const long double pw = SaturationPressure(tw);
+    if (!(pw < p)) return false;
+    const long double dw = 621.98L * pw / (p - pw);
+    const long double numerator =
+        (2501.0L - 2.381L * tw) * 0.001L * dw - (t - static_cast<long double>(tw));
+    const long double denominator = 1.805L * t + 2501.0L - 4.186L * tw;
+    return denominator > 0 && numerator < 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// SolveKnownCondition, with the one refusal the chart window says better than the main window.
+// The main window's chain goes on with a negative humidity ratio from a wet bulb far below the
+// dry bulb until the dew point takes the logarithm of a negative vapour pressure, and says
+// "Invalid floating point operation"; here the cause is named.
+MoistAirState SolveForDocument(KnownConditionMode mode, double first, double second, double p) {
+  try {
+    return SolveKnownCondition(mode, first, second, p);
+  } catch (const EInvalidOp&) {
+    if (mode == DryBulbWetBulb && WetBulbBelowDryAir(first, second, p)) {
+      ClearFloatingPointFlags();
+      throw EImpossibleState(kNegativeHumidityRatioText);
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
@@ -113,12 +148,27 @@ MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
   if (const auto* computed = std::get_if<ComputedOrigin>(&origin)) {
     RequireKnownConditionMode(computed->mode);
     if (computed->mode == EnthalpyOnly) throw EImpossibleState(kEnthalpyOnlyRecipeText);
-    return SolveKnownCondition(static_cast<KnownConditionMode>(computed->mode), computed->first,
-                               computed->second, pressurePa);
+    return SolveForDocument(static_cast<KnownConditionMode>(computed->mode), computed->first,
+                            computed->second, pressurePa);
   }
   if (const auto* pair = std::get_if<PairOrigin>(&origin)) {
-    return SolveFromPair(pair->first, pair->firstValue, pair->second, pair->secondValue,
-                         pressurePa);
+    try {
+      return SolveFromPair(pair->first, pair->firstValue, pair->second, pair->secondValue,
+                           pressurePa);
+    } catch (const EInvalidOp&) {
+      // A dry bulb and a wet bulb are solved as 已知 T,TS is.
+      const bool dryBulbFirst = pair->first == Quantity::DryBulb;
+      if ((dryBulbFirst && pair->second == Quantity::WetBulb) ||
+          (pair->first == Quantity::WetBulb && pair->second == Quantity::DryBulb)) {
+        const double t = dryBulbFirst ? pair->firstValue : pair->secondValue;
+        const double tw = dryBulbFirst ? pair->secondValue : pair->firstValue;
+        if (WetBulbBelowDryAir(t, tw, pressurePa)) {
+          ClearFloatingPointFlags();
+          throw EImpossibleState(kNegativeHumidityRatioText);
+        }
+      }
+      throw;
+    }
   }
   if (const auto* mixed = std::get_if<MixedOrigin>(&origin)) {
     const WorksheetState& a = *parents.at(0);
@@ -245,9 +295,23 @@ std::vector<int> Recompute(std::vector<WorksheetState>& states,
       }
       parents.push_back(&parent);
     }
-    if (!orphan) {
-      const QString before = s.refusal;
-      const MoistAirState beforeState = s.state;
+    const QString before = s.refusal;
+    const MoistAirState beforeState = s.state;
+    if (orphan) {
+      // A state whose parent was removed has nothing left to follow: its own dry bulb and
+      // humidity ratio, at its own pressure, are its recipe now. So a new pressure gives it the
+      // values of that pressure (its φ and v move with B), and values read from a file are
+      // checked as any state's are. A refused one stays refused: its values are not its own.
+      if (s.refusal.isEmpty()) {
+        try {
+          s.state = EvaluateRecipe(
+              ComputedOrigin{DryBulbHumidityRatio, s.state.DryBulbTemp, s.state.HumidityRatio},
+              s.pressurePa, {});
+        } catch (const std::exception& e) {
+          s.refusal = RefusalText(e).left(kMaxRefusalLength);
+        }
+      }
+    } else {
       if (refusal.isEmpty()) {
         try {
           s.state = EvaluateRecipe(s.origin, s.pressurePa, parents);
@@ -256,9 +320,9 @@ std::vector<int> Recompute(std::vector<WorksheetState>& states,
         }
       }
       s.refusal = refusal.left(kMaxRefusalLength);
-      if (s.refusal != before || !SameBits(s.state, beforeState)) {
-        changed.push_back(static_cast<int>(row));
-      }
+    }
+    if (s.refusal != before || !SameBits(s.state, beforeState)) {
+      changed.push_back(static_cast<int>(row));
     }
     for (const std::size_t child : children[row]) {
       if (affected[child] && --waiting[child] == 0) ready.push_back(child);

@@ -47,18 +47,21 @@ std::vector<std::uint64_t> RecipeParents(const StateOrigin& origin);
 
 // The state `origin` gives at pressurePa (Pa) from `parents`, the states of RecipeParents in that
 // order. Throws what the solver or the process layer throws: EImpossibleState with its Chinese
-// message, EInvalidOp, EZeroDivide or EOverflow; EImpossibleState (kEnthalpyOnlyRecipeText) for
-// the enthalpy-only mode and (kMixPressureMismatchText) for parents at different pressures.
-// A process step runs through the process layer as the panel's step does: heating or cooling a
-// line of ε = +∞ to its dry bulb (the start's plus Δt, rounded once); a coil to a leaving φ the
-// line of ε from the start to the coil's ADP (CoolingCoil with BF 0); steam and water the lines of
-// SteamEpsilon and WaterEpsilon; evaporative cooling the water line at the start's wet bulb ts to
-// t − η·(t − ts), worked in the extended format and rounded once. Beyond the process layer's
-// refusals it throws EImpossibleState: kSaturationEfficiencyText for η outside (0, 1],
-// kHumidifierDrierText for a humidifier whose end is not more humid than its start,
-// kCoilLeavingSideText for a coil's leaving φ that lies on the far side of the entering air from
-// the ADP, kRecoveryPressureMismatchText for an outdoor and an exhaust air at different pressures.
-// A state of a system design runs the whole design (worksheet/designs.hpp) and takes its point.
+// message, EInvalidOp, EZeroDivide or EOverflow, except that a dry bulb with a wet bulb so far
+// below it that the psychrometric equation gives a humidity ratio below 0 (已知 T,TS, or the pair
+// of the two) is refused with kNegativeHumidityRatioText where the main window's chain faults;
+// EImpossibleState (kEnthalpyOnlyRecipeText) for the enthalpy-only mode and
+// (kMixPressureMismatchText) for parents at different pressures. A process step runs through the
+// process layer as the panel's step does: heating or cooling a line of ε = +∞ to its dry bulb (the
+// start's plus Δt, rounded once); a coil to a leaving φ the line of ε from the start to the coil's
+// ADP (CoolingCoil with BF 0); steam and water the lines of SteamEpsilon and WaterEpsilon;
+// evaporative cooling the water line at the start's wet bulb ts to t − η·(t − ts), worked in the
+// extended format and rounded once. Beyond the process layer's refusals it throws EImpossibleState:
+// kSaturationEfficiencyText for η outside (0, 1], kHumidifierDrierText for a humidifier whose end
+// is not more humid than its start, kCoilLeavingSideText for a coil's leaving φ that lies on the
+// far side of the entering air from the ADP, kRecoveryPressureMismatchText for an outdoor and an
+// exhaust air at different pressures. A state of a system design runs the whole design
+// (worksheet/designs.hpp) and takes its point.
 MoistAirState EvaluateRecipe(const StateOrigin& origin, double pressurePa,
                              const std::vector<const WorksheetState*>& parents);
 
@@ -72,7 +75,9 @@ QString RefusalText(const std::exception& error);
 // so a chain of any depth takes no stack). Each state takes its recipe at its own pressure. A
 // state whose recipe is refused, or whose parent is refused, keeps its last values and gets the
 // sentence in `refusal`; a state whose recipe works gets its new values and an empty `refusal`.
-// A state whose parent is no longer in the list keeps its values: it has nothing to follow. A
+// A state whose parent is no longer in the list has nothing to follow: unless refused, it is
+// computed from its own dry bulb and humidity ratio at its own pressure (so a new pressure gives
+// it that pressure's values), and refused where they give no state. A
 // cycle, which only a damaged file can hold, leaves the states on it refused (kRecipeCycleText).
 // Returns the rows that changed, ascending.
 std::vector<int> Recompute(std::vector<WorksheetState>& states,

@@ -45,14 +45,11 @@ bool SameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
-// A refused state's sentence was written in the words of the copy that saved it; it is found
-// again in this one's, and its recipe may give a state now.
-void RecomputeRefused(WorksheetContents& contents) {
-  std::vector<std::uint64_t> refused;
-  for (const WorksheetState& s : contents.states) {
-    if (!s.refusal.isEmpty()) refused.push_back(s.id);
-  }
-  if (!refused.empty()) Recompute(contents.states, refused);
+void RecomputeFromRecipes(WorksheetContents& contents) {
+  std::vector<std::uint64_t> all;
+  all.reserve(contents.states.size());
+  for (const WorksheetState& s : contents.states) all.push_back(s.id);
+  Recompute(contents.states, all);
 }
 
 Worksheet::Worksheet(const QString& folder, QObject* parent)
@@ -62,7 +59,7 @@ Worksheet::Worksheet(const QString& folder, QObject* parent)
                           ? QString()
                           : QDir(folder).filePath(QString::fromUtf8(kWorksheetFileName)))),
       contents_(store_->Restore()) {
-  RecomputeRefused(contents_);
+  RecomputeFromRecipes(contents_);
 }
 
 std::unique_ptr<WorksheetStore> Worksheet::StoreFor(const QString& path) {
@@ -80,7 +77,7 @@ void Worksheet::SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContent
   // The old file's lock goes first: the new store may be the same file taken anew.
   store_ = std::move(store);
   contents_ = std::move(contents);
-  RecomputeRefused(contents_);
+  RecomputeFromRecipes(contents_);
   emit documentReset();
   undo_.clear();
   emit settingsChanged();
@@ -280,8 +277,18 @@ void Worksheet::AdmitIds(std::size_t count) const {
   }
 }
 
-bool Worksheet::AddComputed(const MoistAirState& state, double pressurePa,
+bool Worksheet::AddComputed(const MoistAirState& given, double pressurePa,
                             const ComputedOrigin& recipe) {
+  // The recipe is the state: its values are the ones the recipe gives, to the bit, so the list
+  // never holds what a recompute or the file read back would change. A caller that solved the
+  // same recipe passes those very values; one whose recipe gives no state keeps its own, which
+  // the next recompute then refuses.
+  Admit(given, pressurePa, 1);
+  MoistAirState state = given;
+  try {
+    state = EvaluateRecipe(recipe, pressurePa, {});
+  } catch (const std::exception&) {
+  }
   const auto& states = contents_.states;
   if (!states.empty() && SameBits(states.back().state, state) &&
       std::bit_cast<std::uint64_t>(states.back().pressurePa) ==
@@ -311,13 +318,34 @@ void Worksheet::CheckParents(const StateOrigin& origin) const {
   }
 }
 
+MoistAirState Worksheet::RecipeValues(const MoistAirState& given, double pressurePa,
+                                      const StateOrigin& origin) const {
+  // As AddComputed: the values are the ones the recipe gives from the parents in the list.
+  std::vector<const WorksheetState*> parents;
+  for (const std::uint64_t id : RecipeParents(origin)) {
+    const int row = RowOfId(id);
+    if (row < 0) return given;
+    parents.push_back(&contents_.states[static_cast<std::size_t>(row)]);
+  }
+  try {
+    return EvaluateRecipe(origin, pressurePa, parents);
+  } catch (const std::exception&) {
+    return given;
+  }
+}
+
 int Worksheet::AddDerived(const MoistAirState& state, double pressurePa, const StateOrigin& origin,
                           const QString& name) {
   Admit(state, pressurePa, 1);
   RequireChartPressure(pressurePa);
   CheckParents(origin);
   const int row = Count();
-  PushAppend({{row, WorksheetState{NewId(), state, pressurePa, CleanStateName(name), origin, {}}}},
+  PushAppend({{row, WorksheetState{NewId(),
+                                   RecipeValues(state, pressurePa, origin),
+                                   pressurePa,
+                                   CleanStateName(name),
+                                   origin,
+                                   {}}}},
              QString::fromUtf8(kAddStatesStepText));
   return row;
 }
@@ -333,9 +361,12 @@ std::vector<int> Worksheet::AddDerivedStates(const std::vector<NewState>& states
   std::vector<int> added;
   for (const NewState& s : states) {
     added.push_back(Count() + static_cast<int>(rows.size()));
-    rows.emplace_back(
-        added.back(),
-        WorksheetState{NewId(), s.state, s.pressurePa, CleanStateName(s.name), s.origin, {}});
+    rows.emplace_back(added.back(), WorksheetState{NewId(),
+                                                   RecipeValues(s.state, s.pressurePa, s.origin),
+                                                   s.pressurePa,
+                                                   CleanStateName(s.name),
+                                                   s.origin,
+                                                   {}});
   }
   PushAppend(std::move(rows), QString::fromUtf8(kAddStatesStepText));
   return added;

@@ -59,10 +59,13 @@ inline constexpr const char* kDesignNotWrittenText = "无法写入 %1，设计�
 inline constexpr const char* kDesignRefusedText = "无法打开设计文件 %1（%2）。当前的设计没有改变。";
 inline constexpr const char* kDesignIsCurrentText =
     "%1 就是现在打开的文件，每次更改都已保存在里面。";
-// Works out again, from their recipes, the states of `contents` that the file marks refused, as a
-// document does with a file it opens: the sentence was written in the saving copy's words, and
-// the recipe may give a state now.
-void RecomputeRefused(WorksheetContents& contents);
+// Computes every state of `contents` again from its recipe (Recompute), as a document does with
+// a file it opens: the recipe is the truth, and the values a file holds are only a cache of what
+// it gave. Values that no recipe gives (a φ of 5000 %, a dry bulb of 1e300) are replaced; a
+// recipe that gives no state now marks its state refused, and the states built on it, which can
+// then not be built on. A refusal the file holds was written in the saving copy's words and is
+// found again in this one's.
+void RecomputeFromRecipes(WorksheetContents& contents);
 
 // States with the rows they hold, ascending by row: what an insertion puts in, a removal takes
 // out, or an edit puts in place.
@@ -288,6 +291,10 @@ class Worksheet : public QObject {
   void PushAppend(StateRows rows, const QString& text);
   // Throws EImpossibleState (kParentRefusedText) when a parent of `origin` in the list is refused.
   void CheckParents(const StateOrigin& origin) const;
+  // The values `origin` gives at pressurePa from its parents in the list; `given` where a parent
+  // is not in the list or the recipe gives no state (the next recompute then says so).
+  MoistAirState RecipeValues(const MoistAirState& given, double pressurePa,
+                             const StateOrigin& origin) const;
 
   // Takes `contents` from `store` as the document's, with a fresh undo history.
   void SwitchTo(std::unique_ptr<WorksheetStore> store, WorksheetContents contents);

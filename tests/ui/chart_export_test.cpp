@@ -12,12 +12,15 @@
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QSvgRenderer>
@@ -37,6 +40,7 @@
 #include "ui/testing/main_window_harness.hpp"
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/csv.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -386,6 +390,80 @@ class ChartExportTest : public QObject {
     chosen.clear();
     MainWindowHarness::Click(chart->StateList().ImportButton());
     QCOMPARE(starts, QStringList{QDir(folder.path()).absoluteFilePath("导出")});
+    QVERIFY(errors_.empty());
+  }
+
+  // A large CSV is read off the window's thread: a progress bar shows, the window keeps turning
+  // its event loop, 取消 adds nothing, and an import left to run adds every row as one step.
+  void aLargeImportRunsBehindAProgressBarThatCancels() {
+    Compute("30", "40");
+    TChartWindow* chart = OpenChart();
+    QVERIFY(chart != nullptr);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString one = folder.filePath("one.csv");
+    QCOMPARE(chart->ExportTo(one), "已导出到 " + QDir::toNativeSeparators(one) + "。");
+    QFile source(one);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = source.readAll().split('\n');
+    QCOMPARE(lines.size(), 3);    // the header, the state, and nothing after the last line break
+    constexpr int kRows = 40000;  // some 2.4 MB
+    QByteArray big = lines[0] + '\n';
+    for (int i = 0; i < kRows; ++i) big += lines[1] + '\n';
+    const QString path = folder.filePath("big.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(big);
+    file.close();
+    chart->ChooseFile = [path](bool, const QString&, const QString&) {
+      return FileChoice{path, {}};
+    };
+    QAbstractItemModel* model = chart->StateList().Table()->model();
+    QCOMPARE(model->rowCount(), 1);
+
+    // Watches for the progress bar while the import runs, and presses its 取消 when asked.
+    bool cancel = true;
+    int ticks = 0;
+    bool shown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+      ++ticks;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QProgressDialog*>(top);
+        if (dialog == nullptr || !dialog->isVisible() ||
+            dialog->objectName() != QStringLiteral("ImportProgress")) {
+          continue;
+        }
+        shown = true;
+        if (cancel) {
+          for (auto* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("取消")) QTest::mouseClick(button, Qt::LeftButton);
+          }
+        }
+      }
+    });
+    watch.start(5);
+    MainWindowHarness::Click(chart->StateList().ImportButton());
+    QVERIFY(shown);
+    QCOMPARE(chart->StateList().StatusLine()->text(), QString::fromUtf8(kCsvCancelledText));
+    QCOMPARE(model->rowCount(), 1);
+
+    cancel = false;
+    shown = false;
+    ticks = 0;
+    QElapsedTimer clock;
+    clock.start();
+    MainWindowHarness::Click(chart->StateList().ImportButton());
+    const qint64 ms = clock.elapsed();
+    watch.stop();
+    QVERIFY(shown);
+    QCOMPARE(chart->StateList().StatusLine()->text(),
+             QStringLiteral("已导入 %1 个状态。").arg(kRows));
+    QCOMPARE(model->rowCount(), 1 + kRows);
+    // The window's event loop ran all along: the watch fired while the rows were read.
+    QVERIFY2(ticks > 2, qPrintable(QString::number(ticks)));
+    qInfo("%d rows imported in %lld ms, the event loop turning %d times meanwhile", kRows, ms,
+          ticks);
     QVERIFY(errors_.empty());
   }
 

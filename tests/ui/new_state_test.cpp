@@ -219,6 +219,8 @@ class NewStateTest : public testing::ChartWindowFixture {
         << Q::WetBulb << "18" << Q::Enthalpy << "50" << QString::fromUtf8(kPairEnthalpyWetBulbText);
     QTest::newRow("φ of 150 %") << Q::DryBulb << "20" << Q::RelativeHumidity << "150"
                                 << QString::fromUtf8(kRelativeHumidityAboveSaturationText);
+    QTest::newRow("a wet bulb far below the dry bulb")
+        << Q::DryBulb << "40" << Q::WetBulb << "5" << QString::fromUtf8(kNegativeHumidityRatioText);
     QTest::newRow("no air this hot")
         << Q::DryBulb << "95" << Q::Enthalpy << "120" << QString::fromUtf8(kPairNoSolutionText);
     QTest::newRow("an empty field")

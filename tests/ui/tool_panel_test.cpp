@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -371,10 +372,11 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     };
     Click(chart_->StateList().ImportButton());
     QString skipped;
-    for (int line = 4; line <= 15; ++line) {
+    // The first five are named, the rest counted.
+    for (int line = 4; line <= 8; ++line) {
       skipped += QStringLiteral("%1第 %2 行的列数与标题行不同").arg(line > 4 ? "；" : "").arg(line);
     }
-    const QString message = "已导入 2 个状态，跳过 12 行：" + skipped + "。";
+    const QString message = "已导入 2 个状态，跳过 12 行：" + skipped + "；……其余 7 行从略。";
     QCOMPARE(status->text(), message);
     QApplication::processEvents();
     QCOMPARE(PlaceOf(status), statusBefore);
@@ -390,6 +392,21 @@ class ToolPanelTest : public testing::ChartWindowFixture {
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), message);
     QToolTip::hideText();
+
+    // A message of 50 million characters is laid out only as far as the two lines show it.
+    const QString huge = QStringLiteral("第 1 行的列数与标题行不同；").repeated(50'000'000 / 14);
+    QElapsedTimer clock;
+    clock.start();
+    line->setText(huge);
+    const QStringList hugeShown = line->ShownLines();
+    line->repaint();
+    const qint64 ms = clock.elapsed();
+    QCOMPARE(hugeShown.size(), 2);
+    QVERIFY(huge.startsWith(hugeShown[0]));
+    QVERIFY2(hugeShown[1].endsWith(u'…'), qPrintable(hugeShown[1]));
+    QVERIFY(line->Elided());
+    QVERIFY2(ms < 5000, qPrintable(QString::number(ms) + " ms"));
+    QCOMPARE(line->text().size(), huge.size());  // the whole message is still the text
 
     // Two rows chosen: the process's heading and figures fill the tab below the air flow.
     ClickRow(0);

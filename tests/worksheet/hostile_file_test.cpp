@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 
+#include "faults/errors.hpp"
 #include "worksheet/file_format.hpp"
 #include "worksheet/recipes.hpp"
 #include "worksheet/validate.hpp"
@@ -55,6 +56,17 @@ QByteArray StateLine(const QByteArray& id, const QByteArray& recipe,
     line += '\t' + QByteArray::number(v, 'g', 17);
   }
   return line + '\t' + name + "\t-\t" + recipe + '\n';
+}
+
+// The same with the ten values of `m`.
+QByteArray StateLineWith(const QByteArray& id, const MoistAirState& m, const QByteArray& recipe) {
+  QByteArray line = "state\t" + id + "\t101325";
+  for (const double v :
+       {m.Enthalpy, m.HumidityRatio, m.SatHumidityRatio, m.DryBulbTemp, m.WetBulbTemp,
+        m.DewPointTemp, m.RelativeHumidity, m.VapourPressure, m.SatVapourPressure, m.SpecVolume}) {
+    line += '\t' + QByteArray::number(v, 'g', 17);
+  }
+  return line + "\t\t-\t" + recipe + '\n';
 }
 
 // The end line for `body`: its count of state lines (or `claimed`), and the CRC-32 of
@@ -370,7 +382,8 @@ class HostileFileTest : public QObject {
   }
 
   void AParentSinceRemovedIsNoFault() {
-    // State 2 was removed: the mix built on it keeps the values it has, and nothing is said.
+    // State 2 was removed: the mix built on it is computed from its own dry bulb and humidity
+    // ratio, and nothing is said.
     const QByteArray bytes = Sealed(Head("4") + StateLine("1", "computed\t1\t26\t0.55") +
                                     StateLine("3", "mixed\t1\t2\tmass\t0.3\t0.7", "C"));
     QTemporaryDir dir;
@@ -378,8 +391,72 @@ class HostileFileTest : public QObject {
     Worksheet w(dir.path());
     QCOMPARE(w.TakeStatusMessage(), QString());
     QCOMPARE(w.Count(), 2);
-    QVERIFY(SameBits(w.States()[1].state, AirAt(26, 0.55)));
+    const MoistAirState kept = AirAt(26, 0.55);
+    QVERIFY(
+        SameBits(w.States()[1].state, SolveKnownCondition(DryBulbHumidityRatio, kept.DryBulbTemp,
+                                                          kept.HumidityRatio, kSeaLevel)));
     QCOMPARE(w.States()[1].refusal, QString());
+  }
+
+  void EveryStateIsComputedFromItsRecipeAtLoad() {
+    // The values a file holds are a cache: each state is computed again from its recipe, and
+    // where that gives no state the state opens refused, and nothing is built on it.
+    const MoistAirState sound = AirAt(26, 0.55);
+    MoistAirState soaked = sound;  // φ = 50, 5000 %
+    soaked.RelativeHumidity = 50;
+    MoistAirState hot = sound;
+    hot.DryBulbTemp = 1e300;
+    MoistAirState foggy = sound;  // 900 g/kg at 26 °C
+    foggy.HumidityRatio = 900;
+    const QByteArray parentRefused =
+        QString::fromUtf8(kParentRefusedText).arg(QStringLiteral("3")).toUtf8();
+    struct Case {
+      const char* name;
+      QByteArray line;
+      QString refusal;                      // empty: computed, with the values of `values`
+      std::optional<MoistAirState> values;  // the values it must open with, when computed
+    };
+    const Case cases[] = {
+        {"a stored φ of 5000 % under a sound recipe",
+         StateLineWith("1", soaked, "computed\t1\t26\t0.55"),
+         {},
+         sound},
+        {"a recipe of t = 1e300", StateLineWith("2", sound, "computed\t3\t1e300\t10"),
+         QString::fromUtf8(kZeroDivideText), std::nullopt},
+        {"a recipe of 900 g/kg at 20 °C", StateLineWith("3", sound, "computed\t3\t20\t900"),
+         QString::fromUtf8(kRelativeHumidityAboveSaturationText), std::nullopt},
+        {"a mix built on that", StateLineWith("4", sound, "mixed\t3\t1\tmass\t1\t1"),
+         QString::fromUtf8(parentRefused), std::nullopt},
+        {"a parent removed and a stored t of 1e300",
+         StateLineWith("5", hot, "mixed\t1\t99\tmass\t1\t1"), QString::fromUtf8(kZeroDivideText),
+         std::nullopt},
+        {"a parent removed and 900 g/kg stored",
+         StateLineWith("6", foggy, "mixed\t1\t99\tmass\t1\t1"),
+         QString::fromUtf8(kRelativeHumidityAboveSaturationText), std::nullopt},
+        {"a parent removed and a stored φ of 5000 %",
+         StateLineWith("7", soaked, "mixed\t1\t99\tmass\t1\t1"),
+         {},
+         SolveKnownCondition(DryBulbHumidityRatio, 26, sound.HumidityRatio, kSeaLevel)},
+    };
+    QByteArray body = Head("100");
+    for (const Case& c : cases) body += c.line;
+    QTemporaryDir dir;
+    QVERIFY(WriteAll(QDir(dir.path()).filePath("worksheet.txt"), Sealed(body)));
+    Worksheet w(dir.path());
+    QCOMPARE(w.TakeStatusMessage(), QString());
+    QCOMPARE(w.Count(), static_cast<int>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const WorksheetState& s = w.States()[i];
+      QVERIFY2(s.refusal == c.refusal, qPrintable(QString::fromUtf8(c.name) + ": " + s.refusal));
+      if (c.values) QVERIFY2(SameBits(s.state, *c.values), c.name);
+    }
+    // A refused state is never built on.
+    const WorksheetState& refused = w.States()[2];
+    QVERIFY_THROWS_EXCEPTION(
+        EImpossibleState,
+        w.AddDerived(refused.state, kSeaLevel,
+                     MixedOrigin{refused.id, w.States()[0].id, MixBasis::DryAirMass, 1, 1}, {}));
   }
 
   void AChainOfTheLargestSizeIsReadAndComputedWithinBudget() {

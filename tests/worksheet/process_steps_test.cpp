@@ -5,6 +5,7 @@
 // it as one undo step; and every kind of step survives the saved file, which refuses a step line
 // it could not have written.
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -22,6 +23,15 @@
 
 namespace nimbrel {
 namespace {
+
+// Describe without the ten values and the refusals: what a file records as the truth (ids,
+// names, pressures, recipes, settings). The values are a cache that opening the file computes
+// again from the recipes.
+QString WithoutValues(QString described) {
+  static const QRegularExpression values(QStringLiteral("\\| [^|\\n]*\\| "));
+  static const QRegularExpression refusals(QStringLiteral(" \\| refused: [^\\n]*"));
+  return described.replace(values, QStringLiteral("| ")).replace(refusals, QString());
+}
 
 using testing::AirAt;
 using testing::Describe;
@@ -512,7 +522,7 @@ class ProcessStepsTest : public QObject {
     }
     Worksheet restored(dir.path());
     QCOMPARE(restored.TakeStatusMessage(), QString());
-    QCOMPARE(Describe(restored), saved);
+    QCOMPARE(WithoutValues(Describe(restored)), WithoutValues(saved));
   }
 
   // A step line this program could not have written makes the file damaged, and nothing of it is

@@ -138,6 +138,68 @@ class RecipesTest : public QObject {
     QCOMPARE(Describe(w), before);
   }
 
+  void AStateWhoseParentWasRemovedMovesToTheNewPressureWithItsOwnValues() {
+    Worksheet w{QString()};
+    Design design(w);
+    w.Remove({1});  // N goes: the mix C and the point L on its ε line have nothing to follow
+    const WorksheetState before = w.States()[2];
+    QCOMPARE(before.name, QStringLiteral("L"));
+    QCOMPARE(QString::number(before.state.SpecVolume, 'f', 4), QStringLiteral("0.8347"));
+    QCOMPARE(QString::number(before.state.RelativeHumidity, 'f', 2), QStringLiteral("0.90"));
+    const QString described = Describe(w);
+
+    w.RecomputeAt(80000);
+    const WorksheetState& after = w.States()[2];
+    QCOMPARE(after.pressurePa, 80000.0);
+    QCOMPARE(after.refusal, QString());
+    // Its dry bulb and humidity ratio stay; what depends on the pressure follows it.
+    QCOMPARE(Hex(after.state.DryBulbTemp), Hex(before.state.DryBulbTemp));
+    QCOMPARE(Hex(after.state.HumidityRatio), Hex(before.state.HumidityRatio));
+    QCOMPARE(QString::number(after.state.SpecVolume, 'f', 4), QStringLiteral("1.0572"));
+    QCOMPARE(QString::number(after.state.RelativeHumidity, 'f', 2), QStringLiteral("0.71"));
+    QVERIFY(
+        SameState(after.state, SolveKnownCondition(DryBulbHumidityRatio, before.state.DryBulbTemp,
+                                                   before.state.HumidityRatio, 80000)));
+    // So it mixes with the other states at 80 kPa as one of them.
+    const WorksheetState outdoor = w.States()[0];
+    const MoistAirState mix =
+        EvaluateRecipe(MixedOrigin{outdoor.id, after.id, MixBasis::DryAirMass, 0.5, 0.5}, 80000,
+                       {&outdoor, &after});
+    QVERIFY(mix.DryBulbTemp > after.state.DryBulbTemp &&
+            mix.DryBulbTemp < outdoor.state.DryBulbTemp);
+
+    // Refused where its own values give no air at the new pressure: at 200 kPa the vapour of its
+    // humidity ratio would be more than saturation at its dry bulb.
+    w.RecomputeAt(200000);
+    QCOMPARE(w.States()[2].refusal, QString::fromUtf8(kRelativeHumidityAboveSaturationText));
+    w.UndoStack().undo();
+    w.UndoStack().undo();
+    QCOMPARE(Describe(w), described);
+  }
+
+  void AirNoWetBulbCanDescribeIsRefusedWithItsCause() {
+    // A wet bulb far below the dry bulb needs a humidity ratio below 0. The main window's chain
+    // faults on it and says so in its own words; the document names the cause.
+    QVERIFY_THROWS_EXCEPTION(EInvalidOp, SolveKnownCondition(DryBulbWetBulb, 40, 5, kSeaLevel));
+    const StateOrigin recipes[] = {
+        ComputedOrigin{DryBulbWetBulb, 40, 5},
+        ComputedOrigin{DryBulbWetBulb, 60, -20},
+        PairOrigin{Quantity::DryBulb, 40, Quantity::WetBulb, 5},
+        PairOrigin{Quantity::WetBulb, 5, Quantity::DryBulb, 40},
+    };
+    for (const StateOrigin& recipe : recipes) {
+      try {
+        EvaluateRecipe(recipe, kSeaLevel, {});
+        QFAIL("no refusal");
+      } catch (const EImpossibleState& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString::fromUtf8(kNegativeHumidityRatioText));
+      }
+    }
+    // Air that exists is still computed.
+    QVERIFY(SameState(EvaluateRecipe(ComputedOrigin{DryBulbWetBulb, 30, 22}, kSeaLevel, {}),
+                      SolveKnownCondition(DryBulbWetBulb, 30, 22, kSeaLevel)));
+  }
+
   void RecomputeWalksAnyGraphWithoutRecursion() {
     // A chain of ε lines 100,000 deep: each state hangs on the one before it. A recursive walk
     // would need 100,000 frames.
@@ -174,13 +236,16 @@ class RecipesTest : public QObject {
       QCOMPARE(s.refusal, QString::fromUtf8(kRecipeCycleText));
     }
 
-    // A state whose parent was removed keeps its values: it has nothing to follow.
+    // A state whose parent was removed has nothing to follow: it is computed from its own dry
+    // bulb and humidity ratio.
     std::vector<WorksheetState> orphan(1);
     orphan[0] = {
         7, room, kSeaLevel, {}, EpsilonLineOrigin{3, 12500, EpsilonTarget::RelativeHumidity, 0.9},
         {}};
-    QVERIFY(Recompute(orphan, {7}).empty());
-    QVERIFY(SameState(orphan[0].state, room));
+    Recompute(orphan, {7});
+    QCOMPARE(orphan[0].refusal, QString());
+    QVERIFY(SameState(orphan[0].state, SolveKnownCondition(DryBulbHumidityRatio, room.DryBulbTemp,
+                                                           room.HumidityRatio, kSeaLevel)));
   }
 
   void TheDoorRefusesWhatTheFileCouldNotHold() {
@@ -379,7 +444,11 @@ class RecipesTest : public QObject {
     Worksheet w(dir.path());
     QCOMPARE(w.TakeStatusMessage(), QString());
     QCOMPARE(w.Count(), 1);
-    QVERIFY(SameState(w.States()[0].state, s));
+    // Its values are those its recipe gives: the same state as the table shows it.
+    QVERIFY(SameState(w.States()[0].state, SolveKnownCondition(DryBulbHumidityRatio, s.DryBulbTemp,
+                                                               s.HumidityRatio, kSeaLevel)));
+    QCOMPARE(QString::number(w.States()[0].state.RelativeHumidity * 100, 'f', 2),
+             QStringLiteral("60.00"));
     const auto& recipe = std::get<ComputedOrigin>(w.States()[0].origin);
     QCOMPARE(recipe.mode, int{DryBulbHumidityRatio});
     QCOMPARE(Hex(recipe.first), Hex(s.DryBulbTemp));

@@ -10,7 +10,9 @@
 #include <functional>
 
 #include "worksheet/columns.hpp"
+#include "worksheet/csv.hpp"
 #include "worksheet/csv_io.hpp"
+#include "worksheet/recipes.hpp"
 #include "worksheet/table_model.hpp"
 #include "worksheet/worksheet.hpp"
 #include "worksheet_test_support.hpp"
@@ -149,6 +151,102 @@ class WorksheetCsvTest : public QObject {
     QCOMPARE(table.data(table.index(8, kDewPointColumn)).toString(), QStringLiteral("11.50"));
   }
 
+  void SaturatedAirIsImportedWithARecipeThatGivesItBack() {
+    // Saturated air prints a d rounded to two decimals, often just beyond saturation. What the
+    // import keeps as the recipe must give, at the state's own pressure, the state it shows.
+    for (const double pressurePa : {101325.0, 80000.0}) {
+      Worksheet original(QString{});
+      for (int t = 5; t <= 35; ++t) {
+        original.AddDerived(AirAt(t, 1.0, pressurePa), pressurePa,
+                            ComputedOrigin{DryBulbRelHumidity, static_cast<double>(t), 1.0}, {});
+      }
+      const CsvReading reading = ReadWorksheetCsv(WorksheetCsvBytes(original.States()));
+      QCOMPARE(reading.badRows, QStringList());
+      QCOMPARE(reading.states.size(), std::size_t{31});
+      std::vector<WorksheetState> states = reading.states;
+      std::vector<std::uint64_t> ids;
+      for (std::size_t i = 0; i < states.size(); ++i) {
+        states[i].id = i + 1;
+        ids.push_back(states[i].id);
+      }
+      Recompute(states, ids);
+      for (std::size_t i = 0; i < states.size(); ++i) {
+        const QString at = QStringLiteral("%1 °C at %2 Pa").arg(i + 5).arg(pressurePa);
+        QVERIFY2(states[i].refusal.isEmpty(), qPrintable(at + ": " + states[i].refusal));
+        QVERIFY2(SameBits(states[i].state, reading.states[i].state), qPrintable(at));
+      }
+    }
+  }
+
+  void TheLimitIsMetAsTheRowsCome() {
+    Worksheet source(QString{});
+    source.AddComputed(AirAt(26, 0.55), 101325);
+    const QList<QByteArray> lines = WorksheetCsvBytes(source.States()).split('\n');
+    // Three good rows, then ten thousand that would each be skipped.
+    QByteArray csv = lines[0] + '\n';
+    for (int i = 0; i < 3; ++i) csv += lines[1] + '\n';
+    for (int i = 0; i < 10000; ++i) csv += "x,1\r\n";
+    const QString full = QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates);
+    // Room for two: refused at the third good row, before any of the rest is read.
+    const CsvReading refused = ReadWorksheetCsv(csv, 2);
+    QCOMPARE(refused.refusal, full);
+    QCOMPARE(refused.badRowCount, qsizetype{0});
+    QVERIFY(refused.states.empty());
+    // Room for three: every row read, the bad ones counted, the first five named.
+    const CsvReading read = ReadWorksheetCsv(csv, 3);
+    QCOMPARE(read.refusal, QString());
+    QCOMPARE(read.states.size(), std::size_t{3});
+    QCOMPARE(read.badRowCount, qsizetype{10000});
+    QCOMPARE(read.badRows.size(), kCsvListedBadRows);
+    QCOMPARE(read.badRows.front(), QStringLiteral("第 5 行的列数与标题行不同"));
+    // Told to stop, a reading ends refused and yields nothing.
+    int reports = 0;
+    const CsvReading stopped = ReadWorksheetCsv(
+        csv, 3,
+        [&reports](qsizetype done, qsizetype total) { return done <= total && ++reports < 3; });
+    QCOMPARE(stopped.refusal, QString::fromUtf8(kCsvCancelledText));
+    QVERIFY(stopped.states.empty());
+    QCOMPARE(reports, 3);
+  }
+
+  void NamesThatASpreadsheetWouldRunAreWrittenAsText() {
+    struct Case {
+      const char* name;
+      const char* cell;  // as the CSV holds it, quoting aside
+    };
+    const Case cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"@SUM(1+1)*cmd|' /C calc'!A0", "'@SUM(1+1)*cmd|' /C calc'!A0"},
+        {"+1", "'+1"},
+        {"-2+3", "'-2+3"},
+        {"'quoted", "''quoted"},
+        {"'=already marked", "''=already marked"},
+        {"N = room", "N = room"},
+        {"室内 N", "室内 N"},
+    };
+    Worksheet original(QString{});
+    // A dew point below 0 °C: its cell stays a number.
+    for (const Case& c : cases) {
+      original.AddDerived(AirAt(2, 0.3), 101325, ComputedOrigin{}, QString::fromUtf8(c.name));
+    }
+    const QByteArray bytes = WorksheetCsvBytes(original.States());
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const QList<QByteArray> fields = lines[static_cast<qsizetype>(i) + 1].split(',');
+      QCOMPARE(QString::fromUtf8(fields[kNameColumn]), QString::fromUtf8(cases[i].cell));
+      QVERIFY(fields[kDewPointColumn].startsWith('-'));
+    }
+    const CsvReading reading = ReadWorksheetCsv(bytes);
+    QCOMPARE(reading.states.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      QCOMPARE(reading.states[i].name, QString::fromUtf8(cases[i].name));
+    }
+    // A file from elsewhere keeps an apostrophe that marks nothing.
+    QByteArray other = bytes;
+    other.replace("''quoted", "'plain");
+    QCOMPARE(ReadWorksheetCsv(other).states[4].name, QStringLiteral("'plain"));
+  }
+
   void BadRowsAreSkippedAndListedByLine() {
     QTemporaryDir dir;
     Worksheet source(QString{});
@@ -199,7 +297,11 @@ class WorksheetCsvTest : public QObject {
                             "第 5 行：该状态不存在：相对湿度超过100%；"
                             "第 8 行：该状态不存在：大气压力必须大于0；"
                             "第 10 行的 φ (%)、v (m³/kg) 与由 t、d 和 B 算出的值不符；"
-                            "第 11 行的 ts (°C) 与由 t、d 和 B 算出的值不符。"));
+                            "……其余 1 行从略。"));
+    // The sixth is counted, not named; on its own it is named.
+    QCOMPARE(ReadWorksheetCsv(csv).badRowCount, 6);
+    QCOMPARE(ReadWorksheetCsv(kHeader + "\r\n" + hotWetBulb.join(',') + "\r\n").badRows,
+             QStringList{QStringLiteral("第 2 行的 ts (°C) 与由 t、d 和 B 算出的值不符")});
     QCOMPARE(target.Count(), 4);
     QCOMPARE(Cells(target, 3, {kDewPointColumn}),
              QString::number(n.split(',')[7].toDouble() + 0.3, 'f', 2));

@@ -156,8 +156,11 @@ class WorksheetTest : public QObject {
     const MoistAirState last = AirAt(23, 0.6);
     MoistAirState oneBitWarmer = last;
     oneBitWarmer.DryBulbTemp = std::nextafter(last.DryBulbTemp, 100.0);
-    MoistAirState negativeZero = last;
-    negativeZero.SatHumidityRatio = -0.0;  // mode 1 leaves it +0
+    // A state is its recipe's: a sign of zero differs where the recipe takes it, in the dry bulb
+    // of air at 0 °C.
+    const MoistAirState freezing = SolveKnownCondition(DryBulbHumidityRatio, 0.0, 2, 101325);
+    MoistAirState negativeZero = freezing;
+    negativeZero.DryBulbTemp = -0.0;
     struct Case {
       const char* name;
       MoistAirState state;
@@ -168,13 +171,13 @@ class WorksheetTest : public QObject {
         {"the same state at the same pressure", last, 101325, false},
         {"the same state at another pressure", last, 101325.5, true},
         {"one field one bit apart", oneBitWarmer, 101325, true},
-        {"a zero field of the other sign", negativeZero, 101325, true},
+        {"a zero dry bulb of the other sign", negativeZero, 101325, true},
         {"the state before the last", AirAt(30, 0.4), 101325, true},
     };
     for (const Case& c : cases) {
       Worksheet w(QString{});
       QVERIFY(w.AddComputed(AirAt(30, 0.4), 101325));
-      QVERIFY(w.AddComputed(last, 101325));
+      QVERIFY(w.AddComputed(c.state.DryBulbTemp == 0 ? freezing : last, 101325));
       QCOMPARE(w.AddComputed(c.state, c.pressurePa), c.added);
       QVERIFY2(w.Count() == (c.added ? 3 : 2), c.name);
       QVERIFY2(w.UndoStack().count() == (c.added ? 3 : 2), c.name);

@@ -5,14 +5,20 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cstddef>
 #include <optional>
 
 #include "calc/report.hpp"
@@ -20,6 +26,7 @@
 #include "ui/worksheet/state_list.hpp"
 #include "worksheet/csv.hpp"
 #include "worksheet/csv_io.hpp"
+#include "worksheet/file_format.hpp"
 #include "worksheet/file_names.hpp"
 #include "worksheet/worksheet.hpp"
 
@@ -30,6 +37,11 @@ namespace {
 const QString kExportFilter =
     "CSV 状态列表 (*.csv);;PNG 图像 (*.png);;SVG 图像 (*.svg);;PDF 文档 (*.pdf)";
 const QString kImportFilter = "CSV 状态列表 (*.csv)";
+
+// A CSV this large or larger is read off the window's thread: some 16,000 rows, a few tenths of
+// a second of checking.
+constexpr qint64 kImportInBackgroundBytes = 1024 * 1024;
+constexpr int kImportProgressSteps = 1000;
 
 // The suffixes ExportTo knows, in lower case.
 const QStringList kExportSuffixes = {"csv", "png", "svg", "pdf"};
@@ -173,7 +185,54 @@ void TChartWindow::Import() {
       ChooseFile(false, kImportFilter, lastFolder_.isEmpty() ? ExportFolder() : lastFolder_);
   if (choice.path.isEmpty()) return;
   lastFolder_ = QFileInfo(choice.path).absolutePath();
-  stateList_->ShowMessage(ImportWorksheetCsv(worksheet_, choice.path));
+  // A small file is read at once; a large one on a thread of its own, while the window goes on
+  // painting behind a progress bar that can cancel it. Only the adding of the rows read, one
+  // undo step, comes back to this thread, so a cancelled import changes nothing.
+  if (QFileInfo(choice.path).size() < kImportInBackgroundBytes) {
+    stateList_->ShowMessage(ImportWorksheetCsv(worksheet_, choice.path));
+    return;
+  }
+  const std::size_t count = static_cast<std::size_t>(worksheet_.Count());
+  const std::size_t room = count < kMaxWorksheetStates ? kMaxWorksheetStates - count : 0;
+  QProgressDialog progress(QStringLiteral("正在导入 %1 …").arg(QFileInfo(choice.path).fileName()),
+                           QStringLiteral("取消"), 0, kImportProgressSteps, this);
+  progress.setObjectName(QStringLiteral("ImportProgress"));
+  progress.setWindowTitle(QStringLiteral("导入"));
+  // Application-modal: while the rows are read, no other change can reach the document.
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  progress.setMinimumDuration(0);
+  progress.setValue(0);
+  progress.show();
+
+  std::atomic<int> reached{0};
+  std::atomic<bool> cancelled{false};
+  CsvReading reading;
+  const QString path = choice.path;
+  QThread* reader = QThread::create([&reading, &reached, &cancelled, path, room] {
+    reading = ReadCsvFile(path, room, [&](qsizetype done, qsizetype total) {
+      if (total > 0) {
+        reached = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) *
+                                   (kImportProgressSteps - 1));
+      }
+      return !cancelled;
+    });
+  });
+  QEventLoop loop;
+  connect(reader, &QThread::finished, &loop, &QEventLoop::quit);
+  connect(&progress, &QProgressDialog::canceled, &loop, [&cancelled] { cancelled = true; });
+  QTimer tick;
+  connect(&tick, &QTimer::timeout, &progress,
+          [&progress, &reached] { progress.setValue(reached.load()); });
+  tick.start(50);
+  reader->start();
+  loop.exec();
+  reader->wait();
+  delete reader;
+  tick.stop();
+  progress.close();
+  stateList_->ShowMessage(ApplyCsvReading(worksheet_, std::move(reading)));
 }
 
 }  // namespace nimbrel

@@ -64,7 +64,7 @@ std::optional<WorksheetContents> ReadDesign(const QString& path, QString& why) {
     return std::nullopt;
   }
   WorksheetContents contents = std::move(stored.reading.contents);
-  RecomputeRefused(contents);
+  RecomputeFromRecipes(contents);
   return contents;
 }
 

@@ -15,6 +15,9 @@ namespace nimbrel {
 
 namespace {
 
+// The most of a message the tooltip shows, in UTF-16 code units.
+constexpr qsizetype kMaxToolTipLength = 2000;
+
 // The text laid out in `width` pixels of `font`, in at most `maxLines` lines; `elided` tells
 // whether some of it did not fit.
 QStringList WrapLines(const QString& text, const QFont& font, int width, int maxLines,
@@ -22,9 +25,13 @@ QStringList WrapLines(const QString& text, const QFont& font, int width, int max
   QStringList lines;
   *elided = false;
   if (text.isEmpty() || width <= 0) return lines;
+  // No character is narrower than a pixel, so `maxLines` lines of `width` pixels show at most
+  // that many characters: only those are laid out, whatever the message's length.
+  const qsizetype shown = static_cast<qsizetype>(maxLines) * width + 1;
+  const bool cut = text.size() > shown;
   // A message's own line breaks are kept; a Chinese sentence has no blanks, so it may break
   // between any two characters.
-  QString flat = text;
+  QString flat = cut ? text.left(shown) : text;
   flat.replace(u'\n', QChar::LineSeparator);
   QTextLayout layout(flat, font);
   QTextOption option;
@@ -45,6 +52,12 @@ QStringList WrapLines(const QString& text, const QFont& font, int width, int max
     lines << flat.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed();
   }
   layout.endLayout();
+  if (cut && !*elided && !lines.isEmpty()) {
+    // What was left out of the layout is still there: the last line says so.
+    lines.back() = QFontMetrics(font).elidedText(lines.back() + u'…', Qt::ElideRight, width);
+    if (!lines.back().endsWith(u'…')) lines.back() += u'…';
+    *elided = true;
+  }
   return lines;
 }
 
@@ -83,7 +96,11 @@ bool TMessageLine::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     if (Elided()) {
-      QToolTip::showText(help->globalPos(), text(), this);
+      // A tooltip lays its text out whole: a message of millions of characters is shown in part.
+      const QString whole = text();
+      QToolTip::showText(
+          help->globalPos(),
+          whole.size() > kMaxToolTipLength ? whole.left(kMaxToolTipLength) + u'…' : whole, this);
     } else {
       QToolTip::hideText();
       event->ignore();

@@ -11,9 +11,10 @@
 namespace nimbrel {
 
 // A label `lines` lines high at any text: the text is wrapped into that many lines, the last of
-// them ended with "…" when there is more, and shown whole in the tooltip and copied whole by the
-// context menu's 复制. text() is always the whole message. The text's colour is the label's own,
-// style sheets included.
+// them ended with "…" when there is more, and shown in the tooltip (its first 2,000 characters)
+// and copied whole by the context menu's 复制. Only what the lines can show is laid out, so a
+// message of any length costs no more than a short one. text() is always the whole message. The
+// text's colour is the label's own, style sheets included.
 class TMessageLine : public QLabel {
  public:
   explicit TMessageLine(int lines, QWidget* parent = nullptr);

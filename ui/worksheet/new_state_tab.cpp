@@ -15,6 +15,7 @@
 #include "ui/worksheet/message_line.hpp"
 #include "ui/worksheet/tab_support.hpp"
 #include "worksheet/columns.hpp"
+#include "worksheet/recipes.hpp"
 #include "worksheet/worksheet.hpp"
 
 namespace nimbrel {
@@ -161,8 +162,8 @@ void TNewStateTab::Add() {
     recipe.secondValue = ReadQuantityValue(recipe.second, secondValue_->text());
     const double pressurePa = pressurePa_();
     RequireChartPressure(pressurePa);
-    const MoistAirState state = SolveFromPair(recipe.first, recipe.firstValue, recipe.second,
-                                              recipe.secondValue, pressurePa);
+    // The recipe's own solve, which names the cause where the main window's chain faults.
+    const MoistAirState state = EvaluateRecipe(recipe, pressurePa, {});
     const int row = worksheet_.AddDerived(state, pressurePa, recipe, name_->text());
     message = QString::fromUtf8(kStateAddedText)
                   .arg(StateCaption(worksheet_.States()[static_cast<std::size_t>(row)], row));
