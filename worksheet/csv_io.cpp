@@ -35,8 +35,14 @@ CsvReading ReadCsvFile(const QString& path, std::size_t room, const CsvProgress&
 QString ApplyCsvReading(Worksheet& worksheet, CsvReading reading) {
   if (!reading.refusal.isEmpty()) return reading.refusal;
   const int added = static_cast<int>(reading.states.size());
-  if (!worksheet.AddImported(std::move(reading.states))) {
-    return QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates);
+  try {
+    if (!worksheet.AddImported(std::move(reading.states))) {
+      return QString::fromUtf8(kWorksheetFullText).arg(kMaxWorksheetStates);
+    }
+  } catch (const EImpossibleState& refusal) {
+    // A received file whose ids are nearly used up takes no more rows: said in the message
+    // line, as the list's other refusals of an import are, and nothing is added.
+    return QString::fromStdString(refusal.Message());
   }
   if (reading.badRowCount == 0) return QString::fromUtf8(kCsvImportedText).arg(added);
   QString listed = reading.badRows.join(u'；');

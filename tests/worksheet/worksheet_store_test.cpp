@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "faults/errors.hpp"
+#include "worksheet/csv_io.hpp"
 #include "worksheet/store.hpp"
 #include "worksheet/validate.hpp"
 #include "worksheet/worksheet.hpp"
@@ -375,9 +376,16 @@ class WorksheetStoreTest : public QObject {
             case Route::Chain:
               w.AddDerivedStates(chain);
               break;
-            case Route::Import:
-              w.AddImported(imported);
+            case Route::Import: {
+              // Through the importer, as 导入… takes a file: the refusal is its message.
+              CsvReading reading;
+              reading.states = imported;
+              QString said;
+              const auto apply = [&] { said = ApplyCsvReading(w, std::move(reading)); };
+              QVERIFY_THROWS_NO_EXCEPTION(apply());
+              if (!c.added) refusal = said;
               break;
+            }
           }
         } catch (const EImpossibleState& e) {
           refusal = QString::fromStdString(e.what());
