@@ -161,27 +161,6 @@ double FindRoot(const Miss& miss, const SearchRange& range, double x0, long doub
 // field it needs, with the same relations in the same order, so its value at the root is that
 // field of the state the mode then returns, to the bit.
 
-// The field of state s that holds quantity q.
-double FieldOf(const MoistAirState& s, Quantity q) {
-  switch (q) {
-    case Quantity::DryBulb:
-      return s.DryBulbTemp;
-    case Quantity::WetBulb:
-      return s.WetBulbTemp;
-    case Quantity::DewPoint:
-      return s.DewPointTemp;
-    case Quantity::RelativeHumidity:
-      return s.RelativeHumidity;
-    case Quantity::HumidityRatio:
-      return s.HumidityRatio;
-    case Quantity::Enthalpy:
-      return s.Enthalpy;
-    case Quantity::SpecVolume:
-      return s.SpecVolume;
-  }
-  return 0;
-}
-
 // The two given values, looked up by quantity.
 class Given {
  public:
@@ -615,7 +594,7 @@ MoistAirState SolveFromPair(Quantity a, double valueA, Quantity b, double valueB
   }
   const auto meets = [&](const MoistAirState& s, Quantity q) {
     const double tolerance = q == Q::WetBulb ? kPairWetBulbTolerance : kPairTolerance;
-    return std::fabs(static_cast<long double>(FieldOf(s, q)) - given.Of(q)) <= tolerance;
+    return std::fabs(static_cast<long double>(QuantityValue(q, s)) - given.Of(q)) <= tolerance;
   };
   const long double wetBulbEnough =
       given.Has(Q::DewPoint) ? kWetBulbWithDewPointEnough : kWetBulbEnough;
@@ -632,6 +611,26 @@ MoistAirState SolveFromPair(Quantity a, double valueA, Quantity b, double valueB
   // where the search closes in, but the state there misses the value by the step.
   if (!meets(s, a) || !meets(s, b)) throw EImpossibleState(kPairNoSolutionText);
   return s;
+}
+
+double QuantityValue(Quantity quantity, const MoistAirState& state) {
+  switch (quantity) {
+    case Quantity::DryBulb:
+      return state.DryBulbTemp;
+    case Quantity::WetBulb:
+      return state.WetBulbTemp;
+    case Quantity::DewPoint:
+      return state.DewPointTemp;
+    case Quantity::RelativeHumidity:
+      return state.RelativeHumidity;
+    case Quantity::HumidityRatio:
+      return state.HumidityRatio;
+    case Quantity::Enthalpy:
+      return state.Enthalpy;
+    case Quantity::SpecVolume:
+      return state.SpecVolume;
+  }
+  return 0;
 }
 
 }  // namespace nimbrel

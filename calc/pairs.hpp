@@ -79,6 +79,9 @@ enum class Quantity {
   SpecVolume,        // m³/kg dry air
 };
 
+// The value `state` has of `quantity`, in Quantity's units (a relative humidity as a fraction).
+double QuantityValue(Quantity quantity, const MoistAirState& state);
+
 // The range of dry bulbs that the searches look in, °C, ends included.
 inline constexpr double kPairLowestDryBulb = -50.0;
 inline constexpr double kPairHighestDryBulb = 90.0;

@@ -220,26 +220,6 @@ std::pair<double, double> ModeValues(int mode, const MoistAirState& s, double pr
   }
 }
 
-double QuantityValue(Quantity quantity, const MoistAirState& s) {
-  switch (quantity) {
-    case Quantity::DryBulb:
-      return s.DryBulbTemp;
-    case Quantity::WetBulb:
-      return s.WetBulbTemp;
-    case Quantity::DewPoint:
-      return s.DewPointTemp;
-    case Quantity::RelativeHumidity:
-      return s.RelativeHumidity;
-    case Quantity::HumidityRatio:
-      return s.HumidityRatio;
-    case Quantity::Enthalpy:
-      return s.Enthalpy;
-    case Quantity::SpecVolume:
-      return s.SpecVolume;
-  }
-  throw std::invalid_argument("QuantityValue: an unknown quantity");
-}
-
 RecipeVerdict JudgeRecipe(const std::vector<WorksheetState>& states, int row,
                           const StateOrigin& origin) {
   const WorksheetState& s = states.at(static_cast<std::size_t>(row));

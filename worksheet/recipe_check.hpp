@@ -60,8 +60,6 @@ RecipeVerdict JudgeRecipe(const std::vector<WorksheetState>& states, int row,
 // percentage, except below 1 % where a percentage would read as a fraction (the main window's
 // rule: 1 and below is a fraction), so that each field reads back as the state's own value.
 std::pair<double, double> ModeValues(int mode, const MoistAirState& state, double pressurePa);
-// The value `state` has of `quantity`, in Quantity's units (a relative humidity as a fraction).
-double QuantityValue(Quantity quantity, const MoistAirState& state);
 
 // The message line's sentence for a change that made states refused that were computed before:
 // how many, and which designs they belong to (by DesignName in `names`), from the list as it was
