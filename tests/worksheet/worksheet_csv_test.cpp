@@ -378,6 +378,8 @@ class WorksheetCsvTest : public QObject {
       w.AddComputed(AirAt(26, 0.55), 101325);
       w.Rename(0, QStringLiteral("N"));
       const QString before = Describe(w);
+      // The file is written behind the list: read it once the last change is in it.
+      w.WaitUntilSaved();
       const QByteArray savedBefore = ReadAll(QDir(folder).filePath("worksheet.txt"));
       const int steps = w.UndoStack().count();
 
@@ -390,6 +392,7 @@ class WorksheetCsvTest : public QObject {
           qPrintable(QString::fromUtf8(c.name) + u' ' + message));
       QVERIFY2(Describe(w) == before, c.name);
       QVERIFY2(w.UndoStack().count() == steps, c.name);
+      w.WaitUntilSaved();
       QVERIFY2(ReadAll(QDir(folder).filePath("worksheet.txt")) == savedBefore, c.name);
     }
   }
