@@ -20,6 +20,7 @@
 
 #include "process/process.hpp"
 #include "tests/worksheet/worksheet_test_support.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/main/air.hpp"
 #include "ui/testing/main_window_harness.hpp"
@@ -65,22 +66,8 @@ class DesignFilesTest : public QObject {
 
   // Opens 文件 with a click and clicks the item `text` in its menu; false when there is none.
   static bool ChooseFromFileMenu(TChartWindow& chart, const QString& text) {
-    bool found = false;
-    QTimer::singleShot(0, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-          found = true;
-          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-          return;
-        }
-      }
-      menu->close();
-    });
-    QTest::mouseClick(chart.StateList().FileButton(), Qt::LeftButton);
-    QApplication::processEvents();
-    return found;
+    return testing::ChooseFromPopup(
+        text, [&] { QTest::mouseClick(chart.StateList().FileButton(), Qt::LeftButton); });
   }
 
   QString Path(const QString& name) const { return QDir(folder_->path()).filePath(name); }

@@ -24,6 +24,7 @@
 
 #include "chart_window_fixture.hpp"
 #include "tests/render/pdf_pages.hpp"
+#include "toolkit_test_support.hpp"
 #include "ui/chart/chart_window.hpp"
 #include "ui/chart/project_dialog.hpp"
 #include "ui/worksheet/design_tab.hpp"
@@ -38,31 +39,11 @@
 namespace nimbrel {
 
 using testing::AirAt;
+using testing::ChooseFromPopup;
 
 namespace {
 
 constexpr double kPa = 101325;
-
-// Clicks the item `text` of the menu that pops up while `open` runs; false when there is none.
-template <typename Open>
-bool ChooseFromPopup(const QString& text, Open&& open) {
-  bool found = false;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    for (QAction* action : menu->actions()) {
-      if (action->text() == text) {
-        found = true;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        return;
-      }
-    }
-    menu->close();
-  });
-  open();
-  QApplication::processEvents();
-  return found;
-}
 
 // Types `text` into `field` as a keyboard does, key by key, whatever its script: QTest's own typing
 // takes Latin-1 alone.

@@ -3,8 +3,12 @@
 // Helpers shared by the toolkit's Qt Test suites.
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <source_location>
 
@@ -59,6 +63,28 @@ T* Child(const QObject& parent, const char* name,
            qPrintable(parent.objectName()));
   }
   return child;
+}
+
+// Clicks the item `text` of the menu that pops up while `open` runs (a click on a menu button, a
+// context-menu event); false when no such item is there, and the menu is then closed.
+template <typename Open>
+bool ChooseFromPopup(const QString& text, Open&& open) {
+  bool found = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) {
+        found = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+      }
+    }
+    menu->close();
+  });
+  open();
+  QApplication::processEvents();
+  return found;
 }
 
 }  // namespace nimbrel::testing
