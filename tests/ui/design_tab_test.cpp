@@ -105,6 +105,15 @@ class DesignTabTest : public testing::ChartWindowFixture {
     worksheet_->Rename(1, "N");
   }
 
+  // W and N in the list and, from the tab, the summer 一次回风 of Q = 25 kW, W = 9 kg/h, 20 %
+  // fresh air and Δt₀ = 8 K built on them: the list many tests start from.
+  void BuildSummerDesign() {
+    AddOutdoorAndRoom(false);
+    ShowDesignTab();
+    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
+    Click(Tab().DesignButton());
+  }
+
   void ShowDesignTab() {
     QTabBar* bar = chart_->ToolPanel().Tabs()->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
@@ -514,10 +523,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
 
   // 取夏季设计: a winter design takes G of the summer design in the list, to the bit.
   void winterTakesGFromTheSummerDesign() {
-    AddOutdoorAndRoom(false);
-    ShowDesignTab();
-    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
-    Click(Tab().DesignButton());
+    BuildSummerDesign();
     const double summerG =
         Library(0, Row(0).state, Row(1).state, 25, 9, 0.2, 8, Humidifier::WaterSpray, 0).g;
     worksheet_->AddComputed(AirAt(-27, 0.7), kPa);
@@ -577,10 +583,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
   // An edit of W in its recipe editor moves every state of the design to the library's design
   // from the new W, and the loads with it; Ctrl+Z gives back the list as it was.
   void anEditOfOutdoorAirMovesTheWholeChainAndCtrlZTakesItBack() {
-    AddOutdoorAndRoom(false);
-    ShowDesignTab();
-    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
-    Click(Tab().DesignButton());
+    BuildSummerDesign();
     const QString before = Describe(*worksheet_);
     const QString coilBefore = LoadCell("表冷器冷量");
 
@@ -614,10 +617,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
   // The recipe editor of any state of a design edits the design's inputs for every state of it,
   // as one step; the choices that decide which states the chain has stay as they are.
   void theDesignsInputsAreEditedForEveryState() {
-    AddOutdoorAndRoom(false);
-    ShowDesignTab();
-    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
-    Click(Tab().DesignButton());
+    BuildSummerDesign();
     const QString before = Describe(*worksheet_);
     const int steps = worksheet_->UndoStack().count();
 
@@ -669,10 +669,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
   void theDesignsEditorRefusesWhatTheTabRefuses() {
     QFETCH(QString, field);
     QFETCH(QString, typed);
-    AddOutdoorAndRoom(false);
-    ShowDesignTab();
-    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
-    Click(Tab().DesignButton());
+    BuildSummerDesign();
     const QString before = Describe(*worksheet_);
     const int steps = worksheet_->UndoStack().count();
 
@@ -703,10 +700,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
   // An edit of W that the design cannot follow is kept, and the message line says how many
   // states it left refused and which design they belong to.
   void anEditThatBreaksADesignSaysSo() {
-    AddOutdoorAndRoom(false);
-    ShowDesignTab();
-    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
-    Click(Tab().DesignButton());
+    BuildSummerDesign();
     const std::size_t designStates = worksheet_->States().size() - 2;
 
     TRecipeEditor* editor = OpenEditor(0);  // W
@@ -729,10 +723,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
   // Delete on a state that others are built on asks first, naming them; 取消 keeps everything,
   // 删除 removes it as one step that Ctrl+Z takes back.
   void deletingAStateOthersAreBuiltOnAsksFirst() {
-    AddOutdoorAndRoom(false);
-    ShowDesignTab();
-    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
-    Click(Tab().DesignButton());
+    BuildSummerDesign();
     QCOMPARE(worksheet_->Count(), 5);
     const QString before = Describe(*worksheet_);
     const int steps = worksheet_->UndoStack().count();
@@ -773,10 +764,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
   void deletingADesignsStateOffersTheWholeDesign() {
     QFETCH(QString, answer);
     QFETCH(QStringList, left);
-    AddOutdoorAndRoom(false);
-    ShowDesignTab();
-    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
-    Click(Tab().DesignButton());
+    BuildSummerDesign();
     const QString before = Describe(*worksheet_);
     const int steps = worksheet_->UndoStack().count();
     const QString design =
@@ -829,10 +817,7 @@ class DesignTabTest : public testing::ChartWindowFixture {
   // 导出设计报告…: an A4 PDF written whole, whose text holds the design's title, its states, its
   // processes and every figure of its load table; the load table as CSV beside it.
   void theReportIsAnA4PdfHoldingTheLoads() {
-    AddOutdoorAndRoom(false);
-    ShowDesignTab();
-    Enter(Typed{0, "25", "9", "20", false, "8", 0, ""});
-    Click(Tab().DesignButton());
+    BuildSummerDesign();
     QTemporaryDir out;
     QString filters;
     QString start;
